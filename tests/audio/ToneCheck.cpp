@@ -1,0 +1,79 @@
+#include "ToneCheck.h"
+
+#include <algorithm>
+#include <numbers>
+#include <sstream>
+
+namespace vantrel::test {
+
+void ToneProcessor::OnProcess(KDWaveStream&, const std::int16_t* const*, std::uint32_t, int frames,
+                              std::int16_t* const* outputs) {
+    std::int16_t* out = outputs[0];
+    if (!out) return;
+    for (int f = 0; f < frames; ++f) {
+        auto v = static_cast<std::int16_t>(amplitude_ * 32767.0 *
+                                           std::sin(2.0 * std::numbers::pi * phase_));
+        out[2 * f] = v;
+        out[2 * f + 1] = v;
+        phase_ += step_;
+        if (phase_ >= 1.0) phase_ -= 1.0;
+    }
+}
+
+std::string ToneReport::describe() const {
+    std::ostringstream text;
+    text << seconds << " s examined: " << frequency << " Hz, rms " << rms
+         << ", quietest 10 ms peak " << quietestPeak << ", largest step " << largestStep;
+    return text.str();
+}
+
+bool CheckTone(const std::vector<float>& samples, double settle, double seconds, ToneReport& report,
+               std::string& why) {
+    auto onset =
+        std::find_if(samples.begin(), samples.end(), [](float v) { return std::abs(v) > 0.05f; });
+    if (onset == samples.end()) {
+        why = "the recording holds no tone at all (" + std::to_string(samples.size()) + " frames)";
+        return false;
+    }
+    const std::size_t begin = (onset - samples.begin()) + static_cast<std::size_t>(settle * 44100);
+    const std::size_t length = static_cast<std::size_t>(seconds * 44100);
+    if (begin + length > samples.size()) {
+        why = "the recording (" + std::to_string(samples.size()) + " frames, tone from frame " +
+              std::to_string(onset - samples.begin()) + ") is too short: " +
+              std::to_string((samples.size() - std::min(samples.size(), begin)) / 44100.0) +
+              " s after the tone settled";
+        return false;
+    }
+    const float* x = samples.data() + begin;
+    report.seconds = seconds;
+    double sum = 0;
+    double firstCrossing = -1, lastCrossing = -1;
+    long crossings = 0;
+    report.quietestPeak = 1e9;
+    report.largestStep = 0;
+    float windowPeak = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        sum += double{x[i]} * x[i];
+        windowPeak = std::max(windowPeak, std::abs(x[i]));
+        if ((i + 1) % 441 == 0) {
+            report.quietestPeak = std::min(report.quietestPeak, double{windowPeak});
+            windowPeak = 0;
+        }
+        if (i == 0) continue;
+        report.largestStep = std::max(report.largestStep, double{std::abs(x[i] - x[i - 1])});
+        if (x[i - 1] < 0 && x[i] >= 0) {
+            double t = (i - 1) + x[i - 1] / double{x[i - 1] - x[i]};
+            if (firstCrossing < 0) {
+                firstCrossing = t;
+            } else {
+                ++crossings;
+            }
+            lastCrossing = t;
+        }
+    }
+    report.rms = std::sqrt(sum / length);
+    report.frequency = crossings > 0 ? crossings * 44100.0 / (lastCrossing - firstCrossing) : 0.0;
+    return true;
+}
+
+}  // namespace vantrel::test
