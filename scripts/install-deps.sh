@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
-  libasound2-dev librtmidi-dev libjack-jackd2-dev
+  libasound2-dev librtmidi-dev libjack-jackd2-dev libsoxr-dev
   sox
   # The desktop's document-type database, which the program registers its documents with.
   shared-mime-info

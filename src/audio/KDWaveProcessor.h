@@ -16,4 +16,13 @@ public:
     virtual ~KDWaveProcessor() = default;
     virtual void OnProcess(KDWaveStream& stream, const std::int16_t* const* inputs,
                            std::uint32_t playTime, int frames, std::int16_t* const* outputs) = 0;
+
+    // The same for a device that runs the cycle itself (JACK), on that device's real-time thread
+    // without the processing lock: one 256-frame block per call, float samples (full scale ±1)
+    // interleaved with the slot's channel count as stride. The outputs arrive silent; a
+    // processor that plays nothing this way leaves them so.
+    virtual void OnProcessFloat(KDWaveStream& stream, const float* const* inputs,
+                                std::uint32_t playTime, int frames, float* const* outputs) {
+        (void)stream, (void)inputs, (void)playTime, (void)frames, (void)outputs;
+    }
 };

@@ -244,6 +244,10 @@ void KDWaveStream::StartStream() {
     if (running_) return;
     if (outputs_.bufferSize > inputs_.bufferSize) inputs_.bufferSize = outputs_.bufferSize;
     Abort();  // closes anything a failed start left open
+    if (KDAudioBackend* backend = CycleBackend()) {
+        StartCycle(*backend);
+        return;
+    }
     for (int slot = 0; slot < kSlots; ++slot) {
         // Interleave as the devices are numbered: input j, then output j.
         if (inputs_.devices[slot] != 0 && (inputs_.mask >> slot & 1)) {
@@ -289,6 +293,8 @@ void KDWaveStream::StartStream() {
 
     current_ = 0;
     overloads_.store(0);
+    underruns_.store(0);
+    lateCycles_.store(0);
     rampInPending_.store(rampEnds_);
     rampOutRequested_.store(false);
     for (auto& sample : loadRing_) sample.store(0.0);
@@ -313,6 +319,10 @@ void KDWaveStream::StartStream() {
 void KDWaveStream::StopStream() {
     if (!running_) {
         Abort();
+        return;
+    }
+    if (cycle_.Open()) {
+        StopCycle();
         return;
     }
     if (locked_.load()) {
@@ -388,6 +398,7 @@ void KDWaveStream::Abort() {
     threadsRun_.store(false);
     abandon_.store(true);
     if (locked_.load()) UnlockProcessing();
+    cycle_.Stop(false);
     ReleaseAll(inputs_);
     ReleaseAll(outputs_);
     if (outputThread_.joinable()) outputThread_.join();
@@ -412,9 +423,13 @@ void KDWaveStream::UnlockProcessing() {
     processing_.unlock();
 }
 
-bool KDWaveStream::TakeOverloadFlag() { return overloads_.exchange(0) != 0; }
+bool KDWaveStream::TakeOverloadFlag() {
+    const bool cycleOverloaded = cycle_.TakeOverload();
+    return (overloads_.exchange(0) != 0) || cycleOverloaded;
+}
 
 double KDWaveStream::CpuLoad() const {
+    if (const KDCycleDevice* device = cycle_.device()) return device->Load();
     double sum = 0.0;
     for (const auto& sample : loadRing_) sum += sample.load(std::memory_order_relaxed);
     return sum / 5.0 / (OutputFrames() * 10000.0 / 44100.0);
@@ -469,6 +484,7 @@ void KDWaveStream::RecoverUnderrun(int ready) {
     // Every queued buffer has played: refill the queue with the newest buffer, so the device
     // repeats a little sound instead of falling silent or clicking.
     overloads_.fetch_add(1);
+    underruns_.fetch_add(1, std::memory_order_relaxed);
     const int count = outputs_.bufferCount;
     const int previous = current_ == 0 ? count - 1 : current_ - 1;
     for (int r = 0; r < ready; ++r) {
@@ -600,6 +616,9 @@ void KDWaveStream::OutputThread() {
 
         loadRing_[loadIndex_].store(static_cast<double>(clock_.Counter() - start) / counterPerUnit,
                                     std::memory_order_relaxed);
+        if (loadRing_[loadIndex_].load(std::memory_order_relaxed) > periodUnits) {
+            lateCycles_.fetch_add(1, std::memory_order_relaxed);
+        }
         loadIndex_ = (loadIndex_ + 1) % 5;
         if (rampingOut) {
             threadsRun_.store(false);
@@ -626,4 +645,96 @@ void KDWaveStream::OutputThread() {
         }
     }
     WaitForInFlight();
+}
+
+// ---------------------------------------------------------------- devices that run the cycle
+
+KDAudioBackend* KDWaveStream::CycleBackend() const {
+    auto usedBackend = [](const Side& side, int slot) -> KDAudioBackend* {
+        if (side.devices[slot] == 0 || !(side.mask >> slot & 1)) return nullptr;
+        return side.entries[side.devices[slot] - 1].backend;
+    };
+    for (int slot = 0; slot < kSlots; ++slot) {
+        for (const Side* side : {&outputs_, &inputs_}) {
+            KDAudioBackend* backend = usedBackend(*side, slot);
+            if (backend && backend->RunsCycle()) return backend;
+        }
+    }
+    return nullptr;
+}
+
+void KDWaveStream::StartCycle(KDAudioBackend& backend) {
+    // One device for everything: every used slot of both sides must be that device.
+    int outSlot = -1, inSlot = -1, outDevice = 0, inDevice = 0;
+    bool alone = true;
+    auto take = [&](const Side& side, int& slot, int& device) {
+        for (int s = 0; s < kSlots; ++s) {
+            if (side.devices[s] == 0 || !(side.mask >> s & 1)) continue;
+            const KDAudioSystem::Entry& entry = side.entries[side.devices[s] - 1];
+            if (slot >= 0 || entry.backend != &backend) alone = false;
+            slot = s;
+            device = side.devices[s];
+        }
+    };
+    take(outputs_, outSlot, outDevice);
+    take(inputs_, inSlot, inDevice);
+    if (!alone) {
+        Raise(KDAudioDirection::Output, KDAudioErrAllocated,
+              KDAudioComposeError(KDAudioErrAllocated,
+                                  "JACK cannot share a start with other devices: choose JACK or "
+                                  "(None) for every input and output"));
+    }
+    (void)outDevice, (void)inDevice;
+    std::string error;
+    const int code = cycle_.Open(backend, clock_, outSlot,
+                                 outSlot >= 0 ? outputs_.channels[outSlot] : 0, inSlot,
+                                 inSlot >= 0 ? inputs_.channels[inSlot] : 0, rampEnds_, error);
+    if (code != KDAudioOk) Raise(outSlot >= 0 ? KDAudioDirection::Output : KDAudioDirection::Input,
+                                 code, error);
+    lastResult_.store(KDAudioOk);
+    overloads_.store(0);
+    running_ = true;
+}
+
+void KDWaveStream::StopCycle() {
+    const bool fadeOut = rampEnds_ && !locked_.load();
+    if (locked_.load()) UnlockProcessing();
+    const std::string failure = cycle_.Stop(fadeOut);
+    running_ = false;
+    if (!failure.empty()) Raise(KDAudioDirection::Output, KDAudioErrDeviceLost, failure);
+}
+
+bool KDWaveStream::DeviceFailed() const {
+    if (const KDCycleDevice* device = cycle_.device()) return device->Failed();
+    return running_ && lastResult_.load() != KDAudioOk;
+}
+
+std::string KDWaveStream::FailureText() const {
+    if (const KDCycleDevice* device = cycle_.device()) return device->FailureText();
+    const int code = lastResult_.load();
+    if (code == KDAudioOk) return {};
+    for (const Side* side : {&outputs_, &inputs_}) {
+        if (side->count > 0) return side->opened[0]->ErrorText(code);
+    }
+    return KDAudioErrorText(code);
+}
+
+int KDWaveStream::Xruns() const {
+    if (const KDCycleDevice* device = cycle_.device()) return device->Xruns();
+    return underruns_.load(std::memory_order_relaxed);
+}
+
+int KDWaveStream::LateCycles() const {
+    if (const KDCycleDevice* device = cycle_.device()) return device->LateCallbacks();
+    return lateCycles_.load(std::memory_order_relaxed);
+}
+
+double KDWaveStream::OutputLatencyMs() const {
+    if (const KDCycleDevice* device = cycle_.device()) return device->OutputLatencyMs();
+    return outputs_.bufferCount * OutputFrames() * 1000.0 / 44100.0;
+}
+
+int KDWaveStream::DeviceRate() const {
+    if (const KDCycleDevice* device = cycle_.device()) return device->SampleRate();
+    return 44100;
 }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/KDStreamCycle.h"
 #include "audio/KDWaveBufferQueue.h"
 #include "audio/KDWaveProcessor.h"
 #include "platform/audio/KDAudioDevice.h"
@@ -20,6 +21,11 @@
 // period; a second thread keeps the input devices supplied with buffers. The stream recovers
 // from underruns, fades the first and last buffer in and out, estimates when each buffer will
 // sound, and measures its processing load.
+//
+// A device whose backend runs the cycle itself (JACK) is not driven this way: the stream opens it
+// as one cycle device for its input and output slot and the processor's OnProcessFloat runs in
+// the device's callback, one 256-frame block at a time (see KDStreamCycle). Such a device plays
+// alone: it cannot share a start with other devices.
 //
 // Start, stop and every setter belong to one thread (the user interface); device failures
 // raise EWaveInError or EWaveOutError with the device's own text.
@@ -99,6 +105,21 @@ public:
     // The clock of play times and load measurement (the engine compares snapshot times with it).
     const KDWaveClock& Clock() const { return clock_; }
 
+    // --- what the running device reports (the status bar, the headless player)
+    // True while a device that runs the cycle itself (JACK) is open.
+    bool RunsCycle() const { return cycle_.Open(); }
+    // True once an open device has failed (server gone, hardware removed); FailureText says how.
+    bool DeviceFailed() const;
+    std::string FailureText() const;
+    // Underruns of the stream, or the server's xruns.
+    int Xruns() const;
+    // Cycles whose processing took longer than their period.
+    int LateCycles() const;
+    // From a buffer being computed to its first frame sounding, in milliseconds.
+    double OutputLatencyMs() const;
+    // The rate the output device runs at; the graph always runs at 44100 Hz.
+    int DeviceRate() const;
+
     int OutputFrames() const { return outputs_.bufferSize / 4; }
     int InputPeriodMs() const { return PeriodMs(inputs_.bufferSize); }
     int OutputPeriodMs() const { return PeriodMs(outputs_.bufferSize); }
@@ -152,6 +173,10 @@ private:
     static void ReleaseAll(Side& side);
     static void Drain(Side& side);
 
+    KDAudioBackend* CycleBackend() const;
+    void StartCycle(KDAudioBackend& backend);
+    void StopCycle();
+
     void OutputThread();
     void InputThread();
     void RecoverUnderrun(int ready);
@@ -196,4 +221,8 @@ private:
 
     std::atomic<int> overloads_{0};
     std::atomic<int> lastResult_{0};
+    std::atomic<int> underruns_{0};
+    std::atomic<int> lateCycles_{0};
+
+    KDStreamCycle cycle_{*this, processor_};
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 #include "audio/EWaveError.h"
 #include "audio/VTIOContraptionPool.h"
@@ -31,6 +32,29 @@ inline std::int16_t ToDevice(float s) {
 }
 
 inline float Decayed(float meter, float peak) { return std::max(meter * 0.59523811f, peak); }
+
+// The two sample formats the devices take: 16-bit from the wave devices, float from a device
+// that runs the cycle itself (JACK). Peaks are taken per sample; the divisions are monotonic, so
+// the 16-bit meters equal those of the largest magnitude divided once.
+template <typename Sample>
+struct DeviceSamples;
+
+template <>
+struct DeviceSamples<std::int16_t> {
+    static float In(std::int16_t s) { return static_cast<float>(s) * kFromDevice; }
+    static float InPeak(std::int16_t s) { return static_cast<float>(std::abs(int{s})) / 32766.0f; }
+    static std::int16_t Out(float s) { return ToDevice(s); }
+    static float OutPeak(std::int16_t v) { return static_cast<float>(std::abs(int{v})) * kFromDevice; }
+};
+
+template <>
+struct DeviceSamples<float> {
+    static float In(float s) { return s; }
+    static float InPeak(float s) { return std::abs(s); }
+    // Full scale is the limit, as on the wave devices; a NaN from a faulty graph is silence.
+    static float Out(float s) { return s == s ? std::clamp(s, -1.0f, 1.0f) : 0.0f; }
+    static float OutPeak(float v) { return std::abs(v); }
+};
 
 }  // namespace
 
@@ -258,9 +282,26 @@ void TRealTimeEngine::UpdateDeviceUse() {
 
 void TRealTimeEngine::OnProcess(KDWaveStream& stream, const std::int16_t* const* inputs,
                                 std::uint32_t playTime, int frames, std::int16_t* const* outputs) {
+    RunBuffer(stream, inputs, playTime, frames, outputs);
+}
+
+void TRealTimeEngine::OnProcessFloat(KDWaveStream& stream, const float* const* inputs,
+                                     std::uint32_t playTime, int frames, float* const* outputs) {
+    RunBuffer(stream, inputs, playTime, frames, outputs);
+}
+
+template <typename Sample>
+void TRealTimeEngine::RunBuffer(KDWaveStream& stream, const Sample* const* inputs,
+                                std::uint32_t playTime, int frames, Sample* const* outputs) {
     if (!overload_) overload_ = stream.TakeOverloadFlag();
     double t = playTime;
-    if (context_) {
+    if (!context_) {
+        // No document: every open output plays silence.
+        for (int s = 0; s < kSlots; ++s)
+            if (outputs[s]) std::fill_n(outputs[s], frames * outMap_.channels[s], Sample{0});
+        return;
+    }
+    {
         std::lock_guard<SGMutex> hold(context_->mutex());
         midi_.RunChaseStep(*context_, frames, t);
         for (int block = 0; block < frames / kBlock; ++block) {
@@ -272,26 +313,27 @@ void TRealTimeEngine::OnProcess(KDWaveStream& stream, const std::int16_t* const*
             TakeSnapshot(t);
             t += kBlockMs;
         }
-    } else {
-        // No document: every open output plays silence.
-        for (int s = 0; s < kSlots; ++s)
-            if (outputs[s]) std::fill_n(outputs[s], frames * outMap_.channels[s], std::int16_t{0});
-        return;
     }
     SilenceIdlePairs(outputs, frames);
 }
 
-void TRealTimeEngine::ReadInputs(const std::int16_t* const* inputs, int o) {
+template <typename Sample>
+void TRealTimeEngine::ReadInputs(const Sample* const* inputs, int o) {
+    using Format = DeviceSamples<Sample>;
     if (VTSoundIn* in = pool_.soundIn()) {
         const int s = inMap_.slot[0];
-        const std::int16_t* data = nullptr;
+        const Sample* data = nullptr;
         int stride = 2;
         if (s >= 0 && inputs[s]) {
             stride = inMap_.channels[s];
             data = inputs[s] + o * stride;
         }
         float pl = 0.0f, pr = 0.0f;
-        in->blockInputStep(data, inMap_.offset[0], stride, pl, pr);
+        if constexpr (std::is_same_v<Sample, float>) {
+            in->blockInputStepFloat(data, inMap_.offset[0], stride, pl, pr);
+        } else {
+            in->blockInputStep(data, inMap_.offset[0], stride, pl, pr);
+        }
         inMeters_[0] = Decayed(inMeters_[0], pl);
         inMeters_[1] = Decayed(inMeters_[1], pr);
     }
@@ -309,21 +351,22 @@ void TRealTimeEngine::ReadInputs(const std::int16_t* const* inputs, int o) {
             continue;
         }
         const int stride = inMap_.channels[s];
-        const std::int16_t* p = inputs[s] + o * stride + inMap_.offset[k];
-        int peakL = 0, peakR = 0;
+        const Sample* p = inputs[s] + o * stride + inMap_.offset[k];
+        float peakL = 0.0f, peakR = 0.0f;
         for (int i = 0; i < kBlock; ++i) {
-            const int l = p[i * stride], r = p[i * stride + 1];
-            (*sig.left)[i] = static_cast<float>(l) * kFromDevice;
-            (*sig.right)[i] = static_cast<float>(r) * kFromDevice;
-            peakL = std::max(peakL, std::abs(l));
-            peakR = std::max(peakR, std::abs(r));
+            const Sample l = p[i * stride], r = p[i * stride + 1];
+            (*sig.left)[i] = Format::In(l);
+            (*sig.right)[i] = Format::In(r);
+            peakL = std::max(peakL, Format::InPeak(l));
+            peakR = std::max(peakR, Format::InPeak(r));
         }
-        ml = Decayed(ml, static_cast<float>(peakL) / 32766.0f);
-        mr = Decayed(mr, static_cast<float>(peakR) / 32766.0f);
+        ml = Decayed(ml, peakL);
+        mr = Decayed(mr, peakR);
     }
 }
 
-void TRealTimeEngine::WriteOutputs(std::int16_t* const* outputs, int o) {
+template <typename Sample>
+void TRealTimeEngine::WriteOutputs(Sample* const* outputs, int o) {
     int n = 0;
     while (n < kLogicalCount && outMap_.slot[outOrder_[n]] >= 0) {
         const int first = outOrder_[n];
@@ -375,19 +418,21 @@ void TRealTimeEngine::WriteOutputs(std::int16_t* const* outputs, int o) {
     }
 }
 
-void TRealTimeEngine::WriteGroup(std::int16_t* out, int stride, const SGSignal& left,
+template <typename Sample>
+void TRealTimeEngine::WriteGroup(Sample* out, int stride, const SGSignal& left,
                                  const SGSignal& right, float& peakLeft, float& peakRight) {
-    int maxL = 0, maxR = 0;
+    using Format = DeviceSamples<Sample>;
+    float maxL = 0.0f, maxR = 0.0f;
     for (int i = 0; i < kBlock; ++i) {
-        const std::int16_t l = ToDevice(left[i]);
-        const std::int16_t r = ToDevice(right[i]);
+        const Sample l = Format::Out(left[i]);
+        const Sample r = Format::Out(right[i]);
         out[i * stride] = l;
         out[i * stride + 1] = r;
-        maxL = std::max(maxL, std::abs(int{l}));
-        maxR = std::max(maxR, std::abs(int{r}));
+        maxL = std::max(maxL, Format::OutPeak(l));
+        maxR = std::max(maxR, Format::OutPeak(r));
     }
-    peakLeft = static_cast<float>(maxL) * kFromDevice;
-    peakRight = static_cast<float>(maxR) * kFromDevice;
+    peakLeft = maxL;
+    peakRight = maxR;
 }
 
 void TRealTimeEngine::TakeSnapshot(double t) {
@@ -403,10 +448,11 @@ void TRealTimeEngine::TakeSnapshot(double t) {
     --countdown_;
 }
 
-void TRealTimeEngine::SilenceIdlePairs(std::int16_t* const* outputs, int frames) {
+template <typename Sample>
+void TRealTimeEngine::SilenceIdlePairs(Sample* const* outputs, int frames) {
     for (int k = 0; k < idleCount_; ++k) {
         const IdlePair& p = idle_[k];
-        std::int16_t* out = outputs[p.slot];
+        Sample* out = outputs[p.slot];
         if (!out) continue;
         const int stride = outMap_.channels[p.slot];
         for (int i = 0; i < frames; ++i) {

@@ -89,6 +89,9 @@ public:
     // The buffer cycle, installed as the stream's processor.
     void OnProcess(KDWaveStream& stream, const std::int16_t* const* inputs, std::uint32_t playTime,
                    int frames, std::int16_t* const* outputs) override;
+    // The same cycle for a device that runs it itself (JACK): float samples, one block a call.
+    void OnProcessFloat(KDWaveStream& stream, const float* const* inputs, std::uint32_t playTime,
+                        int frames, float* const* outputs) override;
 
     // The newest snapshot whose audio has started to sound (the main window's meter timer).
     MeterSnapshot CurrentMeterSnapshot();
@@ -125,12 +128,20 @@ private:
     void FindIdlePairs();
     int DeviceChannels(Side side, int index) const;
 
-    void ReadInputs(const std::int16_t* const* inputs, int o);
-    void WriteOutputs(std::int16_t* const* outputs, int o);
-    void WriteGroup(std::int16_t* out, int stride, const SGSignal& left, const SGSignal& right,
+    // The buffer cycle, on the device's thread, for 16-bit and float device samples.
+    template <typename Sample>
+    void RunBuffer(KDWaveStream& stream, const Sample* const* inputs, std::uint32_t playTime,
+                   int frames, Sample* const* outputs);
+    template <typename Sample>
+    void ReadInputs(const Sample* const* inputs, int o);
+    template <typename Sample>
+    void WriteOutputs(Sample* const* outputs, int o);
+    template <typename Sample>
+    void WriteGroup(Sample* out, int stride, const SGSignal& left, const SGSignal& right,
                     float& peakLeft, float& peakRight);
     void TakeSnapshot(double t);
-    void SilenceIdlePairs(std::int16_t* const* outputs, int frames);
+    template <typename Sample>
+    void SilenceIdlePairs(Sample* const* outputs, int frames);
 
     KDWaveStream stream_;
     VTMidiInputs midi_;

@@ -110,6 +110,34 @@ void VTSoundIn::blockInputStep(const std::int16_t* data, int channelOffset, int 
         fileStep(peakLeft, peakRight);
 }
 
+void VTSoundIn::blockInputStepFloat(const float* data, int channelOffset, int stride, float& peakLeft,
+                               float& peakRight) {
+    if (useADC.value())
+        deviceStep(data, channelOffset, stride, peakLeft, peakRight);
+    else
+        fileStep(peakLeft, peakRight);
+}
+
+void VTSoundIn::deviceStep(const float* data, int channelOffset, int stride, float& peakLeft,
+                           float& peakRight) {
+    if (!data) {
+        silenceOutlets(peakLeft, peakRight);
+        return;
+    }
+    float* left = outletSignal(0).samples();
+    float* right = outletSignal(1).samples();
+    const float* frame = data + channelOffset;
+    float maxLeft = 0.0f, maxRight = 0.0f;
+    for (std::uint32_t i = 0; i < SGBlockSize; ++i, frame += stride) {
+        left[i] = frame[0];
+        right[i] = frame[1];
+        maxLeft = std::max(maxLeft, std::abs(frame[0]));
+        maxRight = std::max(maxRight, std::abs(frame[1]));
+    }
+    peakLeft = maxLeft;
+    peakRight = maxRight;
+}
+
 void VTSoundIn::silenceOutlets(float& peakLeft, float& peakRight) {
     outletSignal(0).fill(0.0f);
     outletSignal(1).fill(0.0f);

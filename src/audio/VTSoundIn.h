@@ -37,6 +37,9 @@ public:
     // `channelOffset`; no data gives silence. In file mode the device data is ignored.
     void blockInputStep(const std::int16_t* data, int channelOffset, int stride, float& peakLeft,
                         float& peakRight);
+    // The same with float device frames (full scale ±1), from a device that runs the cycle itself.
+    void blockInputStepFloat(const float* data, int channelOffset, int stride, float& peakLeft,
+                        float& peakRight);
 
     // Opens the file "InputFile" names (a full path, used unchanged). Runs on the user-interface
     // thread under the signal context's lock; never on the audio thread.
@@ -64,6 +67,8 @@ public:
     std::uint32_t loopSilenceOwed() const { return loopSilence_; }
 
 private:
+    void deviceStep(const float* data, int channelOffset, int stride, float& peakLeft,
+                    float& peakRight);
     void deviceStep(const std::int16_t* data, int channelOffset, int stride, float& peakLeft,
                     float& peakRight);
     void fileStep(float& peakLeft, float& peakRight);

@@ -98,7 +98,7 @@ TEST_F(JackStream, PlaysA1kHzToneWithoutDropouts) {
     const ToneRun run = PlayToneUntilClean([&](ToneRun& r) {
         stream->StartStream();
         JackRecorder recorder(44100 * 5);
-        if (!recorder.Open("Vantrel Out:SoundOut L")) ADD_FAILURE() << "no JACK recorder";
+        if (!recorder.Open("Vantrel:SoundOut L")) ADD_FAILURE() << "no JACK recorder";
         std::this_thread::sleep_for(std::chrono::milliseconds(4000));
         auto recorded = recorder.Take();
         r.streamOverloaded = stream->TakeOverloadFlag();

@@ -120,7 +120,7 @@ void ChildProcess::Kill() {
 
 JackTestServer::~JackTestServer() { process_.Stop(5000); }
 
-bool JackTestServer::Start(std::string& why) {
+bool JackTestServer::Start(std::string& why, int rate, int period) {
     if (!onPath("jackd")) {
         why = "jackd is not installed (Debian package jackd2)";
         return false;
@@ -136,7 +136,11 @@ bool JackTestServer::Start(std::string& why) {
     for (bool realtime = true;;) {
         std::vector<std::string> argv{"jackd", "-n", name_};
         argv.push_back(realtime ? "-R" : "-r");
-        for (const char* a : {"-d", "dummy", "-r", "44100", "-p", "512"}) argv.emplace_back(a);
+        for (const std::string& a : {std::string("-d"), std::string("dummy"), std::string("-r"),
+                                     std::to_string(rate), std::string("-p"),
+                                     std::to_string(period)}) {
+            argv.push_back(a);
+        }
         if (process_.Start(argv, {"JACK_NO_AUDIO_RESERVATION=1"}, logFile) && WaitReady(5000)) {
             std::filesystem::remove(logFile);
             return true;

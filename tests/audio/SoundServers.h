@@ -29,13 +29,13 @@ private:
     pid_t pid_ = -1;
 };
 
-// A JACK server on the dummy driver at 44.1 kHz, under a name of its own; the test process's
-// JACK clients connect to it (JACK_DEFAULT_SERVER).
+// A JACK server on the dummy driver (44.1 kHz and 512-frame periods unless told otherwise),
+// under a name of its own; the test process's JACK clients connect to it (JACK_DEFAULT_SERVER).
 class JackTestServer {
 public:
     ~JackTestServer();
     // False (with the reason) when no JACK server can run here.
-    bool Start(std::string& why);
+    bool Start(std::string& why, int rate = 44100, int period = 512);
     // Ends the server as a user quitting it would (a server killed outright would leave its
     // entry in JACK's machine-wide registry of servers, which has room for only eight).
     void Quit() { process_.Stop(5000); }

@@ -19,13 +19,28 @@ void ToneProcessor::OnProcess(KDWaveStream&, const std::int16_t* const*, std::ui
     std::int16_t* out = outputs[0];
     if (!out) return;
     for (int f = 0; f < frames; ++f) {
-        auto v = static_cast<std::int16_t>(amplitude_ * 32767.0 *
-                                           std::sin(2.0 * std::numbers::pi * phase_));
+        auto v = static_cast<std::int16_t>(32767.0 * Next());
         out[2 * f] = v;
         out[2 * f + 1] = v;
-        phase_ += step_;
-        if (phase_ >= 1.0) phase_ -= 1.0;
     }
+}
+
+void ToneProcessor::OnProcessFloat(KDWaveStream&, const float* const*, std::uint32_t, int frames,
+                                   float* const* outputs) {
+    float* out = outputs[0];
+    if (!out) return;
+    for (int f = 0; f < frames; ++f) {
+        auto v = static_cast<float>(Next());
+        out[2 * f] = v;
+        out[2 * f + 1] = v;
+    }
+}
+
+double ToneProcessor::Next() {
+    const double v = amplitude_ * std::sin(2.0 * std::numbers::pi * phase_);
+    phase_ += step_;
+    if (phase_ >= 1.0) phase_ -= 1.0;
+    return v;
 }
 
 std::string ToneReport::describe() const {
@@ -36,19 +51,19 @@ std::string ToneReport::describe() const {
 }
 
 bool CheckTone(const std::vector<float>& samples, double settle, double seconds, ToneReport& report,
-               std::string& why) {
+               std::string& why, double rate) {
     auto onset =
         std::find_if(samples.begin(), samples.end(), [](float v) { return std::abs(v) > 0.05f; });
     if (onset == samples.end()) {
         why = "the recording holds no tone at all (" + std::to_string(samples.size()) + " frames)";
         return false;
     }
-    const std::size_t begin = (onset - samples.begin()) + static_cast<std::size_t>(settle * 44100);
-    const std::size_t length = static_cast<std::size_t>(seconds * 44100);
+    const std::size_t begin = (onset - samples.begin()) + static_cast<std::size_t>(settle * rate);
+    const std::size_t length = static_cast<std::size_t>(seconds * rate);
     if (begin + length > samples.size()) {
         why = "the recording (" + std::to_string(samples.size()) + " frames, tone from frame " +
               std::to_string(onset - samples.begin()) + ") is too short: " +
-              std::to_string((samples.size() - std::min(samples.size(), begin)) / 44100.0) +
+              std::to_string((samples.size() - std::min(samples.size(), begin)) / rate) +
               " s after the tone settled";
         return false;
     }
@@ -63,7 +78,7 @@ bool CheckTone(const std::vector<float>& samples, double settle, double seconds,
     for (std::size_t i = 0; i < length; ++i) {
         sum += double{x[i]} * x[i];
         windowPeak = std::max(windowPeak, std::abs(x[i]));
-        if ((i + 1) % 441 == 0) {
+        if ((i + 1) % static_cast<std::size_t>(rate / 100) == 0) {
             report.quietestPeak = std::min(report.quietestPeak, double{windowPeak});
             windowPeak = 0;
         }
@@ -80,7 +95,7 @@ bool CheckTone(const std::vector<float>& samples, double settle, double seconds,
         }
     }
     report.rms = std::sqrt(sum / length);
-    report.frequency = crossings > 0 ? crossings * 44100.0 / (lastCrossing - firstCrossing) : 0.0;
+    report.frequency = crossings > 0 ? crossings * rate / (lastCrossing - firstCrossing) : 0.0;
     return true;
 }
 

@@ -18,8 +18,11 @@ public:
         : step_(frequency / 44100.0), amplitude_(amplitude) {}
     void OnProcess(KDWaveStream&, const std::int16_t* const*, std::uint32_t, int frames,
                    std::int16_t* const* outputs) override;
+    void OnProcessFloat(KDWaveStream&, const float* const*, std::uint32_t, int frames,
+                        float* const* outputs) override;
 
 private:
+    double Next();
     double step_;
     double amplitude_;
     double phase_ = 0.0;
@@ -37,8 +40,9 @@ struct ToneReport {
 
 // Examines `seconds` of the recording, starting `settle` seconds after the tone first appears.
 // False (with the reason in report) when the recording holds less than that.
+// `rate` is the recording's sample rate.
 bool CheckTone(const std::vector<float>& samples, double settle, double seconds, ToneReport& report,
-               std::string& why);
+               std::string& why, double rate = 44100.0);
 
 // A 1 kHz tone of the given amplitude with no dropout and no jump.
 inline bool IsCleanTone(const ToneReport& r, double amplitude) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/audio/KDAudioDevice.h"
+#include "platform/audio/KDCycleDevice.h"
 #include "platform/audio/KDAudioDeviceInfo.h"
 #include "platform/audio/KDWaveFormat.h"
 
@@ -23,4 +24,12 @@ public:
     virtual int Open(KDAudioDirection direction, int index, const KDWaveFormat& format,
                      KDAudioDeviceClient& client, const KDWaveClock& clock,
                      std::unique_ptr<KDAudioDevice>& device, std::string& error) = 0;
+
+    // True for a backend whose devices call the program (JACK) instead of taking queued buffers:
+    // the stream then opens one cycle device for all its inputs and outputs with OpenCycle.
+    virtual bool RunsCycle() const { return false; }
+    // Opens the backend's cycle device with the given channel counts (0 = none that way).
+    virtual int OpenCycle(int outputChannels, int inputChannels, KDCycleClient& client,
+                          const KDWaveClock& clock, std::unique_ptr<KDCycleDevice>& device,
+                          std::string& error);
 };

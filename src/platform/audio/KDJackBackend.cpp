@@ -3,7 +3,7 @@
 #include <jack/jack.h>
 
 #include "platform/audio/KDAudioError.h"
-#include "platform/audio/KDJackDevice.h"
+#include "platform/audio/KDJackCycleDevice.h"
 
 namespace {
 // libjack reports every failed connection attempt on stderr; the program reports for itself.
@@ -19,25 +19,27 @@ std::vector<KDAudioDeviceInfo> KDJackBackend::Devices(KDAudioDirection) {
     jack_status_t status{};
     jack_client_t* probe = jack_client_open("Vantrel probe", JackNoStartServer, &status);
     if (!probe) return {};
-    bool at44k = jack_get_sample_rate(probe) == 44100;
     jack_client_close(probe);
-    if (!at44k) return {};
+    // Any server rate will do: the stream converts at the boundary.
     return {KDAudioDeviceInfo{"JACK", kChannels, true}};
 }
 
-int KDJackBackend::Open(KDAudioDirection direction, int index, const KDWaveFormat& format,
-                        KDAudioDeviceClient& client, const KDWaveClock& clock,
-                        std::unique_ptr<KDAudioDevice>& device, std::string& error) {
-    if (index != 0) {
-        error = KDAudioErrorText(KDAudioErrBadDeviceId);
-        return KDAudioErrBadDeviceId;
-    }
-    if (format.channels < 1 || format.channels > kChannels || format.bitsPerSample != 16) {
+int KDJackBackend::Open(KDAudioDirection, int, const KDWaveFormat&, KDAudioDeviceClient&,
+                        const KDWaveClock&, std::unique_ptr<KDAudioDevice>&, std::string& error) {
+    error = KDAudioComposeError(KDAudioErrBadDeviceId, "JACK runs the program's cycle itself");
+    return KDAudioErrBadDeviceId;
+}
+
+int KDJackBackend::OpenCycle(int outputChannels, int inputChannels, KDCycleClient& client,
+                             const KDWaveClock& clock, std::unique_ptr<KDCycleDevice>& device,
+                             std::string& error) {
+    if (outputChannels < 0 || outputChannels > kChannels || inputChannels < 0 ||
+        inputChannels > kChannels) {
         error = KDAudioErrorText(KDAudioErrBadFormat);
         return KDAudioErrBadFormat;
     }
-    auto jack = std::make_unique<KDJackDevice>(direction, format, client, clock);
-    if (int code = jack->OpenClient(error)) return code;
+    auto jack = std::make_unique<KDJackCycleDevice>(outputChannels, inputChannels, client, clock);
+    if (int code = jack->Open(error)) return code;
     device = std::move(jack);
     return KDAudioOk;
 }
