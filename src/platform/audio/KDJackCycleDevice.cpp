@@ -87,9 +87,9 @@ void KDJackCycleDevice::Reserve() {
     blockIn_.assign(static_cast<std::size_t>(kBlock) * std::max(inChannels_, 1), 0.0f);
     blockOut_.assign(static_cast<std::size_t>(kBlock) * std::max(outChannels_, 1), 0.0f);
     portBuffers_.assign(KDJackBackend::kChannels, nullptr);
-    // One block of silence ahead, so the first block finds its input complete; a converter's
-    // uneven output gets a few frames more.
-    if (inChannels_ > 0) inFifo_.PushSilence(kBlock + (converting ? 32 : 0));
+    // One block of silence ahead, so the first block finds its input complete; a converter
+    // going down gives its output unevenly (up to about 5 ms late) and gets one block more.
+    if (inChannels_ > 0) inFifo_.PushSilence(kBlock + (converting ? kBlock : 0));
 }
 
 int KDJackCycleDevice::RegisterPorts(bool output, int channels, std::vector<jack_port_t*>& ports) {

@@ -7,8 +7,8 @@ struct soxr;
 
 // Converts interleaved float frames from one sample rate to another, as a stream, at the
 // boundary between the graph's 44100 Hz and a device or sound server that runs at another rate.
-// libsoxr's medium quality with a minimum-phase filter: well clear of audible artefacts, with a
-// delay of a fraction of a millisecond. Everything it needs is reserved when it is made; Process
+// libsoxr's low-latency recipe: 16-bit clean, with a delay of about half a millisecond going up
+// and at most about 5 ms going down. Everything it needs is reserved when it is made; Process
 // then neither allocates nor locks (the audio thread calls it).
 class KDRateConverter {
 public:
@@ -35,6 +35,8 @@ public:
     double DelayFrames() const;
 
 private:
+    void WarmUp();
+
     soxr* soxr_ = nullptr;
     std::string error_;
     double inputRate_;
