@@ -206,7 +206,8 @@ void KDWaveStream::OpenOne(Side& side, KDAudioDirection direction, int slot) {
     std::unique_ptr<KDAudioDevice> device;
     int code =
         system_.Open(direction, side.entries[side.devices[slot] - 1],
-                     KDWaveFormat::pcm16(side.channels[slot]), side.notices[k], device, error);
+                     KDWaveFormat::pcm16(side.channels[slot], side.bufferSize / 4), side.notices[k],
+                     device, error);
     if (code != KDAudioOk) {
         Abort();
         Raise(direction, code, error);
@@ -731,10 +732,11 @@ int KDWaveStream::LateCycles() const {
 
 double KDWaveStream::OutputLatencyMs() const {
     if (const KDCycleDevice* device = cycle_.device()) return device->OutputLatencyMs();
-    return outputs_.bufferCount * OutputFrames() * 1000.0 / 44100.0;
+    const double extra = outputs_.count > 0 ? outputs_.opened[0]->ExtraLatencyMs() : 0.0;
+    return outputs_.bufferCount * OutputFrames() * 1000.0 / 44100.0 + extra;
 }
 
 int KDWaveStream::DeviceRate() const {
     if (const KDCycleDevice* device = cycle_.device()) return device->SampleRate();
-    return 44100;
+    return outputs_.count > 0 ? outputs_.opened[0]->Rate() : 44100;
 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <thread>
 
@@ -75,6 +78,74 @@ TEST_F(AlsaPulseStream, AServerThatGoesAwayIsReportedAndNothingHangs) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         },
         "ALSA", std::chrono::seconds(4));
+}
+
+// A device that offers 48000 Hz only: ALSA's JACK plug-in in front of a JACK server at that
+// rate (recorded on the server's side), playing into the test's recorder. The stream's own converter carries the tone across.
+class AlsaAt48kHz : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!server.Start(why, 48000, 256)) GTEST_SKIP() << why;
+        char pattern[] = "/tmp/vantrel-alsa-XXXXXX";
+        ASSERT_TRUE(mkdtemp(pattern));
+        home = pattern;
+        {
+            std::ofstream rc(home + "/.asoundrc");
+            // The plug-in takes floats only: ALSA's plug layer converts the format, and is
+            // told by the device not to convert the rate.
+            rc << "pcm.!default { type plug slave.pcm { type jack playback_ports { "
+                  "0 \"vantrel-test-recorder:in\" 1 \"system:playback_2\" } "
+                  "capture_ports { 0 \"system:capture_1\" 1 \"system:capture_2\" } } }\n";
+        }
+        const char* old = std::getenv("HOME");
+        savedHome = old ? old : "";
+        setenv("HOME", home.c_str(), 1);
+        snd_config_update_free_global();
+        system.AddBackend(backend);
+        stream = std::make_unique<KDWaveStream>(system);
+        ASSERT_GE(stream->OutputDeviceNames().size(), 2u);
+        ASSERT_EQ(stream->OutputDeviceNames()[1], "Default (ALSA)");
+    }
+    void TearDown() override {
+        if (!savedHome.empty()) setenv("HOME", savedHome.c_str(), 1);
+        snd_config_update_free_global();
+        if (!home.empty()) std::filesystem::remove_all(home);
+    }
+
+    JackTestServer server;
+    KDAlsaBackend backend;
+    KDAudioSystem system;
+    std::unique_ptr<KDWaveStream> stream;
+    std::string home;
+    std::string savedHome;
+};
+
+TEST_F(AlsaAt48kHz, A440HzToneArrivesAtItsTruePitchAndLevel) {
+    ToneProcessor tone(440.0, 0.5);
+    stream->SetOnProcess(&tone);
+    stream->SetOutputDevices(0, 1);
+    stream->SetOutputBufferSize(4096);
+    ToneReport report;
+    std::string why;
+    bool complete = false;
+    for (int attempt = 0; attempt < kToneAttempts && !complete; ++attempt) {
+        JackPortRecorder recorder(48000 * 5);
+        ASSERT_TRUE(recorder.Open());
+        stream->StartStream();
+        EXPECT_EQ(stream->DeviceRate(), 48000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        stream->StopStream();
+        complete = CheckTone(recorder.Take(), 0.3, 2.0, report, why, 48000) &&
+                   report.quietestPeak > 0.45;
+    }
+    ASSERT_TRUE(complete) << why << " " << report.describe();
+    SCOPED_TRACE(report.describe());
+    EXPECT_NEAR(report.frequency, 440.0, 0.5);
+    EXPECT_NEAR(report.rms, 0.5 / std::numbers::sqrt2, 0.01);
+    EXPECT_LT(report.largestStep, 0.05);
+    EXPECT_EQ(stream->LastResult(), 0);
+    stream->SetOnProcess(nullptr);
 }
 
 }  // namespace

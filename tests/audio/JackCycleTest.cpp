@@ -20,42 +20,6 @@
 namespace vantrel::test {
 namespace {
 
-// Records one port of another client into memory reserved beforehand.
-class PortRecorder {
-public:
-    explicit PortRecorder(std::size_t frames) : samples_(frames) {}
-    ~PortRecorder() {
-        if (client_) jack_client_close(client_);
-    }
-    bool Open(const std::string& source) {
-        jack_status_t status{};
-        client_ = jack_client_open("vantrel-test-recorder", JackNoStartServer, &status);
-        if (!client_) return false;
-        port_ = jack_port_register(client_, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        jack_set_process_callback(client_, Process, this);
-        return port_ && jack_activate(client_) == 0 &&
-               jack_connect(client_, source.c_str(), jack_port_name(port_)) == 0;
-    }
-    std::vector<float> Take() const {
-        return std::vector<float>(samples_.begin(), samples_.begin() + written_.load());
-    }
-
-private:
-    static int Process(jack_nframes_t frames, void* self) {
-        auto* r = static_cast<PortRecorder*>(self);
-        const auto* in = static_cast<const float*>(jack_port_get_buffer(r->port_, frames));
-        const std::size_t at = r->written_.load();
-        const std::size_t n = std::min<std::size_t>(frames, r->samples_.size() - at);
-        std::copy(in, in + n, r->samples_.begin() + at);
-        r->written_.store(at + n);
-        return 0;
-    }
-    jack_client_t* client_ = nullptr;
-    jack_port_t* port_ = nullptr;
-    std::vector<float> samples_;
-    std::atomic<std::size_t> written_{0};
-};
-
 // A tone that also notes how far ahead of the clock each block's play time lies.
 class TimedTone : public ToneProcessor {
 public:
@@ -113,7 +77,7 @@ TEST_P(JackCycle, A440HzToneArrivesAtItsTruePitchAndLevel) {
         stream->StartStream();
         EXPECT_TRUE(stream->RunsCycle());
         EXPECT_EQ(stream->DeviceRate(), setting.rate);
-        PortRecorder recorder(static_cast<std::size_t>(setting.rate) * 4);
+        JackPortRecorder recorder(static_cast<std::size_t>(setting.rate) * 4);
         ASSERT_TRUE(recorder.Open("Vantrel:SoundOut L"));
         std::this_thread::sleep_for(std::chrono::milliseconds(2800));
         const std::vector<float> recorded = recorder.Take();

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -259,6 +261,51 @@ bool PulseTestServer::StartRecording(const std::string& file) {
         sleepMs(20);
     }
     return false;
+}
+
+// ------------------------------------------------------------------ JACK recorder
+
+struct JackPortRecorder::State {
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+    std::vector<float> samples;
+    std::atomic<std::size_t> written{0};
+};
+
+JackPortRecorder::JackPortRecorder(std::size_t frames) : state_(new State) {
+    state_->samples.resize(frames);
+}
+
+JackPortRecorder::~JackPortRecorder() {
+    if (state_->client) jack_client_close(state_->client);
+    delete state_;
+}
+
+bool JackPortRecorder::Open(const std::string& source) {
+    jack_status_t status{};
+    state_->client = jack_client_open("vantrel-test-recorder", JackNoStartServer, &status);
+    if (!state_->client) return false;
+    state_->port =
+        jack_port_register(state_->client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(state_->client, Process, this);
+    if (!state_->port || jack_activate(state_->client) != 0) return false;
+    return source.empty() ||
+           jack_connect(state_->client, source.c_str(), jack_port_name(state_->port)) == 0;
+}
+
+std::vector<float> JackPortRecorder::Take() const {
+    return std::vector<float>(state_->samples.begin(),
+                              state_->samples.begin() + state_->written.load());
+}
+
+int JackPortRecorder::Process(unsigned frames, void* self) {
+    State& s = *static_cast<JackPortRecorder*>(self)->state_;
+    const auto* in = static_cast<const float*>(jack_port_get_buffer(s.port, frames));
+    const std::size_t at = s.written.load();
+    const std::size_t n = std::min<std::size_t>(frames, s.samples.size() - at);
+    std::copy(in, in + n, s.samples.begin() + at);
+    s.written.store(at + n);
+    return 0;
 }
 
 std::vector<float> ReadRawLeft(const std::string& file) {

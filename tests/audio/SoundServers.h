@@ -71,6 +71,22 @@ private:
     std::string dir_;
 };
 
+// A JACK client of the test ("vantrel-test-recorder", one port "in") that records what reaches
+// its port into memory reserved beforehand.
+class JackPortRecorder {
+public:
+    explicit JackPortRecorder(std::size_t frames);
+    ~JackPortRecorder();
+    // Connects `source` to the port when one is named; others may connect to it themselves.
+    bool Open(const std::string& source = "");
+    std::vector<float> Take() const;
+
+private:
+    static int Process(unsigned frames, void* self);
+    struct State;
+    State* state_;
+};
+
 // Reads a whole file of raw 16-bit stereo frames into floats (× 2^−15), channel 0 only.
 std::vector<float> ReadRawLeft(const std::string& file);
 

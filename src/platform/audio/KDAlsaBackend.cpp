@@ -14,7 +14,8 @@ namespace {
 // libasound prints its complaints to stderr; the program reports failures itself.
 void silentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
-// Channel count and 44.1 kHz stereo 16-bit support of one PCM; false when it cannot be opened.
+// Channel count and stereo 16-bit support of one PCM (at any rate: the device converts to and
+// from 44100 Hz itself); false when it cannot be opened.
 bool probe(const std::string& name, snd_pcm_stream_t stream, KDAudioDeviceInfo& info) {
     snd_pcm_t* pcm = nullptr;
     int err = snd_pcm_open(&pcm, name.c_str(), stream, SND_PCM_NONBLOCK);
@@ -32,8 +33,7 @@ bool probe(const std::string& name, snd_pcm_stream_t stream, KDAudioDeviceInfo& 
     if (ok) ok = snd_pcm_hw_params_get_channels_max(params, &maxChannels) >= 0;
     info.supports44kStereo16 =
         ok && snd_pcm_hw_params_test_format(pcm, params, SND_PCM_FORMAT_S16_LE) == 0 &&
-        snd_pcm_hw_params_test_channels(pcm, params, 2) == 0 &&
-        snd_pcm_hw_params_test_rate(pcm, params, 44100, 0) == 0;
+        snd_pcm_hw_params_test_channels(pcm, params, 2) == 0;
     // Hardware shows its own channels; plug-ins and sound servers convert whatever they are
     // given, so they show as the stereo devices they are used as.
     if (snd_pcm_type(pcm) != SND_PCM_TYPE_HW) maxChannels = 2;

@@ -1,6 +1,7 @@
 #include "platform/audio/KDAlsaDevice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/audio/KDAudioError.h"
@@ -8,13 +9,23 @@
 
 namespace {
 
-// The PCM's own ring adds to the stream's buffers; 93 ms keeps a sound server behind the
+// The PCM's ring when the stream names no buffer size: 93 ms keeps a sound server behind the
 // default device from running dry on a busy machine.
-constexpr snd_pcm_uframes_t kPeriodFrames = 512;
-constexpr snd_pcm_uframes_t kBufferFrames = 8 * kPeriodFrames;
+constexpr snd_pcm_uframes_t kDefaultRingFrames = 4096;
+constexpr snd_pcm_uframes_t kMinPeriodFrames = 64;
+constexpr snd_pcm_uframes_t kMaxPeriodFrames = 8192;
+constexpr unsigned kGraphRate = 44100;
 constexpr int kWaitMs = 100;
 // A PCM that gives no sign of life for this long has lost its device or server.
 constexpr int kDeadAfterMs = 2000;
+
+inline float toFloat(std::int16_t s) { return static_cast<float>(s) * (1.0f / 32768.0f); }
+
+inline std::int16_t toSample(float v) {
+    v = v * 32767.0f;
+    if (!(v == v)) return 0;
+    return static_cast<std::int16_t>(std::clamp(v, -32767.0f, 32767.0f));
+}
 
 std::string alsaText(const char* what, int err) {
     char text[256];
@@ -44,22 +55,125 @@ int KDAlsaDevice::OpenPcm(const std::string& name, std::string& error) {
                                 alsaText(("cannot open \"" + name + "\"").c_str(), err).c_str());
         return err == -EBUSY ? KDAudioErrAllocated : KDAudioErrNoDriver;
     }
-    snd_pcm_uframes_t buffer = kBufferFrames;
-    periodFrames_ = kPeriodFrames;
-    err = snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED,
-                             static_cast<unsigned>(format().channels),
-                             static_cast<unsigned>(format().samplesPerSecond), 1,
-                             static_cast<unsigned>(buffer * 1000000 / 44100));
-    if (err >= 0) err = snd_pcm_get_params(pcm_, &buffer, &periodFrames_);
+    err = Configure();
     if (err < 0) {
         error = KDAudioComposeError(KDAudioErrBadFormat, alsaText("format", err).c_str());
         snd_pcm_close(pcm_);
         pcm_ = nullptr;
         return KDAudioErrBadFormat;
     }
-    period_.assign(periodFrames_ * format().channels, 0);
+    const int channels = format().channels;
+    period_.assign(periodFrames_ * channels, 0);
+    if (rate_ != kGraphRate) {
+        const bool output = direction() == KDAudioDirection::Output;
+        graphFrames_ = static_cast<int>(
+            std::lround(static_cast<double>(periodFrames_) * kGraphRate / rate_));
+        const int maxIn = output ? graphFrames_ : static_cast<int>(periodFrames_);
+        converter_ = std::make_unique<KDRateConverter>(output ? kGraphRate : rate_,
+                                                       output ? rate_ : kGraphRate, channels, maxIn);
+        if (!converter_->ok()) {
+            error = KDAudioComposeError(KDAudioErrBadFormat, converter_->error().c_str());
+            snd_pcm_close(pcm_);
+            pcm_ = nullptr;
+            return KDAudioErrBadFormat;
+        }
+        graph_.assign(static_cast<std::size_t>(std::max(maxIn, converter_->maxOutputFrames())) *
+                          channels, 0);
+        floats_.assign(static_cast<std::size_t>(maxIn) * channels, 0.0f);
+        converted_.assign(static_cast<std::size_t>(converter_->maxOutputFrames()) * channels, 0.0f);
+        period_.assign(std::max<std::size_t>(converter_->maxOutputFrames(), periodFrames_) * channels,
+                       0);
+    }
     thread_ = std::thread([this] { Run(); });
     return KDAudioOk;
+}
+
+int KDAlsaDevice::Configure() {
+    snd_pcm_hw_params_t* hw;
+    snd_pcm_hw_params_alloca(&hw);
+    int err = snd_pcm_hw_params_any(pcm_, hw);
+    if (err >= 0) err = snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
+    if (err >= 0) err = snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_S16_LE);
+    if (err >= 0) {
+        err = snd_pcm_hw_params_set_channels(pcm_, hw, static_cast<unsigned>(format().channels));
+    }
+    if (err < 0) return err;
+    // 44100 Hz when the device offers it; else its own rate, converted here rather than by
+    // ALSA's plug layer.
+    snd_pcm_hw_params_set_rate_resample(pcm_, hw, 0);
+    rate_ = kGraphRate;
+    if (snd_pcm_hw_params_test_rate(pcm_, hw, kGraphRate, 0) == 0) {
+        err = snd_pcm_hw_params_set_rate(pcm_, hw, kGraphRate, 0);
+    } else {
+        rate_ = 48000;
+        err = snd_pcm_hw_params_set_rate_near(pcm_, hw, &rate_, nullptr);
+    }
+    if (err < 0) return err;
+    // One of the stream's buffers in two periods, at the PCM's rate; a device that refuses gets
+    // the nearest it takes, larger if need be.
+    const snd_pcm_uframes_t wanted =
+        format().bufferFrames > 0 ? static_cast<snd_pcm_uframes_t>(format().bufferFrames)
+                                  : kDefaultRingFrames;
+    snd_pcm_uframes_t period = std::clamp<snd_pcm_uframes_t>(
+        wanted * rate_ / kGraphRate / 2, kMinPeriodFrames, kMaxPeriodFrames);
+    snd_pcm_uframes_t buffer = 2 * period;
+    snd_pcm_hw_params_set_period_size_near(pcm_, hw, &period, nullptr);
+    snd_pcm_hw_params_set_buffer_size_near(pcm_, hw, &buffer);
+    err = snd_pcm_hw_params(pcm_, hw);
+    if (err < 0) return err;
+    err = snd_pcm_get_params(pcm_, &buffer, &periodFrames_);
+    if (err < 0) return err;
+    ringFrames_ = buffer;
+    snd_pcm_sw_params_t* sw;
+    snd_pcm_sw_params_alloca(&sw);
+    err = snd_pcm_sw_params_current(pcm_, sw);
+    if (err >= 0) err = snd_pcm_sw_params_set_avail_min(pcm_, sw, periodFrames_);
+    if (err >= 0 && direction() == KDAudioDirection::Output) {
+        // Playback starts once the ring is full, so the first periods have company.
+        err = snd_pcm_sw_params_set_start_threshold(pcm_, sw, buffer / periodFrames_ * periodFrames_);
+    }
+    if (err >= 0) err = snd_pcm_sw_params(pcm_, sw);
+    return err;
+}
+
+double KDAlsaDevice::ExtraLatencyMs() const {
+    return ringFrames_ * 1000.0 / rate_ + ConverterDelayMs();
+}
+
+double KDAlsaDevice::ConverterDelayMs() const {
+    return converter_ ? converter_->DelayFrames() * 1000.0 / converter_->outputRate() : 0.0;
+}
+
+snd_pcm_uframes_t KDAlsaDevice::Produce(std::uint32_t doneTime, const std::int16_t*& frames) {
+    if (!converter_) {
+        TransferOut(period_.data(), static_cast<int>(periodFrames_), doneTime);
+        frames = period_.data();
+        return periodFrames_;
+    }
+    const int channels = format().channels;
+    const std::size_t samples = static_cast<std::size_t>(graphFrames_) * channels;
+    TransferOut(graph_.data(), graphFrames_, doneTime);
+    for (std::size_t i = 0; i < samples; ++i) floats_[i] = toFloat(graph_[i]);
+    const int made = converter_->Process(floats_.data(), graphFrames_, converted_.data());
+    for (std::size_t i = 0; i < static_cast<std::size_t>(made) * channels; ++i) {
+        period_[i] = toSample(converted_[i]);
+    }
+    frames = period_.data();
+    return static_cast<snd_pcm_uframes_t>(made);
+}
+
+void KDAlsaDevice::Consume(const std::int16_t* frames, snd_pcm_uframes_t count) {
+    if (!converter_) {
+        TransferIn(frames, static_cast<int>(count), clock_.TimeMs());
+        return;
+    }
+    const int channels = format().channels;
+    for (std::size_t i = 0; i < count * channels; ++i) floats_[i] = toFloat(frames[i]);
+    const int made = converter_->Process(floats_.data(), static_cast<int>(count), converted_.data());
+    for (std::size_t i = 0; i < static_cast<std::size_t>(made) * channels; ++i) {
+        graph_[i] = toSample(converted_[i]);
+    }
+    TransferIn(graph_.data(), made, clock_.TimeMs());
 }
 
 void KDAlsaDevice::StopEngine() {
@@ -104,13 +218,14 @@ void KDAlsaDevice::RunOutput() {
         snd_pcm_sframes_t delay = 0;
         if (snd_pcm_delay(pcm_, &delay) < 0) delay = 0;
         std::uint32_t doneTime =
-            clock_.TimeMs() + static_cast<std::uint32_t>((delay + periodFrames_) * 1000 / 44100);
-        TransferOut(period_.data(), static_cast<int>(periodFrames_), doneTime);
+            clock_.TimeMs() +
+            static_cast<std::uint32_t>((delay + periodFrames_) * 1000 / rate_ + ConverterDelayMs());
+        const std::int16_t* frames = nullptr;
+        const snd_pcm_uframes_t count = Produce(doneTime, frames);
         snd_pcm_uframes_t offset = 0;
-        while (offset < periodFrames_ && !Stopping()) {
+        while (offset < count && !Stopping()) {
             if (!AwaitPcm(silentMs)) return;
-            snd_pcm_sframes_t n =
-                snd_pcm_writei(pcm_, period_.data() + offset * channels, periodFrames_ - offset);
+            snd_pcm_sframes_t n = snd_pcm_writei(pcm_, frames + offset * channels, count - offset);
             if (n < 0) {
                 if (!Recover(static_cast<int>(n))) return;
                 continue;
@@ -123,7 +238,7 @@ void KDAlsaDevice::RunOutput() {
         snd_pcm_sframes_t delay = 0;
         if (snd_pcm_delay(pcm_, &delay) == 0 && delay > 0) {
             std::this_thread::sleep_for(
-                std::chrono::milliseconds(std::min<long>(delay * 1000 / 44100 + 1, 500)));
+                std::chrono::milliseconds(std::min<long>(delay * 1000 / rate_ + 1, 500)));
         }
         snd_pcm_drop(pcm_);
     }
@@ -152,7 +267,7 @@ void KDAlsaDevice::RunInput() {
             if (!Recover(static_cast<int>(n))) return;
             continue;
         }
-        TransferIn(period_.data(), static_cast<int>(n), clock_.TimeMs());
+        Consume(period_.data(), static_cast<snd_pcm_uframes_t>(n));
     }
 }
 

@@ -36,4 +36,8 @@ public:
     virtual int GetVolume(std::uint32_t& volume) = 0;
     virtual int SetVolume(std::uint32_t volume) = 0;
     virtual std::string ErrorText(int code) const = 0;
+    // The rate the device itself runs at; frames are exchanged at 44100 Hz whatever it is.
+    virtual int Rate() const { return 44100; }
+    // What the device holds beyond the stream's buffers (its own ring, a rate converter), in ms.
+    virtual double ExtraLatencyMs() const { return 0.0; }
 };

@@ -7,11 +7,16 @@ struct KDWaveFormat {
     int channels = 2;
     int samplesPerSecond = 44100;
     int bitsPerSample = 16;
+    // Frames in one of the stream's buffers: a device with a ring of its own sizes it after this
+    // (0 leaves the device its own choice).
+    int bufferFrames = 0;
 
     int blockAlign() const { return channels * bitsPerSample / 8; }
     int bytesPerSecond() const { return samplesPerSecond * blockAlign(); }
 
-    static KDWaveFormat pcm16(int channels) { return KDWaveFormat{channels, 44100, 16}; }
+    static KDWaveFormat pcm16(int channels, int bufferFrames = 0) {
+        return KDWaveFormat{channels, 44100, 16, bufferFrames};
+    }
 };
 
 enum class KDAudioDirection { Input, Output };
