@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/cli/VTCommandLine.h"
+#include "app/cli/VTPlayCommand.h"
 #include "app/cli/VTRenderCommand.h"
 #include "app/shell/VTProgram.h"
 #include "app/shell/VTStartupCommandLine.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-// --render, --help and --version: no window, no display needed.
+// --render, --play, --list-devices, --help and --version: no window, no display needed.
 int runTool(int argc, char** argv) {
     const VTCommandRequest request = VTCommandLine::parse(argc, argv);
     switch (request.action) {
@@ -27,6 +28,10 @@ int runTool(int argc, char** argv) {
             return VTRenderCommand::kBadArguments;
         case VTCommandRequest::Action::Render:
             return VTRenderCommand(request, {stdout, stderr, isatty(STDERR_FILENO) == 1}).run();
+        case VTCommandRequest::Action::Play:
+            return VTPlayCommand(request, {stdout, stderr}).run();
+        case VTCommandRequest::Action::ListDevices:
+            return VTPlayCommand::listDevices({stdout, stderr});
         case VTCommandRequest::Action::Window:
             break;
     }

@@ -34,6 +34,7 @@ public:
         }
         for (i_ = 0; i_ < args_.size() && ok(); ++i_) step();
         if (ok() && request_.action == VTCommandRequest::Action::Render) finishRender();
+        if (ok() && playing() && request_.patch.empty()) fail("--play needs a patch: --play PATCH.vtx");
         return request_;
     }
 
@@ -54,16 +55,27 @@ private:
              quoted(args_[i_]));
     }
     bool rendering() const { return request_.action == VTCommandRequest::Action::Render; }
+    bool playing() const { return request_.action == VTCommandRequest::Action::Play; }
+    bool tool() const { return request_.action != VTCommandRequest::Action::Window; }
 
     void step() {
         const std::string& a = args_[i_];
-        if (a == "--render") {
-            if (rendering()) return badParameter();
-            request_.action = VTCommandRequest::Action::Render;
+        if (a == "--render" || a == "--play" || a == "--list-devices") {
+            if (tool()) return badParameter();
+            request_.action = a == "--render" ? VTCommandRequest::Action::Render
+                              : a == "--play" ? VTCommandRequest::Action::Play
+                                              : VTCommandRequest::Action::ListDevices;
             return;
         }
         if (rendering() && option(a)) return;
+        if (playing() && playOption(a)) return;
         if (startsWith(a, "--")) return badParameter();
+        if (request_.action == VTCommandRequest::Action::ListDevices) return badParameter();
+        if (playing()) {
+            if (!request_.patch.empty()) return badParameter();
+            request_.patch = a;
+            return;
+        }
         if (!rendering()) {
             request_.windowArguments.push_back(a);
             return;
@@ -96,6 +108,33 @@ private:
             if (n == "--length")
                 number(*value, record_, "length", VTExportSettings::kMinRecord,
                        VTExportSettings::kMaxRecord);
+            return true;
+        }
+        return false;
+    }
+
+    // True when `a` is an option of --play (handled, or failed with a message).
+    bool playOption(const std::string& a) {
+        if (a == "--no-clock") {
+            request_.runClock = false;
+            return true;
+        }
+        static const char* const names[] = {"--seconds", "--device", "--input-device"};
+        for (const char* name : names) {
+            const std::string n = name;
+            if (a != n && !startsWith(a, (n + "=").c_str())) continue;
+            std::optional<std::string> value = valueOf(a, n);
+            if (!value) return true;
+            if (n == "--device") request_.outputDevice = *value;
+            if (n == "--input-device") request_.inputDevice = *value;
+            if (n == "--seconds") {
+                std::optional<double> seconds = parseNumber(*value);
+                if (!seconds || *seconds <= 0.0) {
+                    fail("--seconds must be a positive number, not " + quoted(*value));
+                } else {
+                    request_.playSeconds = seconds;
+                }
+            }
             return true;
         }
         return false;
@@ -168,6 +207,9 @@ std::string VTCommandLine::usage(const std::string& program) {
     u += "Usage: " + program + " [PATCH.vtx] [/STARTDACS] [/STARTADCS] [/STARTCLOCK]\n";
     u += "       " + program + " --render PATCH.vtx OUT.wav [--mode pattern|soundin|timed]\n";
     u += "       " + indent + "          [--preroll N] [--length N]\n";
+    u += "       " + program + " --play PATCH.vtx [--seconds N] [--device NAME]\n";
+    u += "       " + indent + "        [--input-device NAME] [--no-clock]\n";
+    u += "       " + program + " --list-devices\n";
     u += "       " + program + " --help | --version\n";
     u += R"(
 --render plays the patch off-line into OUT.wav (44100 Hz, stereo, 16-bit): what its
@@ -181,6 +223,16 @@ SoundOut sends. It needs no display and no sound device.
                    default 0)
   --length N       record N bars or seconds (0.1 to 10000, default 1)
 Ctrl+C stops a render and leaves no file.
+
+--play plays the patch live, without a window, on the stored sound devices (those of
+the settings dialog) until Ctrl+C, then prints one line: seconds played, device,
+latency and xruns. MIDI controllers and the clock chase work as in the window.
+  --seconds N          stop after N seconds
+  --device NAME        play on this output device, for this run only
+  --input-device NAME  record from this input device, for this run only
+  --no-clock           leave the transport stopped
+--list-devices prints one line per device: "out", "in" or "midi", a tab and the name
+that --device and --input-device take.
 )";
     return u;
 }

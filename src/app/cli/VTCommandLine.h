@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,10 @@ struct VTCommandRequest {
         Window,  // everything else: the main window reads its own switches and document
         Help,
         Version,
-        Render,  // --render PATCH.vtx OUT.wav [options]
-        Error    // `error` says what is wrong
+        Render,       // --render PATCH.vtx OUT.wav [options]
+        Play,         // --play PATCH.vtx [options]: live, headless
+        ListDevices,  // --list-devices
+        Error         // `error` says what is wrong
     };
 
     Action action = Action::Window;
@@ -21,6 +24,12 @@ struct VTCommandRequest {
     std::string output;
     // The export dialog's defaults: pattern mode, no pre-roll, one bar.
     VTExportSettings settings;
+    // --play: seconds to play (none: until Ctrl+C), the devices for this run only (empty: the
+    // stored ones), and whether the transport runs.
+    std::optional<double> playSeconds;
+    std::string outputDevice;
+    std::string inputDevice;
+    bool runClock = true;
     std::string error;
 };
 

@@ -90,7 +90,9 @@ VTStartupRequest VTStartupCommandLine::parseAndReport(const std::vector<std::str
 bool VTStartupCommandLine::isToolRequest(const std::vector<std::string>& arguments) {
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
-        if (a == "--render" || a == "--help" || a == "-h" || a == "--version") return true;
+        if (a == "--render" || a == "--help" || a == "-h" || a == "--version" || a == "--play" ||
+            a == "--list-devices")
+            return true;
     }
     return false;
 }

@@ -1,0 +1,218 @@
+#include "app/cli/VTPlayCommand.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "app/cli/VTRenderCommand.h"
+#include "audio/EWaveError.h"
+#include "audio/TRealTimeEngine.h"
+#include "audio/VTIOContraptionPool.h"
+#include "control/VTMidiControlServer.h"
+#include "document/KDMessageDocumentDialogs.h"
+#include "document/VTDocAppData.h"
+#include "document/VTDocument.h"
+#include "platform/VTIniSettingsStore.h"
+#include "platform/audio/KDAudioSystem.h"
+#include "platform/midi/KDRtMidiDriver.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+extern "C" void requestStop(int) { stopRequested.store(true); }
+
+// Ctrl+C (and a polite kill) end the run the ordinary way, with the summary.
+void catchStopSignals() {
+    stopRequested.store(false);
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += "  " + line + "\n";
+    return text;
+}
+
+// What the program's device choices were before this run changed them.
+struct StoredChoices {
+    std::array<int, TRealTimeEngine::kLogicalCount> in{};
+    std::array<int, TRealTimeEngine::kLogicalCount> out{};
+    explicit StoredChoices(const TRealTimeEngine& engine) {
+        for (int i = 0; i < TRealTimeEngine::kLogicalCount; ++i) {
+            in[i] = engine.InDevice(i);
+            out[i] = engine.OutDevice(i);
+        }
+    }
+    void putBack(TRealTimeEngine& engine) const {
+        for (int i = 0; i < TRealTimeEngine::kLogicalCount; ++i) {
+            engine.SetInDevice(i, in[i]);
+            engine.SetOutDevice(i, out[i]);
+        }
+    }
+};
+
+}  // namespace
+
+VTPlayCommand::VTPlayCommand(const VTCommandRequest& request, Streams streams)
+    : request_(request), streams_(streams) {}
+
+void VTPlayCommand::fail(const std::string& message) const {
+    std::fprintf(streams_.err, "vantrel: %s\n", message.c_str());
+}
+
+std::vector<std::string> VTPlayCommand::deviceLines(const KDWaveStream& stream,
+                                                    const std::vector<std::string>& midiDevices) {
+    std::vector<std::string> lines;
+    const auto& outs = stream.OutputDeviceNames();
+    const auto& ins = stream.InputDeviceNames();
+    // Entry 0 of both lists is "(None)", which is no device.
+    for (std::size_t k = 1; k < outs.size(); ++k) lines.push_back("out\t" + outs[k]);
+    for (std::size_t k = 1; k < ins.size(); ++k) lines.push_back("in\t" + ins[k]);
+    for (const std::string& name : midiDevices) lines.push_back("midi\t" + name);
+    return lines;
+}
+
+int VTPlayCommand::listDevices(Streams streams) {
+    KDWaveStream stream(KDAudioSystem::Default());
+    KDRtMidiDriver midi;
+    for (const std::string& line : deviceLines(stream, midi.inputDeviceNames())) {
+        std::fprintf(streams.out, "%s\n", line.c_str());
+    }
+    return kSucceeded;
+}
+
+std::string VTPlayCommand::summary(double seconds, const std::string& device, int rate,
+                                   double latencyMs, int xruns) {
+    char line[512];
+    std::snprintf(line, sizeof line, "Played %.1f s on \"%s\" at %d Hz, latency %.1f ms, %d xrun%s",
+                  seconds, device.c_str(), rate, latencyMs, xruns, xruns == 1 ? "" : "s");
+    return line;
+}
+
+bool VTPlayCommand::choose(TRealTimeEngine& engine, bool output, const std::string& name) {
+    KDWaveStream& stream = engine.WaveStream();
+    const auto& names = output ? stream.OutputDeviceNames() : stream.InputDeviceNames();
+    int index = 0;
+    for (std::size_t k = 1; k < names.size() && index == 0; ++k) {
+        if (names[k] == name) index = static_cast<int>(k);
+    }
+    if (index == 0) {
+        fail(std::string("there is no ") + (output ? "output" : "input") + " device called \"" +
+             name + "\". The devices are:\n" + joinLines(listing_));
+        return false;
+    }
+    // This run only: logical 0 and every other one that has a device take the named one.
+    for (int i = 0; i < TRealTimeEngine::kLogicalCount; ++i) {
+        const int current = output ? engine.OutDevice(i) : engine.InDevice(i);
+        if (i != 0 && current == 0) continue;
+        if (output) {
+            engine.SetOutDevice(i, index);
+        } else {
+            engine.SetInDevice(i, index);
+        }
+    }
+    return true;
+}
+
+bool VTPlayCommand::chooseDevices(TRealTimeEngine& engine) {
+    if (request_.outputDevice.empty() && request_.inputDevice.empty()) return true;
+    listing_ = deviceLines(engine.WaveStream(), engine.MidiInputs().controllersIn().deviceNames());
+    if (!request_.outputDevice.empty() && !choose(engine, true, request_.outputDevice)) return false;
+    if (!request_.inputDevice.empty() && !choose(engine, false, request_.inputDevice)) return false;
+    return true;
+}
+
+int VTPlayCommand::run() {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(request_.patch, error)) {
+        fail("cannot read the patch \"" + request_.patch + "\": no such file");
+        return kFailed;
+    }
+    VTRenderCommand::prepareProgram(request_.patch);
+    VTIniSettingsStore settings;
+    KDRtMidiDriver midi;
+    TRealTimeEngine engine(KDAudioSystem::Default(), VTIOContraptionPool::instance(), settings,
+                           midi, VTMidiControlServer::global());
+    const StoredChoices stored(engine);
+    int status = kFailed;
+    if (chooseDevices(engine)) {
+        std::unique_ptr<VTDocument> document = VTDocument::Create(
+            std::make_unique<VTDocAppData>(), std::make_unique<KDMessageDocumentDialogs>());
+        bool changed = false;
+        if (!document) {
+            fail("a document is open already");
+        } else if (!document->ReadFile(request_.patch, changed)) {
+            fail("the patch \"" + request_.patch + "\" could not be read");
+        } else {
+            status = play(engine, *document);
+        }
+    }
+    // The devices named for this run are not stored as the user's choice.
+    stored.putBack(engine);
+    return status;
+}
+
+int VTPlayCommand::play(TRealTimeEngine& engine, VTDocument& document) {
+    engine.SetSignalContext(&document.Context());
+    VTMidiInputs& midi = engine.MidiInputs();
+    if (midi.CanEnableMidiControllers()) midi.EnableMidiControllers();
+    if (midi.CanEnableChaseSync()) midi.EnableChaseSync();
+    if (request_.runClock) document.Transport().playFromStart();
+    KDWaveStream& stream = engine.WaveStream();
+    try {
+        engine.StartAudio();
+    } catch (const EWaveError& e) {
+        fail(std::string("cannot start the sound device: ") + e.what());
+        engine.SetSignalContext(nullptr);
+        return kFailed;
+    }
+    catchStopSignals();
+    const auto started = std::chrono::steady_clock::now();
+    std::chrono::duration<double> played{0.0};
+    bool lost = false;
+    const double limit = request_.playSeconds.value_or(0.0);
+    const std::string device = stream.Running() ? stream.OutputDeviceNames()[stream.OutputDevices(0)]
+                                                : std::string("(None)");
+    double latency = 0.0;
+    int xruns = 0;
+    int rate = 44100;
+    while (!stopRequested.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        played = std::chrono::steady_clock::now() - started;
+        if (stream.Running()) {
+            latency = stream.OutputLatencyMs();
+            xruns = stream.Xruns();
+            rate = stream.DeviceRate();
+        }
+        if (stream.DeviceFailed()) {
+            lost = true;
+            fail("the sound device stopped: " + stream.FailureText());
+            break;
+        }
+        if (limit > 0.0 && played.count() >= limit) break;
+    }
+    try {
+        engine.StopAudio();
+    } catch (const EWaveError& e) {
+        if (!lost) {
+            fail(std::string("the sound device stopped: ") + e.what());
+            lost = true;
+        }
+    }
+    engine.SetSignalContext(nullptr);
+    if (midi.MidiControllersEnabled()) midi.DisableMidiControllers();
+    if (midi.ChaseSyncEnabled()) midi.DisableChaseSync();
+    if (lost) return kFailed;
+    std::fprintf(streams_.out, "%s\n",
+                 summary(played.count(), device, rate, latency, xruns).c_str());
+    return kSucceeded;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/cli/VTCommandLine.h"
+
+class KDWaveStream;
+class TRealTimeEngine;
+class VTDocument;
+
+// `vantrel --play PATCH.vtx`: opens the patch as File Open does, without a display, and plays it
+// live on the stored devices (or, for this run only, on the ones named) with the transport
+// running, MIDI controllers and the clock chase as in the window. It plays until Ctrl+C or the
+// seconds asked for, prints one summary line and exits 0; a device that cannot be found, opened
+// or kept (its server vanished) ends it with a message and exit 1.
+//
+// `vantrel --list-devices`: one line per device, "out", "in" or "midi", a tab and the name, in
+// the settings dialog's order.
+class VTPlayCommand {
+public:
+    enum ExitStatus { kSucceeded = 0, kFailed = 1, kBadArguments = 2 };
+
+    struct Streams {
+        std::FILE* out = stdout;
+        std::FILE* err = stderr;
+    };
+
+    VTPlayCommand(const VTCommandRequest& request, Streams streams);
+    int run();
+
+    static int listDevices(Streams streams);
+    // The lines --list-devices prints, without their line ends.
+    static std::vector<std::string> deviceLines(const KDWaveStream& stream,
+                                                const std::vector<std::string>& midiDevices);
+    // "Played 10.0 s on "JACK" at 48000 Hz, latency 8.7 ms, 0 xruns".
+    static std::string summary(double seconds, const std::string& device, int rate,
+                               double latencyMs, int xruns);
+
+private:
+    bool chooseDevices(TRealTimeEngine& engine);
+    bool choose(TRealTimeEngine& engine, bool output, const std::string& name);
+    int play(TRealTimeEngine& engine, VTDocument& document);
+    void fail(const std::string& message) const;
+
+    const VTCommandRequest& request_;
+    Streams streams_;
+    std::vector<std::string> listing_;
+};
