@@ -88,7 +88,14 @@ TRealTimeEngine::~TRealTimeEngine() {
 // --- stored settings
 
 void TRealTimeEngine::ReadSettings() {
-    if (settings_.keyExists(kWave)) {
+    if (!settings_.keyExists(kWave)) {
+        // A first start asks for little output buffering: two blocks' worth (11.6 ms). Settings
+        // stored by any version keep their own sizes.
+        stream_.SetOutputBufferSize(kFirstStartBufferFrames * 4);
+        stream_.SetOutputBufferCount(kFirstStartOutputBuffers);
+        stream_.SetInputBufferSize(kFirstStartBufferFrames * 4);
+        stream_.SetInputBufferCount(kFirstStartInputBuffers);
+    } else {
         const int inCount = static_cast<int>(stream_.InputDeviceNames().size());
         const int outCount = static_cast<int>(stream_.OutputDeviceNames().size());
         auto index = [&](const std::string& name, int listed, int current) {
@@ -478,6 +485,19 @@ TRealTimeEngine::MeterSnapshot TRealTimeEngine::CurrentMeterSnapshot() {
 }
 
 bool TRealTimeEngine::TakeOverloadIndicator() { return overload_.exchange(false); }
+
+std::string TRealTimeEngine::DeviceStatusText() const {
+    if (!stream_.Running()) return {};
+    const int slot = outMap_.slot[outOrder_[0]];
+    const auto& names = stream_.OutputDeviceNames();
+    const int device = slot >= 0 ? stream_.OutputDevices(slot) : 0;
+    const std::string name = device > 0 && device < static_cast<int>(names.size()) ? names[device] : "";
+    const int xruns = stream_.Xruns();
+    char text[320];
+    std::snprintf(text, sizeof text, "%s at %d Hz: latency %.1f ms, %d xrun%s", name.c_str(),
+                  stream_.DeviceRate(), stream_.OutputLatencyMs(), xruns, xruns == 1 ? "" : "s");
+    return text;
+}
 
 std::string TRealTimeEngine::CpuLoadText() const {
     char text[48];

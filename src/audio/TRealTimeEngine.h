@@ -36,6 +36,11 @@ public:
     static constexpr int kSnapshotBlocks = 8;
     static constexpr float kMeterDecay = 0.59523811f;
     static constexpr double kBlockMs = 256.0 * 1000.0 / 44100.0;
+    // The buffers a first start (nothing stored yet) asks for: 2 x 256 frames out. The inputs
+    // keep one buffer more, since a late input costs a dropout too.
+    static constexpr int kFirstStartBufferFrames = 256;
+    static constexpr int kFirstStartOutputBuffers = 2;
+    static constexpr int kFirstStartInputBuffers = 3;
 
     struct MeterSnapshot {
         std::array<float, 2 * kLogicalCount> inputMeters{};
@@ -98,6 +103,9 @@ public:
     bool TakeOverloadIndicator();
     // The status bar's text for the stream's processing load.
     std::string CpuLoadText() const;
+    // The status bar's text beside it while the devices run: "JACK at 48000 Hz: latency 8.7 ms,
+    // 0 xruns". Empty while no device runs.
+    std::string DeviceStatusText() const;
 
     float InputMeter(int i, int channel) const { return inMeters_[2 * i + channel]; }
     float OutputMeter(int i, int channel) const { return outMeters_[2 * i + channel]; }

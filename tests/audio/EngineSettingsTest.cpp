@@ -30,9 +30,24 @@ TEST_F(EngineSettings, WithoutStoredValuesTheFirstDevicesAreChosen) {
         EXPECT_EQ(e.InDevice(i), 0);
         EXPECT_EQ(e.OutDevice(i), 0);
     }
+    // A first start asks for at most about 12 ms of output buffering: 2 x 256 frames.
+    EXPECT_EQ(e.WaveStream().OutputBufferSize(), 256 * 4);
+    EXPECT_EQ(e.WaveStream().OutputBufferCount(), 2);
+    EXPECT_LE(e.WaveStream().OutputLatencyMs(), 12.0);
+    EXPECT_GE(e.WaveStream().InputBufferSize(), e.WaveStream().OutputBufferSize());
+}
+
+TEST_F(EngineSettings, SizesStoredByEarlierVersionsKeepTheirValues) {
+    // An earlier version wrote every value, its default buffers among them.
+    settings.writeInteger(kWave, "OutputBufferSize", 16384);
+    settings.writeInteger(kWave, "OutputBufferCount", 4);
+    settings.writeInteger(kWave, "InputBufferSize", 16384);
+    settings.writeInteger(kWave, "InputBufferCount", 4);
+    TRealTimeEngine& e = create();
     EXPECT_EQ(e.WaveStream().OutputBufferSize(), 16384);
     EXPECT_EQ(e.WaveStream().OutputBufferCount(), 4);
-    EXPECT_GE(e.WaveStream().InputBufferSize(), e.WaveStream().OutputBufferSize());
+    EXPECT_EQ(e.WaveStream().InputBufferSize(), 16384);
+    EXPECT_EQ(e.WaveStream().InputBufferCount(), 4);
 }
 
 TEST_F(EngineSettings, NoDeviceListedMeansNone) {

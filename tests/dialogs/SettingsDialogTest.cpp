@@ -52,6 +52,8 @@ TEST(DevicePageTest, LatencyLabelsTruncateTheBufferAndTotalDurations) {
         {16384, 4, "( 92 ms )", "( Total latency = 371 ms )"},
         {2048, 2, "( 11 ms )", "( Total latency = 23 ms )"},
         {65536, 8, "( 371 ms )", "( Total latency = 2972 ms )"},
+        // Short buffers show their tenths.
+        {1024, 2, "( 5.8 ms )", "( Total latency = 11 ms )"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TDevicePage::BufferText(c.size).toStdString(), c.buffer);
@@ -109,11 +111,11 @@ TEST_F(SettingsTest, OpeningShowsTheEnginesCurrentSettings) {
     EXPECT_EQ(outNames, (QStringList{"(None)", "Speakers", "Quad", "Broken", "Null Output"}));
     EXPECT_EQ(inNames, (QStringList{"(None)", "Microphone", "Line In", "Null Input"}));
 
-    EXPECT_EQ(d.OutputPage().SizeList().currentText().toStdString(), "16384");
+    EXPECT_EQ(d.OutputPage().SizeList().currentText().toStdString(), "4096");
     EXPECT_EQ(d.OutputPage().CountList().currentText().toStdString(), "4");
     EXPECT_EQ(d.OutputPage().BufferLabel().text().toStdString(), "( 92 ms )");
     EXPECT_EQ(d.OutputPage().LatencyLabel().text().toStdString(), "( Total latency = 371 ms )");
-    EXPECT_EQ(d.InputPage().SizeList().currentText().toStdString(), "32768");
+    EXPECT_EQ(d.InputPage().SizeList().currentText().toStdString(), "8192");
     EXPECT_EQ(d.InputPage().CountList().currentText().toStdString(), "7");
     EXPECT_EQ(d.InputPage().OverdriveBox(), nullptr) << "input has no Overdrive";
     EXPECT_FALSE(d.OutputPage().OverdriveBox()->isChecked());
@@ -155,9 +157,9 @@ TEST_F(SettingsTest, NothingReachesTheEngineUntilApplyThenEverythingDoes) {
     Choose(d.OutputPage(), 0, kQuad);
     Choose(d.OutputPage(), 3, kQuad);
     Choose(d.InputPage(), 5, kMicrophone);
-    SelectText(d.OutputPage().SizeList(), "8192");
+    SelectText(d.OutputPage().SizeList(), "2048");
     SelectText(d.OutputPage().CountList(), "3");
-    SelectText(d.InputPage().SizeList(), "65536");
+    SelectText(d.InputPage().SizeList(), "16384");
     SelectText(d.InputPage().CountList(), "8");
     d.OutputPage().OverdriveBox()->setChecked(!engine->WaveStream().Overdrive());
     SelectText(d.ControllersList(), "Clock Box");
@@ -191,9 +193,9 @@ TEST_F(SettingsTest, EveryChangeEnablesApplyAndOpeningDisablesIt) {
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"output device", [&] { Choose(d.OutputPage(), 2, kSpeakers); }},
         {"input device", [&] { Choose(d.InputPage(), 1, kLineIn); }},
-        {"output size", [&] { SelectText(d.OutputPage().SizeList(), "2048"); }},
-        {"output count", [&] { SelectText(d.OutputPage().CountList(), "2"); }},
-        {"input size", [&] { SelectText(d.InputPage().SizeList(), "65536"); }},
+        {"output size", [&] { SelectText(d.OutputPage().SizeList(), "512"); }},
+        {"output count", [&] { SelectText(d.OutputPage().CountList(), "5"); }},
+        {"input size", [&] { SelectText(d.InputPage().SizeList(), "16384"); }},
         {"input count", [&] { SelectText(d.InputPage().CountList(), "8"); }},
         {"overdrive", [&] { d.OutputPage().OverdriveBox()->toggle(); }},
         {"controllers", [&] { d.ControllersList().setCurrentIndex(0); }},
@@ -227,8 +229,8 @@ TEST_F(SettingsTest, EveryChangeEnablesApplyAndOpeningDisablesIt) {
 TEST_F(SettingsTest, AnInputBufferSmallerThanTheOutputIsRaisedWithAWarning) {
     TSettingsForm& d = Dialog();
     d.FormShow();
-    SelectText(d.OutputPage().SizeList(), "16384");
-    SelectText(d.InputPage().SizeList(), "4096");
+    SelectText(d.OutputPage().SizeList(), "4096");
+    SelectText(d.InputPage().SizeList(), "1024");
     SelectText(d.ControllersList(), "Clock Box");
     d.ApplyButton().click();
 
@@ -240,7 +242,7 @@ TEST_F(SettingsTest, AnInputBufferSmallerThanTheOutputIsRaisedWithAWarning) {
               "buffer size.\n"
               "The Audio Input buffer size has been reset to the Audio Output buffer size.");
     EXPECT_EQ(box.messages[0].icon, VTMessageIcon::Warning);
-    EXPECT_EQ(d.InputPage().SizeList().currentText().toStdString(), "16384");
+    EXPECT_EQ(d.InputPage().SizeList().currentText().toStdString(), "4096");
     EXPECT_EQ(engine->WaveStream().InputBufferSize(), 16384);
     EXPECT_EQ(engine->WaveStream().OutputBufferSize(), 16384);
     EXPECT_EQ(engine->MidiInputs().ControllersDevice(), 1) << "the rest of Apply goes on";
@@ -288,7 +290,8 @@ TEST_F(SettingsTest, ApplyWhileAudioRunsRestartsItOnTheNewDevices) {
     TSettingsForm& d = Dialog();
     d.FormShow();
     Choose(d.OutputPage(), 0, kQuad);
-    SelectText(d.OutputPage().SizeList(), "4096");
+    SelectText(d.OutputPage().SizeList(), "1024");
+    SelectText(d.InputPage().SizeList(), "1024");
     d.ApplyButton().click();
 
     EXPECT_TRUE(engine->IsAudioRunning());
@@ -373,9 +376,9 @@ TEST_F(SettingsTest, AppliedSettingsAreStoredAtTheEndAndReadByTheNextEngine) {
     d.FormShow();
     Choose(d.OutputPage(), 2, kQuad);
     Choose(d.InputPage(), 6, kNullIn);
-    SelectText(d.OutputPage().SizeList(), "4096");
+    SelectText(d.OutputPage().SizeList(), "1024");
     SelectText(d.OutputPage().CountList(), "6");
-    SelectText(d.InputPage().SizeList(), "8192");
+    SelectText(d.InputPage().SizeList(), "2048");
     SelectText(d.InputPage().CountList(), "2");
     d.OutputPage().OverdriveBox()->setChecked(false);
     SelectText(d.ControllersList(), "Clock Box");
@@ -397,7 +400,7 @@ TEST_F(SettingsTest, AppliedSettingsAreStoredAtTheEndAndReadByTheNextEngine) {
     TSettingsForm& again = Dialog();
     again.FormShow();
     EXPECT_EQ(again.OutputPage().CountList().currentText().toStdString(), "6");
-    EXPECT_EQ(again.InputPage().SizeList().currentText().toStdString(), "8192");
+    EXPECT_EQ(again.InputPage().SizeList().currentText().toStdString(), "2048");
     EXPECT_EQ(again.ControllersList().currentText().toStdString(), "Clock Box");
 }
 

@@ -51,6 +51,7 @@ public:
     void UpdateDeviceUse() override { ++deviceUpdates; }
     MeterSnapshot CurrentMeterSnapshot() override { return snapshot; }
     std::string CpuLoadText() const override { return cpuText; }
+    std::string DeviceStatusText() const override { return running ? deviceText : std::string(); }
     bool TakeOverloadIndicator() override { return std::exchange(overload, false); }
     bool MidiControllersEnabled() const override { return midiOn; }
     bool CanEnableMidiControllers() const override { return canMidi; }
@@ -69,6 +70,7 @@ public:
     int deviceUpdates = 0;
     MeterSnapshot snapshot;
     std::string cpuText = "CPU Load: 12.50";
+    std::string deviceText = "JACK at 48000 Hz: latency 8.7 ms, 2 xruns";
     bool overload = false;
     bool midiOn = false, canMidi = false, chaseOn = false, canChase = false;
 };

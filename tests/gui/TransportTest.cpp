@@ -163,6 +163,14 @@ TEST_F(Transport, TheCpuLoadPanelShowsTheLoadInRedAfterAnOverload) {
     EXPECT_NE(form->LoadPanel().TextColor(), QColor(Qt::red));
 }
 
+TEST_F(Transport, BesideTheLoadTheStatusBarShowsTheDeviceItsLatencyAndXruns) {
+    form->EnableAudio();
+    form->CpuLoadTimer().timeout({});
+    EXPECT_EQ(form->DevicePanel().text().toStdString(), engine.deviceText);
+    form->EnableAudio();  // off again
+    EXPECT_TRUE(form->DevicePanel().text().isEmpty());
+}
+
 TEST_F(Transport, TheTempoFieldSetsTheDocumentsTempo) {
     ASSERT_FALSE(doc().IsModified());
     KDNumberEdit& tempo = form->TempoEdit();

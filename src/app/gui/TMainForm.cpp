@@ -468,9 +468,9 @@ void TMainForm::BuildToolbars() {
 void TMainForm::BuildStatusBar() {
     loadPanel_ = new TStatusLoadPanel(statusBar());
     statusBar()->addWidget(loadPanel_);
-    auto* second = new QLabel(statusBar());
-    second->setFixedWidth(500);
-    statusBar()->addWidget(second);
+    devicePanel_ = new QLabel(statusBar());
+    devicePanel_->setFixedWidth(500);
+    statusBar()->addWidget(devicePanel_);
 }
 
 QAction* TMainForm::AddMakerItem(QMenu& menu, int makerIndex, const QString& caption) {
@@ -877,6 +877,7 @@ void TMainForm::UpdateTransportControls() {
         inputMeters_->ClearLevels();
         outputMeters_->ClearLevels();
         loadPanel_->Clear();
+        devicePanel_->clear();
     }
     a.ctlMidi->setChecked(engine_.MidiControllersEnabled());
     a.ctlChase->setChecked(engine_.ChaseSyncEnabled());
@@ -901,6 +902,7 @@ void TMainForm::MeterAndClockTick() {
 
 void TMainForm::CpuLoadTick() {
     loadPanel_->Show(engine_.CpuLoadText(), engine_.TakeOverloadIndicator());
+    devicePanel_->setText(QString::fromStdString(engine_.DeviceStatusText()));
 }
 
 // ---- view -------------------------------------------------------------------------------------

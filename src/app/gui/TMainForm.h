@@ -164,6 +164,7 @@ public:
     TMeterToolBar& InputMeters() const { return *inputMeters_; }
     TMeterToolBar& OutputMeters() const { return *outputMeters_; }
     TStatusLoadPanel& LoadPanel() const { return *loadPanel_; }
+    QLabel& DevicePanel() const { return *devicePanel_; }
     QLabel& Timecode() const { return *timecode_; }
     KDNumberEdit& TempoEdit() const { return tempo_->control(); }
     QWidget& TempoWidget() const { return *tempo_; }
@@ -261,6 +262,7 @@ private:
     QLabel* timecode_ = nullptr;
     KDQtHosted<KDNumberEdit>* tempo_ = nullptr;
     TStatusLoadPanel* loadPanel_ = nullptr;
+    QLabel* devicePanel_ = nullptr;  // output device, latency and xruns, beside the load
     QTimer cpuTimer_;
     QTimer meterTimer_;
     QTimer fileStateTimer_;

@@ -29,6 +29,8 @@ public:
     virtual std::string CpuLoadText() const = 0;
     // Whether a buffer was late since the last call; the call clears it.
     virtual bool TakeOverloadIndicator() = 0;
+    // The output device, its latency and its xruns while audio runs; empty otherwise.
+    virtual std::string DeviceStatusText() const { return {}; }
 
     virtual bool MidiControllersEnabled() const = 0;
     virtual bool CanEnableMidiControllers() const = 0;

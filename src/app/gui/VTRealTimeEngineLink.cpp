@@ -15,6 +15,7 @@ VTMainEngine::MeterSnapshot VTRealTimeEngineLink::CurrentMeterSnapshot() {
 }
 std::string VTRealTimeEngineLink::CpuLoadText() const { return engine_.CpuLoadText(); }
 bool VTRealTimeEngineLink::TakeOverloadIndicator() { return engine_.TakeOverloadIndicator(); }
+std::string VTRealTimeEngineLink::DeviceStatusText() const { return engine_.DeviceStatusText(); }
 bool VTRealTimeEngineLink::MidiControllersEnabled() const {
     return engine_.MidiInputs().MidiControllersEnabled();
 }

@@ -17,6 +17,7 @@ public:
     MeterSnapshot CurrentMeterSnapshot() override;
     std::string CpuLoadText() const override;
     bool TakeOverloadIndicator() override;
+    std::string DeviceStatusText() const override;
     bool MidiControllersEnabled() const override;
     bool CanEnableMidiControllers() const override;
     void EnableMidiControllers() override;
