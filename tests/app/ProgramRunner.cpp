@@ -64,6 +64,16 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 Outcome Sandbox::run(const std::vector<std::string>& args,
                      const std::string& interruptOnceExists) const {
+    return spawn(args, interruptOnceExists, {});
+}
+
+Outcome Sandbox::runWhile(const std::vector<std::string>& args,
+                          const std::function<void(int pid)>& meanwhile) const {
+    return spawn(args, {}, meanwhile);
+}
+
+Outcome Sandbox::spawn(const std::vector<std::string>& args, const std::string& interruptOnceExists,
+                       const std::function<void(int pid)>& meanwhile) const {
     std::vector<std::string> argv = {VANTREL_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = sandboxEnvironment(*this);
@@ -94,6 +104,7 @@ Outcome Sandbox::run(const std::vector<std::string>& args,
         }
         if (!ended) kill(pid, SIGINT);
     }
+    if (meanwhile) meanwhile(pid);
     while (!ended && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,14 @@ public:
     // Ctrl+C's signal is sent as soon as that file appears (the render has begun writing).
     Outcome run(const std::vector<std::string>& args,
                 const std::string& interruptOnceExists = {}) const;
+    // Runs the program and, while it runs, `meanwhile` with its process id (to signal it, or to
+    // take a sound server away from it); then waits for it to end.
+    Outcome runWhile(const std::vector<std::string>& args,
+                     const std::function<void(int pid)>& meanwhile) const;
 
 private:
+    Outcome spawn(const std::vector<std::string>& args, const std::string& interruptOnceExists,
+                  const std::function<void(int pid)>& meanwhile) const;
     std::string dir_;
 };
 

@@ -122,7 +122,7 @@ void ChildProcess::Kill() {
 
 JackTestServer::~JackTestServer() { process_.Stop(5000); }
 
-bool JackTestServer::Start(std::string& why, int rate, int period) {
+bool JackTestServer::Start(std::string& why, int rate, int period, int portMax) {
     if (!onPath("jackd")) {
         why = "jackd is not installed (Debian package jackd2)";
         return false;
@@ -138,6 +138,10 @@ bool JackTestServer::Start(std::string& why, int rate, int period) {
     for (bool realtime = true;;) {
         std::vector<std::string> argv{"jackd", "-n", name_};
         argv.push_back(realtime ? "-R" : "-r");
+        if (portMax > 0) {
+            argv.emplace_back("--port-max");
+            argv.push_back(std::to_string(portMax));
+        }
         for (const std::string& a : {std::string("-d"), std::string("dummy"), std::string("-r"),
                                      std::to_string(rate), std::string("-p"),
                                      std::to_string(period)}) {

@@ -35,7 +35,8 @@ class JackTestServer {
 public:
     ~JackTestServer();
     // False (with the reason) when no JACK server can run here.
-    bool Start(std::string& why, int rate = 44100, int period = 512);
+    // portMax limits the server's ports (0: the server's own limit), to make clients fail.
+    bool Start(std::string& why, int rate = 44100, int period = 512, int portMax = 0);
     // Ends the server as a user quitting it would (a server killed outright would leave its
     // entry in JACK's machine-wide registry of servers, which has room for only eight).
     void Quit() { process_.Stop(5000); }

@@ -1,0 +1,163 @@
+// `vantrel --play` and `vantrel --list-devices`, run as the program itself: the device list, a
+// short live run on a device named for that run only, Ctrl+C, and every bad input, with a JACK
+// server of the test's own (dummy driver) where a sound server is needed.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "ProgramRunner.h"
+#include "SoundServers.h"
+
+namespace {
+
+using ProgramRunner::Outcome;
+using ProgramRunner::Sandbox;
+using ::testing::HasSubstr;
+using Clock = std::chrono::steady_clock;
+
+std::string testTone() { return std::string(VANTREL_EXAMPLES_DIR) + "/test-tone.vtx"; }
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+const std::regex kSummary(
+    R"(Played [0-9]+\.[0-9] s on "[^"]+" at [0-9]+ Hz, latency [0-9]+\.[0-9] ms, [0-9]+ xruns?)");
+
+TEST(PlayProgram, ListDevicesPrintsOutputsThenInputsThenMidiOnePerLine) {
+    Sandbox box;
+    const Outcome o = box.run({"--list-devices"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> listed = lines(o.out);
+    ASSERT_FALSE(listed.empty());
+    // "out", "in", "midi" in that order, as the settings dialog's pages are.
+    int stage = 0;
+    for (const std::string& line : listed) {
+        const std::string kind = line.substr(0, line.find('\t'));
+        const int at = kind == "out" ? 0 : kind == "in" ? 1 : kind == "midi" ? 2 : -1;
+        ASSERT_GE(at, 0) << line;
+        EXPECT_GE(at, stage) << line;
+        stage = at;
+        EXPECT_GT(line.size(), kind.size() + 1) << "a name after the tab: " << line;
+    }
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "out\tNull Output"), listed.end());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "in\tNull Input"), listed.end());
+}
+
+TEST(PlayProgram, PlaysForTheSecondsAskedOnTheNamedDeviceForThisRunOnly) {
+    Sandbox box;
+    const auto began = Clock::now();
+    const Outcome o = box.run({"--play", testTone(), "--seconds", "1", "--device", "Null Output"});
+    const double took = std::chrono::duration<double>(Clock::now() - began).count();
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(std::regex_match(lines(o.out).at(0), kSummary)) << o.out;
+    EXPECT_THAT(o.out, HasSubstr("Played 1.0 s on \"Null Output\" at 44100 Hz"));
+    EXPECT_LT(took, 8.0);
+    // The first device stays the stored choice: Null Output was for this run only.
+    const std::string ini =
+        ProgramRunner::readText(box.configDir() + "/Harlowfen/Vantrel-0.8.ini");
+    EXPECT_THAT(ini, HasSubstr("OutDevice0=1"));
+}
+
+TEST(PlayProgram, CtrlCEndsTheRunWithItsSummary) {
+    Sandbox box;
+    const Outcome o =
+        box.runWhile({"--play", testTone(), "--device", "Null Output", "--no-clock"}, [](int pid) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            kill(pid, SIGINT);
+        });
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(std::regex_match(lines(o.out).at(0), kSummary)) << o.out;
+}
+
+struct BadInput {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+};
+
+class PlayBadInput : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(PlayBadInput, EndsWithItsStatusAndSaysWhy) {
+    const BadInput& c = GetParam();
+    Sandbox box;
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args) {
+        if (a == "PATCH") a = testTone();
+    }
+    const Outcome o = box.run(args);
+    EXPECT_EQ(o.status, c.status) << o.err;
+    EXPECT_THAT(o.err, HasSubstr(c.message));
+    EXPECT_TRUE(o.out.empty()) << o.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, PlayBadInput,
+    ::testing::Values(
+        BadInput{"ZeroSeconds", {"--play", "PATCH", "--seconds", "0"}, 2, "positive number"},
+        BadInput{"NegativeSeconds", {"--play", "PATCH", "--seconds=-2"}, 2, "positive number"},
+        BadInput{"WordForSeconds", {"--play", "PATCH", "--seconds", "ten"}, 2, "positive number"},
+        BadInput{"NoSecondsValue", {"--play", "PATCH", "--seconds"}, 2, "needs a value"},
+        BadInput{"NoPatch", {"--play"}, 2, "--play needs a patch"},
+        // Every device is listed, so the user can pick one.
+        BadInput{"UnknownOutput", {"--play", "PATCH", "--device", "Nowhere"}, 1,
+                 "no output device called \"Nowhere\". The devices are:\n  out\tNull Output"},
+        BadInput{"UnknownInput", {"--play", "PATCH", "--input-device", "Nowhere"}, 1,
+                 "in\tNull Input"},
+        BadInput{"MissingPatch", {"--play", "/nonexistent/patch.vtx"}, 1, "no such file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class PlayOnJack : public ::testing::Test {
+protected:
+    void start(int portMax = 0) {
+        std::string why;
+        if (!server.Start(why, 48000, 256, portMax)) GTEST_SKIP() << why;
+    }
+    vantrel::test::JackTestServer server;
+    Sandbox box;
+};
+
+TEST_F(PlayOnJack, PlaysOnAServerAt48000Hz) {
+    start();
+    const Outcome listed = box.run({"--list-devices"});
+    EXPECT_THAT(listed.out, HasSubstr("out\tJACK\n"));
+    EXPECT_THAT(listed.out, HasSubstr("in\tJACK\n"));
+    const Outcome o = box.run({"--play", testTone(), "--seconds", "1", "--device", "JACK"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(std::regex_match(lines(o.out).at(0), kSummary)) << o.out;
+    EXPECT_THAT(o.out, HasSubstr("on \"JACK\" at 48000 Hz"));
+}
+
+TEST_F(PlayOnJack, ADeviceThatWillNotOpenGivesItsErrorText) {
+    start(5);  // room for the server's own ports and hardly one of ours
+    const Outcome o = box.run({"--play", testTone(), "--seconds", "1", "--device", "JACK"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_THAT(o.err, HasSubstr("JACK cannot register a port"));
+    EXPECT_TRUE(o.out.empty());
+}
+
+TEST_F(PlayOnJack, AServerThatVanishesEndsTheRunWithinTwoSeconds) {
+    start();
+    Clock::time_point quit;
+    const Outcome o =
+        box.runWhile({"--play", testTone(), "--seconds", "30", "--device", "JACK"}, [&](int) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            quit = Clock::now();
+            server.Quit();
+        });
+    const double took = std::chrono::duration<double>(Clock::now() - quit).count();
+    EXPECT_EQ(o.status, 1);
+    EXPECT_THAT(o.err, HasSubstr("JACK server has gone away"));
+    EXPECT_LT(took, 2.0);
+}
+
+}  // namespace
