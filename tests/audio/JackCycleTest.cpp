@@ -40,6 +40,72 @@ private:
     const KDWaveClock& clock_;
 };
 
+// Copies the input pair of slot 0 to the output pair, so what a client plays into the program's
+// inputs comes back out of its outputs.
+class Through : public KDWaveProcessor {
+public:
+    void OnProcess(KDWaveStream&, const std::int16_t* const*, std::uint32_t, int,
+                   std::int16_t* const*) override {}
+    void OnProcessFloat(KDWaveStream&, const float* const* in, std::uint32_t, int frames,
+                        float* const* out) override {
+        if (!in[0] || !out[0]) return;
+        std::copy(in[0], in[0] + 2 * frames, out[0]);
+    }
+};
+
+// A processor that takes longer than a period now and then, as a stalled edit would.
+class Dawdler : public ToneProcessor {
+public:
+    Dawdler() : ToneProcessor(440.0, 0.5) {}
+    void OnProcessFloat(KDWaveStream& stream, const float* const* in, std::uint32_t playTime,
+                        int frames, float* const* out) override {
+        if (++blocks_ % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ToneProcessor::OnProcessFloat(stream, in, playTime, frames, out);
+    }
+
+private:
+    int blocks_ = 0;
+};
+
+// A JACK client of the test that plays a sine into one port of another client.
+class JackTonePlayer {
+public:
+    explicit JackTonePlayer(double frequency) : frequency_(frequency) {}
+    ~JackTonePlayer() {
+        if (client_) jack_client_close(client_);
+    }
+    bool Open(const std::vector<std::string>& targets) {
+        jack_status_t status{};
+        client_ = jack_client_open("vantrel-test-player", JackNoStartServer, &status);
+        if (!client_) return false;
+        rate_ = jack_get_sample_rate(client_);
+        port_ = jack_port_register(client_, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(client_, Process, this);
+        if (!port_ || jack_activate(client_) != 0) return false;
+        for (const std::string& target : targets) {
+            if (jack_connect(client_, jack_port_name(port_), target.c_str()) != 0) return false;
+        }
+        return true;
+    }
+
+private:
+    static int Process(jack_nframes_t frames, void* self) {
+        auto* p = static_cast<JackTonePlayer*>(self);
+        auto* out = static_cast<float*>(jack_port_get_buffer(p->port_, frames));
+        for (jack_nframes_t f = 0; f < frames; ++f) {
+            out[f] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * p->phase_));
+            p->phase_ += p->frequency_ / p->rate_;
+            if (p->phase_ >= 1.0) p->phase_ -= 1.0;
+        }
+        return 0;
+    }
+    double frequency_;
+    double rate_ = 48000;
+    double phase_ = 0.0;
+    jack_client_t* client_ = nullptr;
+    jack_port_t* port_ = nullptr;
+};
+
 struct ServerSetting {
     int rate;
     int period;
@@ -115,6 +181,50 @@ TEST_P(JackCycle, PlayTimesLieAheadByTheOutputLatency) {
     // Every block sounds after it is made, and no later than the latency reported.
     EXPECT_GE(tone.minAhead_.load(), 0);
     EXPECT_LE(tone.maxAhead_.load(), latency + periodMs + 2.0);
+}
+
+TEST_P(JackCycle, WhatComesInGoesOutAtItsTruePitchAndLevel) {
+    // Both directions of the FIFO, and of the rate converters when the server is not at 44100.
+    const ServerSetting setting = GetParam();
+    Through through;
+    stream->SetOnProcess(&through);
+    stream->SetOutputDevices(0, 1);
+    stream->SetInputDevices(0, 1);
+    ToneReport report;
+    std::string why;
+    bool complete = false;
+    for (int attempt = 0; attempt < kToneAttempts && !complete; ++attempt) {
+        stream->StartStream();
+        JackTonePlayer player(440.0);
+        ASSERT_TRUE(player.Open({"Vantrel:SoundIn L", "Vantrel:SoundIn R"}));
+        JackPortRecorder recorder(static_cast<std::size_t>(setting.rate) * 4);
+        ASSERT_TRUE(recorder.Open("Vantrel:SoundOut L"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2800));
+        const std::vector<float> recorded = recorder.Take();
+        stream->StopStream();
+        complete = CheckTone(recorded, 0.3, 2.0, report, why, setting.rate) &&
+                   report.quietestPeak > 0.45 && report.largestStep < 0.05;
+    }
+    ASSERT_TRUE(complete) << why << " " << report.describe();
+    EXPECT_NEAR(report.frequency, 440.0, 0.5);
+    EXPECT_NEAR(report.rms, 0.5 / std::numbers::sqrt2, 0.01);
+    stream->SetOnProcess(nullptr);
+}
+
+TEST_P(JackCycle, ACallbackThatRunsLateIsCounted) {
+    Dawdler dawdler;
+    stream->SetOnProcess(&dawdler);
+    stream->SetOutputDevices(0, 1);
+    stream->StartStream();
+    EXPECT_EQ(stream->LateCycles(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const int late = stream->LateCycles();
+    const bool flagged = stream->TakeOverloadFlag();
+    stream->StopStream();
+    stream->SetOnProcess(nullptr);
+    // 50 blocks last 290 ms: at least two of the 30 ms stalls fall in the run.
+    EXPECT_GE(late, 2);
+    EXPECT_TRUE(flagged) << "a late callback shows as an overload";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, JackCycle,
