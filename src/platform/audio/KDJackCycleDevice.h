@@ -8,22 +8,16 @@
 #include <vector>
 
 #include "platform/audio/KDCycleDevice.h"
-#include "platform/audio/KDFloatFifo.h"
-#include "platform/audio/KDRateConverter.h"
+#include "platform/audio/KDPeriodAdapter.h"
 #include "platform/audio/KDWaveClock.h"
 
 // One JACK client, "Vantrel", with a port per channel named after the program's logical outputs
 // and inputs. The graph's cycle runs inside JACK's process callback: no thread or queue of the
-// program's own in between. The server's period may be any size and its rate any rate:
-// - a FIFO on each side carries frames between the server's periods and the graph's 256-frame
-//   blocks. The output FIFO holds at most one block beyond the period (none when the period is
-//   a multiple of 256 frames at 44100 Hz); the input FIFO starts with one block of silence, so
-//   every block finds its input complete;
-// - at a rate other than 44100 Hz a rate converter on each side converts at the boundary.
-// Everything is reserved in Open; the callback neither allocates nor locks anything.
+// program's own in between. The server's period may be any size and its rate any rate: a
+// KDPeriodAdapter carries the frames between its periods and the graph's blocks. Everything is
+// reserved in Open; the callback neither allocates nor locks anything.
 class KDJackCycleDevice : public KDCycleDevice {
 public:
-    static constexpr int kMaxChunk = 4096;  // server frames carried per step of one callback
     static constexpr const char* kClientName = "Vantrel";
 
     KDJackCycleDevice(int outputChannels, int inputChannels, KDCycleClient& client,
@@ -51,14 +45,8 @@ private:
     static int BufferSizeThunk(jack_nframes_t frames, void* self);
     static void ShutdownThunk(jack_status_t code, const char* reason, void* self);
     int Process(jack_nframes_t frames);
-    // Audio thread: one step of at most kMaxChunk server frames at `offset` into the period.
-    void Carry(int offset, int frames, std::uint32_t now);
-    void TakeInput(int offset, int frames);
-    void MakeBlocks(int frames, double startMs);
-    void GiveOutput(int offset, int frames);
     int RegisterPorts(bool output, int channels, std::vector<jack_port_t*>& ports);
     void ConnectPhysicalPorts(bool output, const std::vector<jack_port_t*>& ports);
-    void Reserve();
     int Fail(int code, const char* text, std::string& error);
 
     const int outChannels_;
@@ -70,19 +58,12 @@ private:
     std::string clientName_;
     std::vector<jack_port_t*> outPorts_;
     std::vector<jack_port_t*> inPorts_;
-    std::vector<float*> portBuffers_;
+    std::vector<float*> inBuffers_;
+    std::vector<float*> outBuffers_;
     int rate_ = 44100;
     std::atomic<int> period_{0};
     std::atomic<int> portLatency_{0};  // server frames, from the output ports' latency range
-
-    std::unique_ptr<KDRateConverter> toServer_;    // 44100 Hz -> server rate
-    std::unique_ptr<KDRateConverter> fromServer_;  // server rate -> 44100 Hz
-    KDFloatFifo outFifo_;                          // at the server's rate
-    KDFloatFifo inFifo_;                           // at 44100 Hz
-    std::vector<float> serverFrames_;              // one chunk, interleaved, at the server's rate
-    std::vector<float> converted_;
-    std::vector<float> blockIn_;
-    std::vector<float> blockOut_;
+    std::unique_ptr<KDPeriodAdapter> adapter_;
 
     std::atomic<int> xruns_{0};
     std::atomic<int> late_{0};
