@@ -1,0 +1,132 @@
+// The cost of one JACK period: the engine's cycle on float blocks with a small patch, carried
+// through the period adapter's FIFO (and its rate converters at 48000 Hz), as JACK's process
+// callback runs it; and the rate converter alone per second of audio.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "audio/TRealTimeEngine.h"
+#include "audio/VTIOContraptionPool.h"
+#include "control/VTMidiControlServer.h"
+#include "platform/VTMemorySettingsStore.h"
+#include "platform/audio/KDAudioSystem.h"
+#include "platform/audio/KDPeriodAdapter.h"
+#include "platform/audio/KDRateConverter.h"
+#include "platform/audio/KDSimulatedAudio.h"
+#include "platform/midi/KDSimulatedMidiDriver.h"
+#include "signal/SGDynSigContext.h"
+
+namespace {
+
+class Saw : public SGSignalProcessor {
+public:
+    Saw() : SGSignalProcessor(0, 2) {}
+    void process() override {
+        for (std::uint32_t i = 0; i < SGBlockSize; ++i, phase += 0.01f) {
+            if (phase > 1.0f) phase -= 2.0f;
+            outletSignal(0)[i] = 0.3f * phase;
+            outletSignal(1)[i] = -0.3f * phase;
+        }
+    }
+    float phase = 0.0f;
+};
+
+// The engine with a saw on "SoundOut" and "SoundIn" listening, both on one stereo device,
+// driven block by block as the JACK device drives it.
+struct JackRig : KDCycleClient {
+    explicit JackRig(int rate) {
+        sim.AddDevice(KDAudioDirection::Output, {"JACK", 2});
+        sim.AddDevice(KDAudioDirection::Input, {"JACK", 2});
+        system = std::make_unique<KDAudioSystem>(sim);
+        system->AddBackend(sim);
+        engine = std::make_unique<TRealTimeEngine>(*system, pool, settings, midiDriver, midiServer,
+                                                   &context);
+        {
+            std::lock_guard<SGMutex> hold(context.mutex());
+            SGSignalProcessor* out = pool.acquireOutput(0);
+            out->setContext(&context);
+            auto* saw = new Saw;  // owned by the context
+            saw->setContext(&context);
+            context.connect(saw, 0, out, 0);
+            context.connect(saw, 1, out, 1);
+        }
+        engine->SetOutDevice(0, 1);
+        engine->SetInDevice(0, 1);
+        engine->MapDevices();
+        context.startClock();
+        adapter = std::make_unique<KDPeriodAdapter>(2, 2, rate, *this);
+        for (int c = 0; c < 2; ++c) {
+            ports[c].assign(4096, 0.0f);
+            in[c] = ports[c].data();
+            out[c] = ports[c].data();
+        }
+    }
+    void RunBlock(const float* blockIn, float* blockOut, std::uint32_t playTime) noexcept override {
+        std::array<const float*, 8> inputs{blockIn};
+        std::array<float*, 8> outputs{blockOut};
+        engine->OnProcessFloat(engine->WaveStream(), inputs.data(), playTime, 256, outputs.data());
+    }
+    void period(int frames) { adapter->Run(in.data(), out.data(), frames, 1000.0, 256); }
+
+    KDSimulatedAudio sim;
+    std::unique_ptr<KDAudioSystem> system;
+    VTMemorySettingsStore settings;
+    KDSimulatedMidiDriver midiDriver{{"Keys"}};
+    VTMidiControlServer midiServer;
+    SGDynSigContext context;
+    VTIOContraptionPool pool;
+    std::unique_ptr<TRealTimeEngine> engine;
+    std::unique_ptr<KDPeriodAdapter> adapter;
+    std::array<std::vector<float>, 2> ports;
+    std::array<const float*, 2> in{};
+    std::array<float*, 2> out{};
+};
+
+// One JACK period of range(0) frames at range(1) Hz. The time per iteration is the callback's
+// cost; "share" is that cost as a part of the period's own duration.
+void BM_EngineJackPeriod(benchmark::State& state) {
+    const int frames = static_cast<int>(state.range(0));
+    const int rate = static_cast<int>(state.range(1));
+    JackRig rig(rate);
+    for (int k = 0; k < 16; ++k) rig.period(frames);
+    for (auto _ : state) {
+        rig.period(frames);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+    state.counters["period_us"] = 1e6 * frames / rate;
+}
+BENCHMARK(BM_EngineJackPeriod)
+    ->ArgsProduct({{64, 256, 1024}, {44100, 48000}})
+    ->ArgNames({"frames", "rate"})
+    ->Unit(benchmark::kMicrosecond);
+
+// One second of stereo audio through the converter in chunks of range(2) frames, from
+// range(0) Hz to range(1) Hz: the time per iteration is its cost per second of audio.
+void BM_RateConverterSecond(benchmark::State& state) {
+    const double from = static_cast<double>(state.range(0));
+    const double to = static_cast<double>(state.range(1));
+    const int chunk = static_cast<int>(state.range(2));
+    KDRateConverter converter(from, to, 2, chunk);
+    std::vector<float> in(static_cast<std::size_t>(chunk) * 2);
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = 0.5f * std::sin(0.0627f * (i / 2));
+    std::vector<float> out(static_cast<std::size_t>(converter.maxOutputFrames()) * 2);
+    const int chunks = static_cast<int>(from) / chunk;
+    for (auto _ : state) {
+        for (int k = 0; k < chunks; ++k) converter.Process(in.data(), chunk, out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["delay_frames"] = converter.DelayFrames();
+}
+BENCHMARK(BM_RateConverterSecond)
+    ->Args({44100, 48000, 256})
+    ->Args({48000, 44100, 256})
+    ->Args({44100, 96000, 256})
+    ->Args({96000, 44100, 1024})
+    ->ArgNames({"from", "to", "chunk"})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
