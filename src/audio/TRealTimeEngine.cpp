@@ -165,7 +165,8 @@ TRealTimeEngine::Needed TRealTimeEngine::NeededOutputs() const {
 }
 
 void TRealTimeEngine::ResetMeters() {
-    writeIndex_ = readIndex_ = countdown_ = 0;
+    writeIndex_.store(0);
+    readIndex_ = countdown_ = 0;
     ring_.fill(MeterSnapshot{});
     inMeters_.fill(0.0f);
     outMeters_.fill(0.0f);
@@ -444,12 +445,13 @@ void TRealTimeEngine::WriteGroup(Sample* out, int stride, const SGSignal& left,
 
 void TRealTimeEngine::TakeSnapshot(double t) {
     if (countdown_ == 0) {
-        writeIndex_ = (writeIndex_ + 1) % kRingSize;
-        MeterSnapshot& r = ring_[writeIndex_];
+        const int index = (writeIndex_.load(std::memory_order_relaxed) + 1) % kRingSize;
+        MeterSnapshot& r = ring_[index];
         r.inputMeters = inMeters_;
         r.outputMeters = outMeters_;
         r.clockTicks = static_cast<std::int32_t>(context_->clockPosition());
         r.playTime = static_cast<std::uint32_t>(t);
+        writeIndex_.store(index, std::memory_order_release);
         countdown_ = kSnapshotBlocks;
     }
     --countdown_;
@@ -473,7 +475,8 @@ TRealTimeEngine::MeterSnapshot TRealTimeEngine::CurrentMeterSnapshot() {
     const bool lockedHere = !stream_.Locked();
     if (lockedHere) stream_.LockProcessing();
     const std::uint32_t now = stream_.Clock().TimeMs();
-    while (readIndex_ != writeIndex_) {
+    const int written = writeIndex_.load(std::memory_order_acquire);
+    while (readIndex_ != written) {
         const int next = (readIndex_ + 1) % kRingSize;
         // Wrap-safe: the clock's milliseconds roll over like timeGetTime.
         if (static_cast<std::int32_t>(now - ring_[next].playTime) < 0) break;

@@ -172,7 +172,9 @@ private:
     std::array<float, 2 * kLogicalCount> inMeters_{};
     std::array<float, 2 * kLogicalCount> outMeters_{};
     std::array<MeterSnapshot, kRingSize> ring_{};
-    int writeIndex_ = 0;
+    // Published after its record is written: a device that runs the cycle itself (JACK) does not
+    // take the stream's processing lock, so the reader relies on this order alone.
+    std::atomic<int> writeIndex_{0};
     int readIndex_ = 0;
     int countdown_ = 0;
     std::atomic<bool> overload_{false};
