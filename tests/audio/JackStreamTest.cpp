@@ -109,6 +109,48 @@ TEST_F(JackStream, PlaysA1kHzToneWithoutDropouts) {
     EXPECT_EQ(stream->LastResult(), 0);
 }
 
+// The connections of one port, as another client sees them.
+std::vector<std::string> ConnectionsOf(const std::string& port) {
+    jack_status_t status{};
+    jack_client_t* probe = jack_client_open("vantrel-test-looker", JackNoStartServer, &status);
+    std::vector<std::string> result;
+    if (!probe) return result;
+    if (jack_port_t* p = jack_port_by_name(probe, port.c_str())) {
+        if (const char** all = jack_port_get_all_connections(probe, p)) {
+            for (const char** c = all; *c; ++c) result.emplace_back(*c);
+            jack_free(all);
+        }
+    }
+    jack_client_close(probe);
+    return result;
+}
+
+TEST_F(JackStream, TheFirstStartConnectsTheSystemPortsAndARestartKeepsTheUsersConnections) {
+    ToneProcessor tone(1000.0, 0.5);
+    stream->SetOnProcess(&tone);
+    stream->SetOutputDevices(0, 1);
+    stream->StartStream();
+    EXPECT_EQ(ConnectionsOf("Vantrel:SoundOut L"), std::vector<std::string>{"system:playback_1"});
+    EXPECT_EQ(ConnectionsOf("Vantrel:SoundOut R"), std::vector<std::string>{"system:playback_2"});
+    // The user routes the left channel to a recorder instead.
+    JackPortRecorder recorder(44100);
+    ASSERT_TRUE(recorder.Open("Vantrel:SoundOut L"));
+    {
+        jack_status_t status{};
+        jack_client_t* user = jack_client_open("vantrel-test-user", JackNoStartServer, &status);
+        ASSERT_NE(user, nullptr);
+        EXPECT_EQ(jack_disconnect(user, "Vantrel:SoundOut L", "system:playback_1"), 0);
+        jack_client_close(user);
+    }
+    stream->StopStream();
+    stream->StartStream();  // as a restart after an edit does
+    EXPECT_EQ(ConnectionsOf("Vantrel:SoundOut L"),
+              std::vector<std::string>{"vantrel-test-recorder:in"});
+    EXPECT_EQ(ConnectionsOf("Vantrel:SoundOut R"), std::vector<std::string>{"system:playback_2"});
+    stream->StopStream();
+    stream->SetOnProcess(nullptr);
+}
+
 TEST_F(JackStream, AServerThatGoesAwayIsReportedAndNothingHangs) {
     ExpectServerLossReportedOnStop(
         *stream,

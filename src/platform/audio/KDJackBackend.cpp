@@ -38,7 +38,8 @@ int KDJackBackend::OpenCycle(int outputChannels, int inputChannels, KDCycleClien
         error = KDAudioErrorText(KDAudioErrBadFormat);
         return KDAudioErrBadFormat;
     }
-    auto jack = std::make_unique<KDJackCycleDevice>(outputChannels, inputChannels, client, clock);
+    auto jack = std::make_unique<KDJackCycleDevice>(outputChannels, inputChannels, client, clock,
+                                                    connections_);
     if (int code = jack->Open(error)) return code;
     device = std::move(jack);
     return KDAudioOk;

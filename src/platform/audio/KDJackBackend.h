@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/KDAudioBackend.h"
+#include "platform/audio/KDJackCycleDevice.h"
 
 // JACK: while a JACK server runs, at whatever rate, one device per direction ("JACK"), whose
 // channels are JACK ports named after the program's logical inputs and outputs ("SoundOut L",
@@ -25,4 +26,7 @@ public:
 
     // The port name of one channel: pair p is logical input or output p.
     static std::string PortName(KDAudioDirection direction, int channel);
+
+private:
+    KDJackCycleDevice::Connections connections_;
 };

@@ -8,11 +8,12 @@
 #include "platform/audio/KDJackBackend.h"
 
 KDJackCycleDevice::KDJackCycleDevice(int outputChannels, int inputChannels, KDCycleClient& client,
-                                     const KDWaveClock& clock)
+                                     const KDWaveClock& clock, Connections& connections)
     : outChannels_(std::clamp(outputChannels, 0, KDJackBackend::kChannels)),
       inChannels_(std::clamp(inputChannels, 0, KDJackBackend::kChannels)),
       client_(client),
-      clock_(clock) {}
+      clock_(clock),
+      connections_(connections) {}
 
 KDJackCycleDevice::~KDJackCycleDevice() { Close(); }
 
@@ -49,8 +50,14 @@ int KDJackCycleDevice::Open(std::string& error) {
     if (jack_activate(jack_) != 0) {
         return Fail(KDAudioErrNoDriver, "JACK cannot activate the client", error);
     }
-    ConnectPhysicalPorts(true, outPorts_);
-    ConnectPhysicalPorts(false, inPorts_);
+    if (connections_.started) {
+        RestoreConnections(true, outPorts_);
+        RestoreConnections(false, inPorts_);
+    } else {
+        ConnectPhysicalPorts(true, outPorts_);
+        ConnectPhysicalPorts(false, inPorts_);
+        connections_.started = true;
+    }
     return KDAudioOk;
 }
 
@@ -85,8 +92,40 @@ void KDJackCycleDevice::ConnectPhysicalPorts(bool output, const std::vector<jack
     jack_free(physical);
 }
 
+void KDJackCycleDevice::RestoreConnections(bool output, const std::vector<jack_port_t*>& ports) {
+    for (jack_port_t* port : ports) {
+        auto it = connections_.byPort.find(jack_port_short_name(port));
+        if (it == connections_.byPort.end()) {
+            // A port the last start did not have: as on a first start.
+            ConnectPhysicalPorts(output, {port});
+            continue;
+        }
+        for (const std::string& other : it->second) {
+            if (output) {
+                jack_connect(jack_, jack_port_name(port), other.c_str());
+            } else {
+                jack_connect(jack_, other.c_str(), jack_port_name(port));
+            }
+        }
+    }
+}
+
+void KDJackCycleDevice::RememberConnections() {
+    for (const auto* ports : {&outPorts_, &inPorts_}) {
+        for (jack_port_t* port : *ports) {
+            std::vector<std::string>& kept = connections_.byPort[jack_port_short_name(port)];
+            kept.clear();
+            const char** connected = jack_port_get_all_connections(jack_, port);
+            if (!connected) continue;
+            for (const char** c = connected; *c; ++c) kept.emplace_back(*c);
+            jack_free(connected);
+        }
+    }
+}
+
 void KDJackCycleDevice::Close() {
     if (!jack_) return;
+    if (!Failed()) RememberConnections();
     // A server that has gone cannot be asked to deactivate; closing frees what is left.
     if (!Failed()) jack_deactivate(jack_);
     jack_client_close(jack_);

@@ -3,6 +3,7 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,9 +20,16 @@
 class KDJackCycleDevice : public KDCycleDevice {
 public:
     static constexpr const char* kClientName = "Vantrel";
+    // What each of our ports was connected to when the last client closed, by port name. The
+    // first start connects the ports to the system's; later starts (a restart after an edit or
+    // in the settings dialog) put back what the user connected meanwhile.
+    struct Connections {
+        bool started = false;
+        std::map<std::string, std::vector<std::string>> byPort;
+    };
 
     KDJackCycleDevice(int outputChannels, int inputChannels, KDCycleClient& client,
-                      const KDWaveClock& clock);
+                      const KDWaveClock& clock, Connections& connections);
     ~KDJackCycleDevice() override;
 
     // Connects to the server, registers the ports, activates and connects them to the system's
@@ -47,12 +55,15 @@ private:
     int Process(jack_nframes_t frames);
     int RegisterPorts(bool output, int channels, std::vector<jack_port_t*>& ports);
     void ConnectPhysicalPorts(bool output, const std::vector<jack_port_t*>& ports);
+    void RestoreConnections(bool output, const std::vector<jack_port_t*>& ports);
+    void RememberConnections();
     int Fail(int code, const char* text, std::string& error);
 
     const int outChannels_;
     const int inChannels_;
     KDCycleClient& client_;
     const KDWaveClock& clock_;
+    Connections& connections_;
 
     jack_client_t* jack_ = nullptr;
     std::string clientName_;
