@@ -31,7 +31,11 @@ LV2ContraptionMaker::LV2ContraptionMaker(LV2PluginInfo info)
     for (const LV2PortInfo& port : info_.ports) {
         if (port.type != LV2PortInfo::Type::Control || !port.input) continue;
         units_.push_back(std::make_unique<LV2PortUnits>(port));
-        classInfo_.addProperty(port.name, units_.back().get(), port.minimum, port.maximum);
+        // Properties are found by name (editors, controllers); a second port of one name is
+        // told apart by its symbol, which is unique within the plug-in.
+        std::string name = port.name;
+        if (classInfo_.byName.count(name) != 0) name += " (" + port.symbol + ")";
+        classInfo_.addProperty(name, units_.back().get(), port.minimum, port.maximum);
     }
     classInfo_.built = true;
 }
