@@ -13,6 +13,8 @@
 class LV2World {
 public:
     static LV2World& instance();
+    // A world of its own, apart from the program's (to measure a scan).
+    LV2World();
     ~LV2World();
     LV2World(const LV2World&) = delete;
     LV2World& operator=(const LV2World&) = delete;
@@ -37,7 +39,6 @@ public:
     static bool isSupportedFeature(const std::string& uri);
 
 private:
-    LV2World();
     LV2PluginInfo describe(const LilvPlugin* plugin);
     void describePort(const LilvPlugin* plugin, const LilvPort* port, LV2PortInfo& info);
     static std::string classNameOf(const LilvPlugin* plugin);
