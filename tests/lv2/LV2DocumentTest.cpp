@@ -159,3 +159,25 @@ TEST(LV2StateText, EncodingRoundTripsAndKeepsTheTokenFreeOfSeparators) {
                             "urn:%4,urn:b,1,00", "urn:a,urn:b,1,"})
         EXPECT_FALSE(LV2StateText::decode(bad)) << bad;
 }
+
+TEST_F(LV2Document, PresetSlotsHoldThePluginsPropertiesAndTravelWithTheDocument) {
+    VTContraption* delay = addPlugin(kDelay);
+    ASSERT_TRUE(delay);
+    LV2SignalProcessor& p = processor(*delay);
+    p.parameter(0).setValue(0.125);
+    delay->storePreset(4);
+    p.parameter(0).setValue(0.75);
+    delay->forgetCurrentPreset();  // as an edit in the editor does
+    delay->recallPreset(4);
+    EXPECT_EQ(p.parameter(0).value(), 0.125);
+    ASSERT_TRUE(doc->WriteFile(file("patch.vtx")));
+    doc->Reset();
+    bool changed = false;
+    ASSERT_TRUE(doc->ReadFile(file("patch.vtx"), changed));
+    VTContraption* read = doc->FindContraption("MDA_Delay_1");
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->isPresetSet(4));
+    processor(*read).parameter(0).setValue(0.5);
+    read->recallPreset(4);
+    EXPECT_EQ(processor(*read).parameter(0).value(), 0.125);
+}

@@ -241,10 +241,9 @@ void LV2SignalProcessor::process() {
 }
 
 void LV2SignalProcessor::reset() {
-    if (instance_ == nullptr) return;
-    if (active_) lilv_instance_deactivate(instance_);
-    lilv_instance_activate(instance_);
-    active_ = true;
+    // LV2 has no reset but deactivating and activating again, which must not happen under the
+    // context lock that reset runs in; the instance keeps its running state, and takes every
+    // property again and only MIDI that arrives from now on.
     for (SGDoubleProperty* p : parameters_) p->setChanged();
     pushChangedParameters();
     midiPosition_ = LV2MidiHub::instance().position();

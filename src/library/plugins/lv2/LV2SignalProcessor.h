@@ -31,7 +31,7 @@ public:
     // `info` and `classInfo` belong to the maker and outlive the processor.
     LV2SignalProcessor(const LilvPlugin* plugin, const LV2PluginInfo& info,
                        const SGDynamicPropertyTable::ClassInfo& classInfo);
-    // Deactivates and frees the instance. User-interface thread.
+    // Deactivates and frees the instance (stopping its worker first). User-interface thread.
     ~LV2SignalProcessor() override;
 
     // Creates and activates the plug-in instance (user-interface thread, outside the context
@@ -41,8 +41,8 @@ public:
     SGPropertyTable& propertyTable() override { return table_; }
     // Audio thread, under the context lock.
     void process() override;
-    // Audio thread or user-interface thread, under the context lock: the plug-in starts
-    // afresh (deactivated and activated again) with every property pushed.
+    // Under the context lock: every property is pushed again and MIDI received before now is
+    // dropped. The instance is not restarted (that would take it out of the lock's reach).
     void reset() override;
 
     std::string stateText() override;
