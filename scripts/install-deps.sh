@@ -13,6 +13,9 @@ packages=(
   shared-mime-info
   # Real VST plug-ins for the plug-in host's tests; they need no display to process sound.
   dpf-plugins-vst
+  # LV2 plug-ins are found and loaded through lilv; mda-lv2 and swh-lv2 are real LV2 plug-ins for
+  # the LV2 host's tests.
+  liblilv-dev lv2-dev mda-lv2 swh-lv2
   # Sound servers the tests start in user space (no sound hardware needed): a JACK server on
   # its dummy driver, and PulseAudio with a null sink behind ALSA's default device.
   jackd2 pulseaudio pulseaudio-utils libasound2-plugins

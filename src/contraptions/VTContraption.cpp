@@ -193,8 +193,9 @@ void VTContraption::writeEntry(std::ostream& out) const {
         if (k > 0) out << ", ";
         preset(k).write(out);
     }
-    out << " }"
-        << "{ }";
+    out << " }";
+    const std::string state = processor_->stateText();
+    out << (state.empty() ? "{ }" : "{ " + state + " }");
     out << "{ " << std::to_string(formState_->nodeX) << ' ' << std::to_string(formState_->nodeY)
         << ' ' << (formState_->hasEditorWindow() ? 'T' : 'F') << " Z Z "
         << std::to_string(formState_->editorTop()) << ' '
@@ -211,14 +212,26 @@ void VTContraption::readEntry(std::istream& in) {
         SlotChange change(presetGate_);
         readPresetList(in);
     }
-    // The placeholder block "{ }" holds nothing; whatever stands between its braces is skipped.
+    // The extra block is empty but for processors that keep state of their own there.
     char c = 0;
     if (!SGTextIO::readChar(in, c)) return;
-    if (c != '{' || !SGTextIO::skipToClosingBrace(in)) {
+    std::string state;
+    if (c != '{' || !readExtraBlock(in, state)) {
         SGTextIO::fail(in);
         return;
     }
+    if (!state.empty()) processor_->restoreStateText(state);
     readFormState(in);
+}
+
+bool VTContraption::readExtraBlock(std::istream& in, std::string& state) {
+    char c = 0;
+    while (SGTextIO::readChar(in, c)) {
+        if (c == '}') return true;
+        // Blanks between tokens are dropped: a state token holds none.
+        if (state.size() < kMaxStateText) state.push_back(c);
+    }
+    return false;
 }
 
 void VTContraption::readPresetList(std::istream& in) {

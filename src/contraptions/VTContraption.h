@@ -120,6 +120,9 @@ private:
                   SGSignalProcessor* borrowed, std::unique_ptr<SGSignalProcessor> owned);
     static bool isValidSlot(int k) { return k >= 0 && k < kPresetCount; }
     void readPresetList(std::istream& in);
+    // Everything up to the extra block's closing brace, without whitespace.
+    static bool readExtraBlock(std::istream& in, std::string& state);
+    static constexpr std::size_t kMaxStateText = 16u << 20;
     void readFormState(std::istream& in);
 
     VTContraptionMaker* maker_;

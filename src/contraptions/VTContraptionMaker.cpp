@@ -35,7 +35,7 @@ std::string VTContraptionMaker::makeInstanceName(const VTContraption&,
     // A requested name that could not be written back into a line (whitespace, overlong) is
     // treated as no request at all.
     bool usable = VTNameToken::isUsable(requestedName);
-    if (unnumbered_) return usable ? std::string(requestedName) : name_;
+    if (unnumbered_) return usable ? std::string(requestedName) : instanceBaseName();
     if (usable) {
         // Numbers outside 1 ... 1024 cannot be recorded, so such a name gets a fresh number.
         int n = trailingNumber(requestedName);
@@ -44,7 +44,7 @@ std::string VTContraptionMaker::makeInstanceName(const VTContraption&,
             return std::string(requestedName);
         }
     }
-    return name_ + "_" + std::to_string(numberer_.next());
+    return instanceBaseName() + "_" + std::to_string(numberer_.next());
 }
 
 void VTContraptionMaker::releaseInstanceName(const VTContraption& contraption) {

@@ -35,6 +35,9 @@ public:
     // an editor and when no user interface is present.
     virtual std::unique_ptr<VTEditorWindow> createEditor(VTContraption& contraption);
 
+    // What numbered instance names begin with: the kind's name, unless the kind's name cannot
+    // stand in an instance name (a plug-in's URI).
+    virtual const std::string& instanceBaseName() const { return name_; }
     // The instance name for a new contraption of this kind, taking its number from the pool.
     std::string makeInstanceName(const VTContraption& contraption, std::string_view requestedName);
     // Gives the number of a contraption's name back to the pool.

@@ -115,6 +115,9 @@ void VTMidiControlServer::deliver(const Table& table, int key, int value) {
 }
 
 void VTMidiControlServer::dispatch(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    if (status >= 0x80 && status < 0xF0)
+        if (KDMidiMessageHandler* tap = tap_.load(std::memory_order_acquire))
+            tap->midiMessage(status, data1 & 0x7F, data2 & 0x7F);
     if (status < 0xB0 || status >= 0xF0) return;  // notes, polyphonic pressure, system
     data1 &= 0x7F;
     data2 &= 0x7F;

@@ -49,6 +49,11 @@ public:
         dispatch(status, data1, data2);
     }
 
+    // Also given every channel message the input delivers (notes included), before the
+    // controllers are dispatched; none for nothing. It runs on the MIDI thread and must not
+    // block.
+    void setChannelTap(KDMidiMessageHandler* tap) { tap_.store(tap); }
+
     // UI thread. Registering the same client twice under a key delivers to it twice;
     // unregistering removes one entry of that client under that key.
     void registerClient(int key, VTMidiControlClient* client);
@@ -78,6 +83,7 @@ private:
     std::unique_ptr<Table> current_;
     std::vector<std::unique_ptr<Table>> retired_;
     std::atomic<const Table*> table_{nullptr};
+    std::atomic<KDMidiMessageHandler*> tap_{nullptr};
     // Dispatches in progress, counted in two slots by the epoch they began in: a change waits
     // only for those that began before it, never for a stream of new ones.
     std::atomic<unsigned> epoch_{0};

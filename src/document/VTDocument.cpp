@@ -1,5 +1,7 @@
 #include "document/VTDocument.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +32,19 @@ VTDocument*& instanceSlot() {
 }
 
 VTContraptionFactory& factory() { return VTContraptionFactory::instance(); }
+
+// A maker name that is a URI (a scheme, ':' and more) names an LV2 plug-in; no other kind's
+// name holds a ':'.
+bool isPluginUri(const std::string& name) {
+    const std::size_t colon = name.find(':');
+    if (colon == std::string::npos || colon < 2 || colon + 1 == name.size()) return false;
+    if (!std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+    for (std::size_t i = 1; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return true;
+}
 
 void showMessage(const char* text, const char* caption) {
     VTMessageBox::show(text, caption, VTMessageButtons::Ok, VTMessageIcon::None);
@@ -333,6 +348,18 @@ bool VTDocument::ReadBody(std::istream& in) {
     Reset();
     std::string section;
     std::string text;
+    std::vector<std::string> missing;
+    // One message for the whole document, however the reading ends.
+    struct MissingReport {
+        std::vector<std::string>& uris;
+        ~MissingReport() {
+            if (uris.empty()) return;
+            std::string message = VTDocumentMessages::kMissingPlugins;
+            for (const std::string& uri : uris) message += "\n" + uri;
+            VTMessageBox::show(message, VTDocumentMessages::kCaption, VTMessageButtons::Ok,
+                               VTMessageIcon::Warning);
+        }
+    } report{missing};
     while (true) {
         // A handler that failed on its own section must not end the reading of the rest.
         if (in.fail() && !in.eof() && !in.bad()) in.clear();
@@ -347,7 +374,7 @@ bool VTDocument::ReadBody(std::istream& in) {
         } else if (appData_->ReadSection(section, in)) {
             continue;
         } else if (section == "contraptions:") {
-            ReadContraptions(in);
+            ReadContraptions(in, missing);
         } else if (section == "connections:") {
             ReadConnections(in);
         } else if (section == "controllers:") {
@@ -360,12 +387,17 @@ bool VTDocument::ReadBody(std::istream& in) {
     return false;
 }
 
-void VTDocument::ReadContraptions(std::istream& in) {
+void VTDocument::ReadContraptions(std::istream& in, std::vector<std::string>& missing) {
     std::string text;
     while (VTDocumentLines::readEntry(in, text)) {
         EntryStream entry(text);
         std::string maker, name;
         if (!VTNameToken::read(entry, maker) || !VTNameToken::read(entry, name)) continue;
+        if (!factory().findMaker(maker) && isPluginUri(maker)) {
+            if (std::find(missing.begin(), missing.end(), maker) == missing.end())
+                missing.push_back(maker);
+            continue;
+        }
         CreateFromEntry(maker, name, entry);
     }
 }

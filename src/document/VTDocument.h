@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "control/VTTransport.h"
@@ -115,7 +116,8 @@ public:
 private:
     VTDocument(std::unique_ptr<VTDocAppData> appData, std::unique_ptr<KDDocumentDialogs> dialogs);
     void DestroyAllContraptions();
-    void ReadContraptions(std::istream& in);
+    // Plug-in URIs named by entries whose maker is not installed are added to `missing`.
+    void ReadContraptions(std::istream& in, std::vector<std::string>& missing);
     void ReadConnections(std::istream& in);
     void ReadControllers(std::istream& in);
     void WriteConnections(std::ostream& out) const;

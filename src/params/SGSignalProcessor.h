@@ -2,6 +2,7 @@
 
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "params/SGPropertyTable.h"
 #include "signal/SGDynSigPipe.h"
@@ -17,4 +18,10 @@ public:
     virtual SGPropertyTable& propertyTable();
     virtual void readProperties(std::istream& in) { propertyTable().read(in); }
     virtual void writeProperties(std::ostream& out) { propertyTable().write(out); }
+    // State of its own beyond the properties (a hosted plug-in's saved state), kept in the
+    // entry's extra block as one token: no whitespace, no braces. Empty for most processors,
+    // whose extra block stays empty. User-interface thread.
+    virtual std::string stateText() { return {}; }
+    // Restores a token stateText gave; called once the properties have been read.
+    virtual void restoreStateText(const std::string&) {}
 };

@@ -130,6 +130,7 @@ protected:
         TMainForm::Options options;
         options.dialogs = std::move(d);
         options.plugins = &plugins;
+        options.lv2Plugins = &lv2Plugins;
         options.volumeCommand = volumeCommand;
         form = std::make_unique<TMainForm>(engine, settings, std::move(options));
         if (show) {
@@ -199,6 +200,7 @@ protected:
     VTMemorySettingsStore settings;
     RecordingMessageBox box;
     VSTPluginFolder plugins;
+    VSTPluginFolder lv2Plugins;
     std::optional<std::vector<std::string>> volumeCommand = std::vector<std::string>{};
     FakeDialogs* dialogs = nullptr;
     std::unique_ptr<TMainForm> form;

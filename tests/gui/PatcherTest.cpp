@@ -59,6 +59,22 @@ TEST_F(MainFormTest, ScannedPlugInsGetTheirFoldersInAVstPluginsSubmenu) {
     EXPECT_EQ(titles(*submenu(*vst, "synths")), std::vector<std::string>{"Alpha"});
 }
 
+TEST_F(MainFormTest, LV2PluginsGetASubmenuOfTheirOwnAfterTheVstOneWithAFolderPerClass) {
+    plugins.plugins.push_back({"Beta", "/x/Beta.so", makerIndex("Drums")});
+    lv2Plugins.folders.push_back(
+        {"Delay", {}, {{"MDA Delay", "http://example.org/delay", makerIndex("TestGen")}}});
+    lv2Plugins.folders.push_back(
+        {"Reverb", {}, {{"Room", "http://example.org/room", makerIndex("Bassline")}}});
+    make();
+    QMenu* lv2 = submenu(form->NewMenu(), "LV2 Plugins");
+    ASSERT_NE(lv2, nullptr);
+    EXPECT_EQ(form->NewMenu().actions().back()->menu(), lv2) << "the last item";
+    ASSERT_NE(submenu(form->NewMenu(), "VST Plugins"), nullptr);
+    EXPECT_EQ(titles(*lv2), (std::vector<std::string>{"Delay", "Reverb"}));
+    EXPECT_EQ(titles(*submenu(*lv2, "Reverb")), std::vector<std::string>{"Room"});
+    EXPECT_EQ(form->MakerAction(makerIndex("Bassline"))->text(), "Room");
+}
+
 TEST_F(MainFormTest, ANewContraptionLandsWhereTheRightButtonWasPressed) {
     make();
     const int updates = engine.deviceUpdates;

@@ -34,6 +34,7 @@
 #include "editors/io/VTDeviceUse.h"
 #include "library/plugins/VSTContraptionMaker.h"
 #include "library/plugins/VSTPluginFolder.h"
+#include "library/plugins/lv2/LV2ContraptionMaker.h"
 #include "makers/VTPluginMakers.h"
 #include "platform/KDTextClipboard.h"
 #include "platform/VTHelpViewer.h"
@@ -128,6 +129,10 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
     // The sound input's editor switching between its device and a file.
     VTDeviceUse::setListener([this] { UpdateDeviceUse(); });
     const VSTPluginFolder& plugins = options.plugins ? *options.plugins : registerPluginMakers();
+    static const VSTPluginFolder noPlugins;
+    const VSTPluginFolder& lv2Plugins =
+        options.plugins ? (options.lv2Plugins ? *options.lv2Plugins : noPlugins)
+                        : registeredLV2Plugins();
 
     BuildPanes();
     BuildActions();
@@ -144,7 +149,7 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
 
     RestoreLayout();
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateEditControls(); });
-    BuildPatcherPopup(plugins);
+    BuildPatcherPopup(plugins, lv2Plugins);
 
     // Ctrl+S and the Save button follow every change of the document, not only the moments
     // the File menu opens: an edit in an editor window tells the window nothing.
@@ -489,7 +494,8 @@ void TMainForm::AddPluginItems(QMenu& menu, const VSTPluginFolder& folder) {
             AddMakerItem(menu, plugin.makerIndex, QString::fromStdString(plugin.name));
 }
 
-void TMainForm::BuildPatcherPopup(const VSTPluginFolder& plugins) {
+void TMainForm::BuildPatcherPopup(const VSTPluginFolder& plugins,
+                                  const VSTPluginFolder& lv2Plugins) {
     Actions& a = *act_;
     patcherPopup_ = new QMenu(this);
     a.popupEdit = patcherPopup_->addAction("Edit", this, [this] { OpenNodeEditor(); });
@@ -509,7 +515,9 @@ void TMainForm::BuildPatcherPopup(const VSTPluginFolder& plugins) {
     for (int i = 0; i < factory.makerCount(); ++i) {
         const VTContraptionMaker& maker = factory.maker(i);
         // Plug-ins are offered in their folders' tree below.
-        if (maker.category() == VSTContraptionMaker::kCategory) continue;
+        if (maker.category() == VSTContraptionMaker::kCategory ||
+            maker.category() == LV2ContraptionMaker::kCategory)
+            continue;
         QMenu* target = newMenu_;
         if (!maker.category().empty()) {
             QMenu*& menu = categories[maker.category()];
@@ -520,6 +528,8 @@ void TMainForm::BuildPatcherPopup(const VSTPluginFolder& plugins) {
     }
     if (!plugins.empty())
         AddPluginItems(*newMenu_->addMenu(VSTContraptionMaker::kCategory), plugins);
+    if (!lv2Plugins.empty())
+        AddPluginItems(*newMenu_->addMenu(LV2ContraptionMaker::kCategory), lv2Plugins);
 }
 
 void TMainForm::ConnectPatcher() {

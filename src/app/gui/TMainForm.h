@@ -63,6 +63,9 @@ public:
         std::unique_ptr<KDDocumentDialogs> dialogs;
         // The "VST Plugins" submenu's tree; none scans the plug-in folders.
         const VSTPluginFolder* plugins = nullptr;
+        // The "LV2 Plugins" submenu's tree; with `plugins` given, none leaves the submenu out,
+        // and without it the LV2 plug-ins are scanned too.
+        const VSTPluginFolder* lv2Plugins = nullptr;
         // The mixer command; none looks for one (VTVolumeControl::command()).
         std::optional<std::vector<std::string>> volumeCommand;
     };
@@ -199,7 +202,7 @@ private:
     void BuildMenus();
     void BuildToolbars();
     void BuildStatusBar();
-    void BuildPatcherPopup(const VSTPluginFolder& plugins);
+    void BuildPatcherPopup(const VSTPluginFolder& plugins, const VSTPluginFolder& lv2Plugins);
     void AddPluginItems(QMenu& menu, const VSTPluginFolder& folder);
     QAction* AddMakerItem(QMenu& menu, int makerIndex, const QString& caption);
     void ConnectPatcher();

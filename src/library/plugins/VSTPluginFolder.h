@@ -8,7 +8,7 @@
 // folders that hold a plug-in somewhere below them are kept.
 struct VSTPluginEntry {
     std::string name;     // the maker's name and the menu caption
-    std::string path;     // the library file
+    std::string path;     // the library file (an LV2 plug-in's URI in the LV2 tree)
     int makerIndex = -1;  // the factory's index of the plug-in's maker, once registered
 };
 

@@ -20,6 +20,7 @@
 #include "contraptions/VTContraption.h"
 #include "editors/VTEditorPreview.h"
 #include "makers/VTMakerTable.h"
+#include "makers/VTPluginMakers.h"
 #include "ui/qt/KDQtPatcherWidget.h"
 
 int main(int argc, char** argv) {
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::unique_ptr<QWidget> shown;
     if (editor) {
-        registerAllMakers();
+        // The table and the plug-ins: a plug-in's kind can be shown by its name too.
+        registerPluginMakers();
         auto preview = std::make_unique<VTEditorPreview>();
         VTContraption* c = preview->addEditor(editor);
         if (!c || !c->formState().hasEditorWindow()) {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What the scan reads of one plug-in's metadata: enough to list it, describe its properties
+// and decide whether it can be hosted, without loading its library.
+struct LV2PortInfo {
+    enum class Type { Audio, CV, Control, Atom, Other };
+    enum class Display { Continuous, Integer, Toggle, Enumeration };
+
+    std::uint32_t index = 0;
+    Type type = Type::Other;
+    bool input = true;
+    bool optional = false;  // lv2:connectionOptional
+    std::string symbol;
+    std::string name;
+    float minimum = 0.0f;
+    float maximum = 1.0f;
+    float defaultValue = 0.0f;
+    std::string unitSymbol;  // shown after the value ("dB", "Hz"); empty for none
+    Display display = Display::Continuous;
+    std::vector<std::pair<float, std::string>> scalePoints;  // by value
+    bool midiEvents = false;    // an atom port that takes MIDI events
+    bool timePosition = false;  // an atom port that takes time:Position
+    std::uint32_t minimumBufferSize = 0;  // rsz:minimumSize, bytes
+};
+
+struct LV2PluginInfo {
+    std::string uri;
+    std::string name;
+    std::string className;  // "Reverb", "Instrument", ... ("Other" for none)
+    std::vector<LV2PortInfo> ports;
+    // Why the plug-in cannot be hosted (a required feature not offered, a port of a kind the
+    // host does not know); empty when it can.
+    std::string unavailableReason;
+
+    bool available() const { return unavailableReason.empty(); }
+};

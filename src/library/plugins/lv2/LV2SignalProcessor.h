@@ -1,0 +1,112 @@
+#pragma once
+
+#include <lilv/lilv.h>
+#include <lv2/atom/forge.h>
+#include <lv2/options/options.h>
+#include <lv2/state/state.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/plugins/lv2/LV2PluginInfo.h"
+#include "library/plugins/lv2/LV2Worker.h"
+#include "params/SGDoubleProperty.h"
+#include "params/SGDynamicPropertyTable.h"
+#include "params/SGSignalProcessor.h"
+#include "signal/SGSignal.h"
+
+// One instance of an LV2 plug-in: its audio and CV input ports become the inlets, its audio
+// and CV outputs the outlets (both in port order), and each control input port a property
+// (in port order, with the port's range). Atom inputs that take MIDI get the program's MIDI
+// input, and those that take time:Position the transport clock, at the start of each block.
+// The plug-in runs 256 frames per block; nothing on that path allocates or locks.
+class LV2SignalProcessor : public SGSignalProcessor {
+public:
+    // Bytes of each atom port's buffer, unless the plug-in asks for more.
+    static constexpr std::uint32_t kAtomBufferBytes = 8192;
+
+    // `info` and `classInfo` belong to the maker and outlive the processor.
+    LV2SignalProcessor(const LilvPlugin* plugin, const LV2PluginInfo& info,
+                       const SGDynamicPropertyTable::ClassInfo& classInfo);
+    // Deactivates and frees the instance (stopping its worker first). User-interface thread.
+    ~LV2SignalProcessor() override;
+
+    // Creates and activates the plug-in instance (user-interface thread, outside the context
+    // lock); false when the plug-in refuses.
+    bool instantiate();
+
+    SGPropertyTable& propertyTable() override { return table_; }
+    // Audio thread, under the context lock.
+    void process() override;
+    // Under the context lock: every property is pushed again and MIDI received before now is
+    // dropped. The instance is not restarted (that would take it out of the lock's reach).
+    void reset() override;
+
+    std::string stateText() override;
+    void restoreStateText(const std::string& text) override;
+
+    const LV2PluginInfo& info() const { return info_; }
+    int parameterCount() const { return static_cast<int>(parameters_.size()); }
+    SGDoubleProperty& parameter(int k) { return *parameters_[static_cast<std::size_t>(k)]; }
+    // The port each property stands for.
+    const LV2PortInfo& parameterPort(int k) const;
+    // The control output ports, and their values as of the last block (any thread).
+    const std::vector<std::uint32_t>& controlOutputs() const { return controlOutputPorts_; }
+    float controlOutputValue(int k) const {
+        return shownOutputs_[static_cast<std::size_t>(k)].load(std::memory_order_relaxed);
+    }
+    bool hasWorker() const { return worker_.active(); }
+    bool hasState() const { return stateInterface_ != nullptr; }
+    bool takesMidi() const { return !midiPorts_.empty(); }
+    bool followsTempo() const { return !timePorts_.empty(); }
+
+private:
+    struct AtomPort {
+        std::uint32_t index;
+        bool input;
+        bool midi;
+        bool time;
+        std::vector<std::uint64_t> buffer;  // 64-bit words keep the atoms aligned
+    };
+
+    void connectPorts();
+    void buildFeatures();
+    void pushChangedParameters();
+    void writeAtomInputs();
+    void writeTimePosition(LV2_Atom_Forge& forge);
+    static int countPorts(const LV2PluginInfo& info, bool input);
+    template <class Call>
+    auto withRunStopped(Call&& call);
+
+    const LilvPlugin* plugin_;
+    const LV2PluginInfo& info_;
+    SGDynamicPropertyTable table_;
+    std::vector<SGDoubleProperty*> parameters_;
+    std::vector<std::uint32_t> parameterPorts_;
+    std::vector<std::uint32_t> controlOutputPorts_;
+    std::unique_ptr<std::atomic<float>[]> shownOutputs_;
+    std::vector<float> controls_;  // one value per port; used by control ports only
+    std::vector<SGSignal> inputCopies_;
+    std::vector<AtomPort> atoms_;
+    std::vector<std::size_t> midiPorts_, timePorts_;
+    std::uint64_t midiPosition_ = 0;
+
+    LV2Worker worker_;
+    std::vector<LV2_Options_Option> options_;
+    std::vector<LV2_Feature> features_;
+    std::vector<const LV2_Feature*> featureList_;
+    LilvInstance* instance_ = nullptr;
+    const LV2_State_Interface* stateInterface_ = nullptr;
+    bool active_ = false;
+
+    LV2_Atom_Forge forge_;
+    struct Urids {
+        std::uint32_t atomSequence, atomChunk, atomFloat, atomLong, atomInt, midiEvent, position,
+            frame, speed, bar, barBeat, beatUnit, beatsPerBar, beatsPerMinute;
+    } urids_;
+    std::int32_t blockLength_;
+    float sampleRate_;
+};

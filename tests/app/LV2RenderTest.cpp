@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AudioTestFiles.h"
+#include "ProgramRunner.h"
+
+// The headless render with Debian's mda-lv2 delay between the test generator and the main
+// output: the render's start-up finds the LV2 plug-ins before it reads the patch, and a patch
+// that names a plug-in not installed still renders, saying so once.
+namespace {
+
+using AudioTestFiles::readWav;
+using ProgramRunner::Outcome;
+using ProgramRunner::Sandbox;
+
+const char* kDelay = "http://drobilla.net/plugins/mda/Delay";
+
+std::string emptyPresets() {
+    std::string s = "{ {  }";
+    for (int k = 1; k < 20; ++k) s += ", {  }";
+    return s + " }";
+}
+
+std::string entry(const std::string& maker, const std::string& name, const std::string& values) {
+    return "\t" + maker + "\t" + name + "\t" + values + "\t" + emptyPresets() +
+           "{ }{ 40 40 F Z Z 0 0 Z Z Z Z  }\t\n";
+}
+
+// A sine from TestGen through the delay (or a plug-in of `delayUri`) into SoundOut.
+std::string patch(const std::string& delayUri, const std::string& extra = {}) {
+    std::string text = ".vtx 0.6\ntempo:\n\t120\ncontraptions:\n";
+    text += entry("TestGen", "TestGen_1", "{ 0.5, 441, 1 }");
+    text += entry(delayUri, "MDA_Delay_1", "{ 0.2, 0.1, 0.5, 0.5, 0.5, 0.5 }");
+    text += extra;
+    text += entry("SoundOut", "SoundOut", "{ \"\", 0, 0, 0, 300 }");
+    text += "connections:\n\tTestGen_1\t0\tMDA_Delay_1\t0\n\tMDA_Delay_1\t0\tSoundOut\t0\n"
+            "\tMDA_Delay_1\t1\tSoundOut\t1\n";
+    return text + "controllers:\nend\n";
+}
+
+struct Rendered {
+    Outcome outcome;
+    std::vector<std::int16_t> samples;
+};
+
+Rendered render(const Sandbox& box, const std::string& name, const std::string& text) {
+    const std::string in = box.path(name + ".vtx");
+    std::ofstream(in, std::ios::binary) << text;
+    const std::string out = box.path(name + ".wav");
+    Rendered r;
+    r.outcome = box.run({"--render", in, out});
+    auto wav = readWav(out);
+    if (wav.ok) r.samples = wav.samples;
+    return r;
+}
+
+class LV2Render : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists("/usr/lib/lv2/mda.lv2/Delay.ttl"))
+            GTEST_SKIP() << "mda-lv2 is missing: scripts/install-deps.sh installs it";
+        // Only the system's plug-ins, whatever the caller has set.
+        const char* previous = std::getenv("LV2_PATH");
+        if (previous) kept_ = previous;
+        hadPath_ = previous != nullptr;
+        setenv("LV2_PATH", "/usr/lib/lv2", 1);
+    }
+    void TearDown() override {
+        if (hadPath_)
+            setenv("LV2_PATH", kept_.c_str(), 1);
+        else
+            unsetenv("LV2_PATH");
+    }
+
+private:
+    std::string kept_;
+    bool hadPath_ = false;
+};
+
+}  // namespace
+
+TEST_F(LV2Render, ThePatchThroughTheDelayRendersTheSameTwiceWithItsEchoes) {
+    Sandbox box;
+    Rendered first = render(box, "first", patch(kDelay));
+    Rendered second = render(box, "second", patch(kDelay));
+    ASSERT_EQ(first.outcome.status, 0) << first.outcome.err;
+    EXPECT_EQ(first.outcome.err.find("not installed"), std::string::npos) << first.outcome.err;
+    ASSERT_EQ(first.samples.size(), 2u * 88200u) << "one bar of 120 beats a minute, stereo";
+    EXPECT_EQ(first.samples, second.samples);
+    // Both channels carry sound; the wet right channel is not the left one.
+    double left = 0.0, right = 0.0, difference = 0.0;
+    for (std::size_t i = 0; i + 1 < first.samples.size(); i += 2) {
+        left += std::fabs(first.samples[i]);
+        right += std::fabs(first.samples[i + 1]);
+        difference += std::fabs(first.samples[i] - first.samples[i + 1]);
+    }
+    const double frames = first.samples.size() / 2.0;
+    EXPECT_GT(left / frames, 1000.0);
+    EXPECT_GT(right / frames, 1000.0);
+    EXPECT_GT(difference / frames, 100.0);
+}
+
+TEST_F(LV2Render, APluginNotInstalledIsLeftOutWithOneMessage) {
+    Sandbox box;
+    const std::string gone = "http://example.org/plugins/gone";
+    Rendered r = render(box, "gone", patch(gone, entry(gone, "Gone_2", "{ }")));
+    ASSERT_EQ(r.outcome.status, 0) << r.outcome.err;
+    const std::string& err = r.outcome.err;
+    const std::size_t at = err.find("not installed");
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find("not installed", at + 1), std::string::npos) << "one message";
+    EXPECT_NE(err.find(gone), std::string::npos);
+    EXPECT_EQ(err.find(gone, err.find(gone) + 1), std::string::npos) << "listed once";
+    ASSERT_EQ(r.samples.size(), 2u * 88200u);
+    for (std::int16_t s : r.samples) ASSERT_EQ(s, 0) << "the plug-in and its connections are gone";
+}

@@ -1,0 +1,161 @@
+// A small LV2 plug-in for the host's tests, with what the Debian plug-ins the tests use lack:
+// state and the worker. Its output is a constant level; setting the "Load" control asks the
+// worker (off the audio thread) to compute a new level, twice the control's value. The level
+// is its saved state. A second plug-in of the library refuses to be instantiated.
+#include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
+#include <lv2/time/time.h>
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr const char* kStatefulUri = "urn:vantrel:test:stateful";
+constexpr const char* kFailingUri = "urn:vantrel:test:failing";
+constexpr const char* kLevelKey = "urn:vantrel:test#level";
+
+struct Stateful {
+    const float* load = nullptr;
+    const float* in = nullptr;
+    float* out = nullptr;
+    float* levelOut = nullptr;
+    const LV2_Atom_Sequence* control = nullptr;
+    float* tempoOut = nullptr;
+    float* barOut = nullptr;
+    float tempo = 0.0f;
+    float bar = -1.0f;
+    LV2_URID position = 0, beatsPerMinute = 0, barKey = 0, longType = 0;
+    float lastLoad = 0.0f;
+    float level = 0.0f;
+    LV2_URID levelKey = 0, floatType = 0;
+    LV2_Worker_Schedule* schedule = nullptr;
+};
+
+const void* feature(const LV2_Feature* const* features, const char* uri) {
+    for (int i = 0; features && features[i]; ++i)
+        if (std::strcmp(features[i]->URI, uri) == 0) return features[i]->data;
+    return nullptr;
+}
+
+LV2_Handle instantiate(const LV2_Descriptor*, double, const char*,
+                       const LV2_Feature* const* features) {
+    auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map));
+    auto* schedule = static_cast<LV2_Worker_Schedule*>(
+        const_cast<void*>(feature(features, LV2_WORKER__schedule)));
+    if (map == nullptr || schedule == nullptr) return nullptr;
+    auto* self = new (std::nothrow) Stateful;
+    if (self == nullptr) return nullptr;
+    self->levelKey = map->map(map->handle, kLevelKey);
+    self->floatType = map->map(map->handle, LV2_ATOM__Float);
+    self->schedule = schedule;
+    self->position = map->map(map->handle, LV2_TIME__Position);
+    self->beatsPerMinute = map->map(map->handle, LV2_TIME__beatsPerMinute);
+    self->barKey = map->map(map->handle, LV2_TIME__bar);
+    self->longType = map->map(map->handle, LV2_ATOM__Long);
+    return self;
+}
+
+LV2_Handle refuse(const LV2_Descriptor*, double, const char*, const LV2_Feature* const*) {
+    return nullptr;
+}
+
+void connect(LV2_Handle h, std::uint32_t port, void* data) {
+    auto* self = static_cast<Stateful*>(h);
+    switch (port) {
+        case 0: self->load = static_cast<const float*>(data); break;
+        case 1: self->in = static_cast<const float*>(data); break;
+        case 2: self->out = static_cast<float*>(data); break;
+        case 3: self->levelOut = static_cast<float*>(data); break;
+        case 4: self->control = static_cast<const LV2_Atom_Sequence*>(data); break;
+        case 5: self->tempoOut = static_cast<float*>(data); break;
+        case 6: self->barOut = static_cast<float*>(data); break;
+    }
+}
+
+void run(LV2_Handle h, std::uint32_t frames) {
+    auto* self = static_cast<Stateful*>(h);
+    if (self->load && *self->load != self->lastLoad) {
+        self->lastLoad = *self->load;
+        float request = *self->load;
+        self->schedule->schedule_work(self->schedule->handle, sizeof request, &request);
+    }
+    // The transport's tempo and bar, from the time:Position objects of the control input.
+    if (self->control) {
+        LV2_ATOM_SEQUENCE_FOREACH(self->control, ev) {
+            const auto* obj = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
+            if (obj->body.otype != self->position) continue;
+            const LV2_Atom* bpm = nullptr;
+            const LV2_Atom* bar = nullptr;
+            lv2_atom_object_get(obj, self->beatsPerMinute, &bpm, self->barKey, &bar, 0);
+            if (bpm && bpm->type == self->floatType)
+                self->tempo = reinterpret_cast<const LV2_Atom_Float*>(bpm)->body;
+            if (bar && bar->type == self->longType)
+                self->bar = static_cast<float>(reinterpret_cast<const LV2_Atom_Long*>(bar)->body);
+        }
+    }
+    if (self->tempoOut) *self->tempoOut = self->tempo;
+    if (self->barOut) *self->barOut = self->bar;
+    for (std::uint32_t i = 0; i < frames; ++i) self->out[i] = self->level + self->in[i] * 0.0f;
+    if (self->levelOut) *self->levelOut = self->level;
+}
+
+void cleanup(LV2_Handle h) { delete static_cast<Stateful*>(h); }
+
+LV2_Worker_Status work(LV2_Handle, LV2_Worker_Respond_Function respond,
+                       LV2_Worker_Respond_Handle handle, std::uint32_t size, const void* data) {
+    if (size != sizeof(float)) return LV2_WORKER_ERR_UNKNOWN;
+    float answer = *static_cast<const float*>(data) * 2.0f;
+    return respond(handle, sizeof answer, &answer);
+}
+
+LV2_Worker_Status workResponse(LV2_Handle h, std::uint32_t size, const void* data) {
+    if (size != sizeof(float)) return LV2_WORKER_ERR_UNKNOWN;
+    static_cast<Stateful*>(h)->level = *static_cast<const float*>(data);
+    return LV2_WORKER_SUCCESS;
+}
+
+LV2_State_Status save(LV2_Handle h, LV2_State_Store_Function store, LV2_State_Handle handle,
+                      std::uint32_t, const LV2_Feature* const*) {
+    auto* self = static_cast<Stateful*>(h);
+    return store(handle, self->levelKey, &self->level, sizeof self->level, self->floatType,
+                 LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+}
+
+// Only a float level is taken; anything else is refused and changes nothing.
+LV2_State_Status restore(LV2_Handle h, LV2_State_Retrieve_Function retrieve,
+                         LV2_State_Handle handle, std::uint32_t, const LV2_Feature* const*) {
+    auto* self = static_cast<Stateful*>(h);
+    std::size_t size = 0;
+    std::uint32_t type = 0, flags = 0;
+    const void* value = retrieve(handle, self->levelKey, &size, &type, &flags);
+    if (value == nullptr) return LV2_STATE_ERR_NO_PROPERTY;
+    if (type != self->floatType || size != sizeof(float)) return LV2_STATE_ERR_BAD_TYPE;
+    self->level = *static_cast<const float*>(value);
+    return LV2_STATE_SUCCESS;
+}
+
+const void* extensionData(const char* uri) {
+    static const LV2_Worker_Interface worker = {&work, &workResponse, nullptr};
+    static const LV2_State_Interface state = {&save, &restore};
+    if (std::strcmp(uri, LV2_WORKER__interface) == 0) return &worker;
+    if (std::strcmp(uri, LV2_STATE__interface) == 0) return &state;
+    return nullptr;
+}
+
+const LV2_Descriptor kDescriptors[] = {
+    {kStatefulUri, &instantiate, &connect, nullptr, &run, nullptr, &cleanup, &extensionData},
+    {kFailingUri, &refuse, &connect, nullptr, &run, nullptr, &cleanup, nullptr},
+};
+
+}  // namespace
+
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t index) {
+    return index < 2 ? &kDescriptors[index] : nullptr;
+}
