@@ -21,6 +21,7 @@ VTPatchEdits::VTPatchEdits(VTDocument& document) : document_(document) {
             document_.ClearModified();
         else
             document_.SetModified();
+        if (observer_) observer_();
     });
 }
 
@@ -100,6 +101,11 @@ bool VTPatchEdits::Disconnect(VTContraption* source, int outlet, VTContraption* 
 
 void VTPatchEdits::MoveContraption(VTContraption& contraption, int x, int y) {
     const auto [fromX, fromY] = contraption.nodePosition();
+    MoveContraption(contraption, fromX, fromY, x, y);
+}
+
+void VTPatchEdits::MoveContraption(VTContraption& contraption, int fromX, int fromY, int x,
+                                   int y) {
     if (fromX == x && fromY == y) return;
     contraption.setNodePosition(x, y);
     Record(std::make_unique<VTMoveStep>(contraption.name(), fromX, fromY, x, y), "Move");
@@ -207,4 +213,5 @@ void VTPatchEdits::Clear() {
     baselines_.clear();
     open_.reset();
     depth_ = 0;
+    if (observer_) observer_();
 }

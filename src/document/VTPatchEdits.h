@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <map>
 #include <memory>
@@ -45,6 +46,8 @@ public:
     bool Disconnect(VTContraption* source, int outlet, VTContraption* destination, int inlet);
     // Moves a node; nothing is recorded when it stays where it was.
     void MoveContraption(VTContraption& contraption, int x, int y);
+    // A node the patcher has moved already, from where it was before.
+    void MoveContraption(VTContraption& contraption, int fromX, int fromY, int x, int y);
 
     // Brackets graph edits into one step with that label (nested brackets join the outer one);
     // a bracket that recorded nothing leaves no step.
@@ -88,6 +91,9 @@ public:
     const VTUndoCommand* Redo();
     // Forgets the history and every baseline (New, Open, Revert).
     void Clear();
+    // Told after every change of the history (a step recorded, undone, redone, or all of them
+    // forgotten): the window's Undo and Redo commands follow it.
+    void SetObserver(std::function<void()> observer) { observer_ = std::move(observer); }
 
 private:
     void Record(std::unique_ptr<VTGraphStep> step, std::string label);
@@ -100,4 +106,5 @@ private:
     std::map<std::string, VTContraptionState, std::less<>> baselines_;
     std::unique_ptr<VTGraphEditCommand> open_;
     int depth_ = 0;
+    std::function<void()> observer_;
 };

@@ -240,6 +240,11 @@ void TContraptionForm::refreshAll(bool now) {
     refreshPending_ = false;
 }
 
+void TContraptionForm::refreshFromContraption() {
+    refreshAll(true);
+    presetButton().control().SetCaption(VTPresetButton::captionFor(contraption_.currentPreset()));
+}
+
 void TContraptionForm::refreshTick() {
     VTStaleControls& stale = contraption_.staleControls();
     if (stale.takeAny()) {

@@ -86,6 +86,9 @@ public:
     void propertyChanged(int propertyIndex, bool now);
     // Every binding and notifier now, or all of them at the next tick.
     void refreshAll(bool now);
+    // After an undo or redo changed the contraption's values: every control and the preset
+    // button from the contraption as it now is.
+    void refreshFromContraption();
     // The refresh timer's call: takes the controls a MIDI controller made stale, then refreshes
     // what is pending, each control and each notifier once however often its value changed.
     void refreshTick();

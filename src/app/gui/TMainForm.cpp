@@ -138,6 +138,7 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
     engine_.SetSignalContext(&document_->Context());
     view_ = std::make_unique<VTPatchView>(Patcher());
     view_->SetDocument(document_.get());
+    document_->Edits().SetObserver([this] { UpdateEditControls(); });
     clipboard_ = std::make_unique<VTPatchClipboard>(*view_);
     ConnectPatcher();
     sharedSoundFilePaths().loadSearchPaths(settings_);
@@ -246,7 +247,8 @@ void TMainForm::BuildActions() {
     a.fileExit = make("E&xit", {}, [this] { close(); });
 
     a.editUndo = make("&Undo", QKeySequence("Ctrl+Z"), [this] { EditUndo(); });
-    a.editRedo = hint(make("&Redo", QKeySequence("Ctrl+Y"), {}), "Redo");
+    a.editRedo = hint(make("&Redo", QKeySequence("Ctrl+Y"), [this] { EditRedo(); }), "Redo");
+    a.editRedo->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
     a.editRedo->setEnabled(false);
     a.editCut = hint(make("Cu&t", QKeySequence("Ctrl+X"), [this] { EditCut(); }), "Cut");
     a.editCopy = hint(make("&Copy", QKeySequence("Ctrl+C"), [this] { EditCopy(); }), "Copy");
@@ -294,7 +296,7 @@ void TMainForm::BuildActions() {
     addAction(a.helpKey);
 
     // Toolbar buttons without a menu row of their own (or whose row differs).
-    a.btnUndo = hint(make("Undo", {}, {}), "Undo");
+    a.btnUndo = hint(make("Undo", {}, [this] { EditUndo(); }), "Undo");
     a.btnUndo->setEnabled(false);
     a.btnPlayFromStart =
         hint(make("Play From Start", {}, [this] { PlayFromStart(); }), "Play From Start");
@@ -599,13 +601,17 @@ void TMainForm::UpdateCaption() {
         QString::fromStdString(title.empty() ? "Untitled - Vantrel" : title + " - Vantrel"));
 }
 
-void TMainForm::RebuildPatcher() {
-    setUpdatesEnabled(false);
+void TMainForm::RebuildTempoField() {
     // The clock keeps the tempo as samples per tick; shown as the document writes it, a
     // tempo of 133.5 reads 133.5 rather than the last bits of that conversion.
     char shown[32];
     std::snprintf(shown, sizeof shown, "%.6g", document_->Tempo());
     tempo_->control().SetValue(std::strtod(shown, nullptr));
+}
+
+void TMainForm::RebuildPatcher() {
+    setUpdatesEnabled(false);
+    RebuildTempoField();
     view_->Rebuild();
     setUpdatesEnabled(true);
     lastNode_ = -1;
@@ -646,6 +652,7 @@ void TMainForm::closeEvent(QCloseEvent* e) {
 }
 
 void TMainForm::DestroyDocument() {
+    document_->Edits().SetObserver(nullptr);
     view_->SetDocument(nullptr);
     Patcher().Clear();
     engine_.SetSignalContext(nullptr);
@@ -655,7 +662,42 @@ void TMainForm::DestroyDocument() {
 // ---- edit -------------------------------------------------------------------------------------
 
 void TMainForm::EditUndo() {
-    if (auto* line = qobject_cast<QLineEdit*>(focusWidget())) line->undo();
+    auto* line = qobject_cast<QLineEdit*>(focusWidget());
+    if (line && line->isUndoAvailable()) {
+        line->undo();
+        UpdateEditControls();
+        return;
+    }
+    if (!document_) return;
+    // The history's steps were recorded with the places the nodes had on screen.
+    view_->StoreNodePositions();
+    AfterHistoryStep(document_->Edits().Undo());
+}
+
+void TMainForm::EditRedo() {
+    auto* line = qobject_cast<QLineEdit*>(focusWidget());
+    if (line && line->isRedoAvailable()) {
+        line->redo();
+        UpdateEditControls();
+        return;
+    }
+    if (!document_) return;
+    view_->StoreNodePositions();
+    AfterHistoryStep(document_->Edits().Redo());
+}
+
+void TMainForm::AfterHistoryStep(const VTUndoCommand* command) {
+    if (!command) return;
+    if (command->changesGraph()) {
+        RebuildPatcher();
+        UpdateDeviceUse();
+    } else {
+        // Only values changed: the tempo field and the open editors show them again.
+        RebuildTempoField();
+        for (TContraptionForm* form : TContraptionForm::openForms()) form->refreshFromContraption();
+    }
+    UpdateTransportControls();
+    UpdateEditControls();
 }
 
 namespace {
@@ -752,7 +794,7 @@ void TMainForm::UpdateEditControls() {
     Actions& a = *act_;
     QWidget* focus = focusWidget();
     auto* line = qobject_cast<QLineEdit*>(focus);
-    a.editUndo->setEnabled(line && line->isUndoAvailable());
+    UpdateUndoRedo(line);
     bool cut = false, copy = false, paste = false, clear = false;
     if (patcher_ && focus == patcher_->Viewport()) {
         const KDPatcherPanel& panel = Patcher();
@@ -833,7 +875,7 @@ void TMainForm::GoToStart() {
 }
 
 void TMainForm::SetTempo(double bpm) {
-    if (document_) document_->SetTempo(bpm);
+    if (document_) document_->Edits().SetTempo(bpm);
 }
 
 void TMainForm::ToggleMidiControllers() {
@@ -1201,7 +1243,7 @@ void TMainForm::ShowNodeHelp() {
 }
 
 void TMainForm::AddContraptionFromMenu(int makerIndex) {
-    VTContraption* c = document_->AddContraption(makerIndex);
+    VTContraption* c = document_->Edits().AddContraption(makerIndex);
     if (!c) return;
     view_->AddNode(*c, lastPress_.x(), lastPress_.y());
     UpdateDeviceUse();
@@ -1235,6 +1277,31 @@ QAction* TMainForm::ButtonAction(const QString& hint) const {
         for (QAction* a : tb->actions())
             if (!a->isSeparator() && a->toolTip() == hint) return a;
     return nullptr;
+}
+
+QAction* TMainForm::UndoAction() const { return act_->editUndo; }
+
+QAction* TMainForm::RedoAction() const { return act_->editRedo; }
+
+void TMainForm::UpdateUndoRedo(const QLineEdit* line) {
+    Actions& a = *act_;
+    const VTUndoHistory* history = document_ ? &document_->Edits().History() : nullptr;
+    // A text field with something of its own to take back keeps the commands.
+    const bool lineUndo = line && line->isUndoAvailable();
+    const bool lineRedo = line && line->isRedoAvailable();
+    const bool undo = lineUndo || (history && history->canUndo());
+    const bool redo = lineRedo || (history && history->canRedo());
+    auto caption = [](const char* verb, const std::string& what) {
+        return what.empty() ? QString::fromUtf8(verb)
+                            : QString::fromUtf8(verb) + ' ' + QString::fromStdString(what);
+    };
+    a.editUndo->setText(caption("&Undo", lineUndo || !history ? "" : history->undoLabel()));
+    a.editRedo->setText(caption("&Redo", lineRedo || !history ? "" : history->redoLabel()));
+    a.editUndo->setEnabled(undo);
+    a.btnUndo->setEnabled(undo);
+    a.editRedo->setEnabled(redo);
+    // The Redo button shares the menu's action; its hint stays "Redo".
+    a.editRedo->setToolTip("Redo");
 }
 
 QAction* TMainForm::MakerAction(int makerIndex) const {

@@ -1,0 +1,154 @@
+// Edit › Undo and Redo over the patcher's edits: each step gives back the document's text as
+// it was, the captions name the step, and the modified marker follows the saved step.
+#include <QAction>
+#include <QLineEdit>
+
+#include "GuiFixture.h"
+#include "document/VTPatchEdits.h"
+#include "editors/VTPropertiesPane.h"
+
+namespace vantrel::test {
+namespace {
+
+class UndoCommands : public MainFormTest {
+protected:
+    void SetUp() override {
+        MainFormTest::SetUp();
+        make();
+    }
+
+    // A press on the node's middle, dragged by (dx, dy) in two moves, and released.
+    void moveNode(KDPatcherNode* node, int dx, int dy) {
+        const int x = (node->Left() + node->Right()) / 2;
+        const int y = (node->Top() + node->Bottom()) / 2;
+        panel().MouseDown({x, y, KDMouseButton::Left, ssLeft});
+        panel().MouseMove({x + dx / 2, y + dy / 2, KDMouseButton::None, ssLeft});
+        panel().MouseMove({x + dx, y + dy, KDMouseButton::None, ssLeft});
+        panel().MouseUp({x + dx, y + dy, KDMouseButton::Left, ssNone});
+    }
+
+    std::string undoCaption() const { return form->UndoAction()->text().toStdString(); }
+    std::string redoCaption() const { return form->RedoAction()->text().toStdString(); }
+};
+
+TEST_F(UndoCommands, EveryPatcherEditUndoesAndRedoesToTheSameText) {
+    EXPECT_FALSE(form->UndoAction()->isEnabled());
+    EXPECT_FALSE(form->RedoAction()->isEnabled());
+    std::vector<std::string> texts{doc().WriteText()};
+    std::vector<std::string> captions;
+    auto step = [&](const std::string& caption) {
+        texts.push_back(doc().WriteText());
+        captions.push_back(caption);
+        EXPECT_EQ(undoCaption(), caption);
+        EXPECT_TRUE(form->ButtonAction("Undo")->isEnabled());
+    };
+
+    VTContraption* gen = addFromMenu("TestGen", 40, 40);
+    ASSERT_NE(gen, nullptr);
+    step("&Undo New TestGen_1");
+    VTContraption* out = addFromMenu("SoundOut", 40, 160);
+    ASSERT_NE(out, nullptr);
+    step("&Undo New SoundOut");
+    drag(nodeOf(gen), 0, nodeOf(out), 1);
+    ASSERT_EQ(out->connectionCount(), 1);
+    step("&Undo Connect");
+    moveNode(nodeOf(gen), 30, 20);
+    EXPECT_EQ(nodeOf(gen)->Left(), 70);
+    step("&Undo Move");
+    form->SetTempo(133.5);
+    step("&Undo Tempo Change");
+
+    focusPatcher();
+    panel().ClearSelection();
+    panel().AddToSelection(nodeOf(gen));
+    panel().AddToSelection(nodeOf(out));
+    form->EditCut();
+    ASSERT_EQ(doc().ContraptionCount(), 0);
+    step("&Undo Cut");
+    form->EditPaste();
+    ASSERT_EQ(doc().ContraptionCount(), 2);
+    step("&Undo Paste");
+    panel().ClearSelection();
+    panel().AddToSelection(nodeOf(doc().FindContraption("TestGen_1")));
+    form->EditClear();
+    step("&Undo Delete");
+    EXPECT_EQ(doc().FindContraption("TestGen_1"), nullptr);
+
+    for (std::size_t k = texts.size() - 1; k > 0; --k) {
+        form->UndoAction()->trigger();
+        ASSERT_EQ(doc().WriteText(), texts[k - 1]) << "undo of " << captions[k - 1];
+        EXPECT_EQ(redoCaption(), "&Redo" + captions[k - 1].substr(5));
+        EXPECT_EQ(panel().NodeCount(), doc().ContraptionCount());
+    }
+    EXPECT_FALSE(form->UndoAction()->isEnabled());
+    EXPECT_EQ(undoCaption(), "&Undo");
+    for (std::size_t k = 1; k < texts.size(); ++k) {
+        form->RedoAction()->trigger();
+        ASSERT_EQ(doc().WriteText(), texts[k]) << "redo of " << captions[k - 1];
+    }
+    EXPECT_FALSE(form->RedoAction()->isEnabled());
+    // The wire came back with the contraptions, on the patcher too.
+    form->UndoAction()->trigger();
+    EXPECT_EQ(panel().ConnectionCount(), 1);
+}
+
+TEST_F(UndoCommands, ShortcutsAndTheToolbarButton) {
+    EXPECT_EQ(form->UndoAction()->shortcut(), QKeySequence("Ctrl+Z"));
+    EXPECT_TRUE(form->RedoAction()->shortcuts().contains(QKeySequence("Ctrl+Y")));
+    EXPECT_TRUE(form->RedoAction()->shortcuts().contains(QKeySequence("Ctrl+Shift+Z")));
+    ASSERT_NE(addFromMenu("TestGen", 10, 10), nullptr);
+    form->ButtonAction("Undo")->trigger();
+    EXPECT_EQ(doc().ContraptionCount(), 0);
+    EXPECT_FALSE(form->ButtonAction("Undo")->isEnabled());
+    EXPECT_TRUE(form->ButtonAction("Redo")->isEnabled());
+    form->ButtonAction("Redo")->trigger();
+    EXPECT_EQ(doc().ContraptionCount(), 1);
+    EXPECT_EQ(panel().NodeCount(), 1);
+}
+
+TEST_F(UndoCommands, TheModifiedMarkerFollowsTheSavedStep) {
+    ASSERT_NE(addFromMenu("TestGen", 10, 10), nullptr);
+    dialogs->savePaths.push_back(path("saved.vtx"));
+    form->FileSave();
+    ASSERT_FALSE(doc().IsModified());
+    form->SetTempo(90);
+    EXPECT_TRUE(doc().IsModified());
+    form->EditUndo();
+    EXPECT_FALSE(doc().IsModified());
+    form->UpdateFileCommandState();
+    EXPECT_FALSE(form->MenuAction("Revert")->isEnabled());
+    form->EditUndo();
+    EXPECT_TRUE(doc().IsModified());
+    form->EditRedo();
+    EXPECT_FALSE(doc().IsModified());
+    form->EditRedo();
+    EXPECT_TRUE(doc().IsModified());
+
+    // New empties the history.
+    dialogs->saveAnswers.push_back(FakeDialogs::Answer::No);
+    form->FileNew();
+    EXPECT_FALSE(form->UndoAction()->isEnabled());
+    EXPECT_FALSE(form->RedoAction()->isEnabled());
+}
+
+TEST_F(UndoCommands, AFocusedTextFieldKeepsItsOwnUndo) {
+    ASSERT_NE(addFromMenu("TestGen", 10, 10), nullptr);
+    auto* field = new QLineEdit(form->PropertiesPane().content());
+    field->show();
+    field->setFocus();
+    settle();
+    field->insert("abc");
+    form->UpdateEditControls();
+    EXPECT_EQ(undoCaption(), "&Undo");
+    form->EditUndo();
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(doc().ContraptionCount(), 1);
+    // With nothing left to take back in the field, the patch's step is next.
+    form->UpdateEditControls();
+    EXPECT_EQ(undoCaption(), "&Undo New TestGen_1");
+    form->EditUndo();
+    EXPECT_EQ(doc().ContraptionCount(), 0);
+}
+
+}  // namespace
+}  // namespace vantrel::test
