@@ -54,6 +54,7 @@ void VTPatchEdits::EndStep() {
 
 VTContraption* VTPatchEdits::AddContraption(int makerIndex) {
     VTContraption* contraption = document_.AddContraption(makerIndex);
+    if (contraption) TakeBaseline(*contraption);
     if (contraption)
         Record(std::make_unique<VTPresenceStep>(true, *contraption),
                "New " + contraption->name());
@@ -63,6 +64,7 @@ VTContraption* VTPatchEdits::AddContraption(int makerIndex) {
 VTContraption* VTPatchEdits::CreateFromEntry(std::string_view makerName,
                                              std::string_view requestedName, std::istream& entry) {
     VTContraption* contraption = document_.CreateFromEntry(makerName, requestedName, entry);
+    if (contraption) TakeBaseline(*contraption);
     if (contraption)
         Record(std::make_unique<VTPresenceStep>(true, *contraption),
                "New " + contraption->name());
@@ -161,7 +163,8 @@ void VTPatchEdits::RecordChanges(const VTContraption& contraption, const std::st
     history_.push(std::make_unique<VTStateEditCommand>(std::move(name), std::move(changes)), key);
 }
 
-void VTPatchEdits::RecordAllValues(const std::string& label) {
+void VTPatchEdits::RecordAllValues(const std::string& label, const std::string& mergeKey,
+                                   bool controllersOnly) {
     std::vector<VTContraptionChange> changes;
     VTContraptionFactory& factory = VTContraptionFactory::instance();
     for (int i = 0; i < factory.contraptionCount(); ++i) {
@@ -175,22 +178,21 @@ void VTPatchEdits::RecordAllValues(const std::string& label) {
         VTContraptionChange change =
             VTContraptionChange::between(contraption.name(), baseline->second, now);
         baseline->second = std::move(now);
+        if (controllersOnly) {
+            change.properties.clear();
+            change.presets.clear();
+            change.currentPreset.reset();
+        }
         if (!change.isEmpty()) changes.push_back(std::move(change));
     }
     if (changes.empty() || !Recording()) return;
-    history_.push(std::make_unique<VTStateEditCommand>(label, std::move(changes)));
+    history_.push(std::make_unique<VTStateEditCommand>(label, std::move(changes)), mergeKey);
 }
 
 void VTPatchEdits::RefreshBaselines() {
-    for (auto it = baselines_.begin(); it != baselines_.end();) {
-        VTContraption* contraption = document_.FindContraption(it->first);
-        if (!contraption) {
-            it = baselines_.erase(it);
-            continue;
-        }
-        it->second = VTContraptionState::capture(*contraption);
-        ++it;
-    }
+    // Contraptions may have come back or gone; each starts again from what it now holds.
+    baselines_.clear();
+    TakeBaselines();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -76,8 +76,12 @@ public:
     // step when it changed the same parameters), and moves the baseline on. Without a baseline
     // only the baseline is taken. An empty label names the step after the parameter changed.
     void RecordValues(const VTContraption& contraption, const std::string& label = {});
-    // Records the changes of every contraption with a baseline as one step, never merged.
-    void RecordAllValues(const std::string& label);
+    // Records the changes of every contraption with a baseline as one step, merged with the
+    // newest step of the same key as the history's rule says (an empty key never merges).
+    // With `controllersOnly`, only controller tables are compared (the mapping dialogs, while
+    // MIDI may be moving the parameters themselves).
+    void RecordAllValues(const std::string& label, const std::string& mergeKey = {},
+                         bool controllersOnly = false);
     // Runs an action on a contraption's values as one step of its own (preset actions).
     template <typename Action>
     void EditValues(VTContraption& contraption, const std::string& label, Action action) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QMenu>
 #include <QWidget>
 #include <functional>
@@ -139,6 +140,9 @@ private:
     VTPropertyControlBinding& addBinding(std::unique_ptr<VTPropertyControlBinding> binding);
     void refreshBinding(VTPropertyControlBinding& binding);
     void buildParameterMenu();
+    void presetAction(int code, int k);
+    // Presses, releases and keys in the window mark where the user's changes start.
+    void watchGesture(QEvent::Type type);
     void watchPresses();
     QPoint scrollOffset() const;
 

@@ -2,10 +2,15 @@
 // it was, the captions name the step, and the modified marker follows the saved step.
 #include <QAction>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <chrono>
+#include <sstream>
 
 #include "GuiFixture.h"
 #include "document/VTPatchEdits.h"
+#include "editors/TContraptionForm.h"
 #include "editors/VTPropertiesPane.h"
+#include "params/SGPropertyTable.h"
 
 namespace vantrel::test {
 namespace {
@@ -148,6 +153,69 @@ TEST_F(UndoCommands, AFocusedTextFieldKeepsItsOwnUndo) {
     EXPECT_EQ(undoCaption(), "&Undo New TestGen_1");
     form->EditUndo();
     EXPECT_EQ(doc().ContraptionCount(), 0);
+}
+
+std::string valueOf(VTContraption& c, const char* property) {
+    std::ostringstream out;
+    c.processor().propertyTable().findProperty(property).write(out);
+    return out.str();
+}
+
+void setValue(VTContraption& c, const char* property, const std::string& text) {
+    std::istringstream in(text);
+    c.processor().propertyTable().findProperty(property).read(in);
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type) {
+    const QPointF at(5, 5);
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A knob held and turned slowly is one step however long it takes; the next press starts
+// another. Undo writes the old value back and the editor shows it; preset actions are steps.
+TEST_F(UndoCommands, EditorGesturesAndPresetActionsAreSteps) {
+    VTContraption* gen = addFromMenu("TestGen", 10, 10);
+    ASSERT_NE(gen, nullptr);
+    gen->showEditor();
+    auto* editor = dynamic_cast<TContraptionForm*>(gen->formState().editorWindow());
+    ASSERT_NE(editor, nullptr);
+    VTUndoHistory& history = doc().Edits().History();
+    auto now = std::chrono::steady_clock::time_point{};
+    history.setClock([&now] { return now; });
+    const std::size_t before = history.stepCount();
+
+    sendMouse(editor, QEvent::MouseButtonPress);
+    for (int f = 500; f <= 800; f += 100) {
+        now += std::chrono::seconds(2);
+        setValue(*gen, "Frequency", std::to_string(f));
+        editor->userEdited();
+    }
+    sendMouse(editor, QEvent::MouseButtonRelease);
+    EXPECT_EQ(history.stepCount(), before + 1);
+    EXPECT_EQ(form->UndoAction()->text(), "&Undo Change Frequency");
+
+    now += std::chrono::seconds(2);
+    sendMouse(editor, QEvent::MouseButtonPress);
+    setValue(*gen, "Frequency", "900");
+    editor->userEdited();
+    sendMouse(editor, QEvent::MouseButtonRelease);
+    EXPECT_EQ(history.stepCount(), before + 2);
+
+    editor->runPresetAction(2, 4);
+    EXPECT_TRUE(gen->isPresetSet(4));
+    EXPECT_EQ(form->UndoAction()->text(), "&Undo Store Preset");
+    form->EditUndo();
+    EXPECT_FALSE(gen->isPresetSet(4));
+    form->EditUndo();
+    EXPECT_EQ(valueOf(*gen, "Frequency"), "800");
+    form->EditUndo();
+    EXPECT_EQ(valueOf(*gen, "Frequency"), "440");
+    EXPECT_EQ(doc().ContraptionCount(), 1);
+    form->EditRedo();
+    EXPECT_EQ(valueOf(*gen, "Frequency"), "800");
 }
 
 }  // namespace

@@ -183,6 +183,9 @@ void TConfigAutomationForm::showFor(std::optional<VTMappedParameter> parameter) 
 
 void TConfigAutomationForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // The mappings as they are now are what the window's changes are compared with.
+    if (VTDocument* document = context_.document ? context_.document() : nullptr)
+        document->Edits().TakeBaselines();
     panel_->updateLearnAvailability();
     switchWatch_->start();
 }
@@ -196,8 +199,12 @@ void TConfigAutomationForm::changeEvent(QEvent* event) {
 }
 
 void TConfigAutomationForm::markModified() {
-    if (VTDocument* document = context_.document ? context_.document() : nullptr)
+    if (VTDocument* document = context_.document ? context_.document() : nullptr) {
         document->SetModified();
+        // A mapping made or changed is a step of the history; a run of changes to it (points
+        // dragged, values typed) is one.
+        document->Edits().RecordAllValues("Parameter Modulation", "modulation", true);
+    }
 }
 
 void TConfigAutomationForm::closePressed() {

@@ -52,6 +52,9 @@ void TQuickMapMIDIForm::setParameter(const VTMappedParameter& parameter) {
 
 void TQuickMapMIDIForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // The mappings as they are now are what the window's changes are compared with.
+    if (VTDocument* document = context_.document ? context_.document() : nullptr)
+        document->Edits().TakeBaselines();
     automatic_ = false;
     panel_->updateLearnAvailability();
     panel_->pressLearn(0);
@@ -75,6 +78,10 @@ void TQuickMapMIDIForm::learned(int which) {
 }
 
 void TQuickMapMIDIForm::markModified() {
-    if (VTDocument* document = context_.document ? context_.document() : nullptr)
+    if (VTDocument* document = context_.document ? context_.document() : nullptr) {
         document->SetModified();
+        // A mapping made or changed is a step of the history; a run of changes to it (points
+        // dragged, values typed) is one.
+        document->Edits().RecordAllValues("Quick-Map", "quick-map", true);
+    }
 }
