@@ -1,5 +1,6 @@
 #include "document/VTPatchEdits.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -148,7 +149,9 @@ void VTPatchEdits::RecordChanges(const VTContraption& contraption, const std::st
     VTContraptionChange change =
         VTContraptionChange::between(contraption.name(), baseline->second, now);
     baseline->second = std::move(now);
-    if (change.isEmpty()) return;
+    // Forgetting the current preset alone changes neither the sound nor the file (a click that
+    // left every value as it was): no step of its own.
+    if (change.properties.empty() && change.presets.empty() && !change.controllers) return;
     std::string name = label;
     if (name.empty()) {
         SGPropertyTable& table = contraption.processor().propertyTable();
@@ -156,8 +159,10 @@ void VTPatchEdits::RecordChanges(const VTContraption& contraption, const std::st
                    ? "Change " + table.info(change.properties.front().index).name
                    : "Edit " + contraption.name();
     }
-    const std::string key =
-        mergeable ? "values " + contraption.name() + " " + change.propertyKey() : std::string();
+    const std::string key = mergeable ? "values " + contraption.name() + " " +
+                                            change.propertyKey() + " @" +
+                                            std::to_string(reinterpret_cast<std::uintptr_t>(control_))
+                                      : std::string();
     std::vector<VTContraptionChange> changes;
     changes.push_back(std::move(change));
     history_.push(std::make_unique<VTStateEditCommand>(std::move(name), std::move(changes)), key);

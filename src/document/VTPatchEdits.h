@@ -76,6 +76,9 @@ public:
     // step when it changed the same parameters), and moves the baseline on. Without a baseline
     // only the baseline is taken. An empty label names the step after the parameter changed.
     void RecordValues(const VTContraption& contraption, const std::string& label = {});
+    // The control the user is working (any stable identity, none for 0): changes merge only
+    // while they come from the same one.
+    void SetControl(const void* control) { control_ = control; }
     // Records the changes of every contraption with a baseline as one step, merged with the
     // newest step of the same key as the history's rule says (an empty key never merges).
     // With `controllersOnly`, only controller tables are compared (the mapping dialogs, while
@@ -111,4 +114,5 @@ private:
     std::unique_ptr<VTGraphEditCommand> open_;
     int depth_ = 0;
     std::function<void()> observer_;
+    const void* control_ = nullptr;
 };

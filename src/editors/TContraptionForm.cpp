@@ -403,16 +403,17 @@ void TContraptionForm::watchPresses() {
 bool TContraptionForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
         raise();
-    watchGesture(event->type());
+    watchGesture(event->type(), watched);
     return QWidget::eventFilter(watched, event);
 }
 
-void TContraptionForm::watchGesture(QEvent::Type type) {
+void TContraptionForm::watchGesture(QEvent::Type type, const QObject* control) {
     VTPatchEdits* edits = patchEdits();
     if (!edits) return;
     switch (type) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
+            edits->SetControl(control);
             // What the user is about to change starts from the values as they are now, and
             // everything until the release is one gesture (a knob dragged however slowly).
             edits->TakeBaseline(contraption_);
@@ -423,6 +424,7 @@ void TContraptionForm::watchGesture(QEvent::Type type) {
             break;
         case QEvent::KeyPress:
         case QEvent::Wheel:
+            edits->SetControl(control);
             edits->TakeBaseline(contraption_);
             break;
         default:
@@ -432,7 +434,7 @@ void TContraptionForm::watchGesture(QEvent::Type type) {
 
 void TContraptionForm::mousePressEvent(QMouseEvent* e) {
     raise();
-    watchGesture(e->type());
+    watchGesture(e->type(), this);
     QWidget::mousePressEvent(e);
 }
 

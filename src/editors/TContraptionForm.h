@@ -142,7 +142,7 @@ private:
     void buildParameterMenu();
     void presetAction(int code, int k);
     // Presses, releases and keys in the window mark where the user's changes start.
-    void watchGesture(QEvent::Type type);
+    void watchGesture(QEvent::Type type, const QObject* control);
     void watchPresses();
     QPoint scrollOffset() const;
 

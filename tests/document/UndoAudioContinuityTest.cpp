@@ -102,9 +102,12 @@ TEST_F(UndoAudioContinuity, AContraptionPlaysOnThroughTheUndoOfAnotherOnesDeleti
 
     const std::vector<std::int16_t> edited = render([this](int k) {
         if (k == 5) doc->Edits().DeleteContraption(doc->FindContraption("TestGen_2"));
-        if (k == 9) ASSERT_NE(doc->Edits().Undo(), nullptr);
-        if (k == 13) ASSERT_NE(doc->Edits().Redo(), nullptr);
-        if (k == 17) ASSERT_NE(doc->Edits().Undo(), nullptr);
+        if (k == 9 || k == 17) {
+            ASSERT_NE(doc->Edits().Undo(), nullptr);
+        }
+        if (k == 13) {
+            ASSERT_NE(doc->Edits().Redo(), nullptr);
+        }
     });
     ASSERT_NE(doc->FindContraption("TestGen_2"), nullptr);
     EXPECT_EQ(doc->FindContraption("SoundOut")->connectionCount(), 4);

@@ -293,6 +293,32 @@ TEST_F(MergeRule, AHeldGestureIsOneStepHoweverSlow) {
     EXPECT_EQ(history.stepCount(), 2u);
 }
 
+TEST_F(MergeRule, AnotherControlOfTheSameParameterIsAnotherStep) {
+    const int knob = 0, field = 0;
+    doc->Edits().SetControl(&knob);
+    change("Frequency", "500");
+    now += 100ms;
+    doc->Edits().SetControl(&field);
+    change("Frequency", "600");
+    EXPECT_EQ(doc->Edits().History().stepCount(), 2u);
+}
+
+TEST_F(MergeRule, AClickThatOnlyForgetsThePresetIsNoStep) {
+    gen->storePreset(2);
+    doc->Edits().TakeBaseline(*gen);
+    gen->forgetCurrentPreset();
+    doc->Edits().RecordValues(*gen);
+    EXPECT_EQ(doc->Edits().History().stepCount(), 0u);
+    // With a value changed, the step brings the preset number back too.
+    gen->recallPreset(2);
+    doc->Edits().TakeBaseline(*gen);
+    gen->forgetCurrentPreset();
+    setProperty(*gen, "Frequency", "300");
+    doc->Edits().RecordValues(*gen);
+    ASSERT_NE(doc->Edits().Undo(), nullptr);
+    EXPECT_EQ(gen->currentPreset(), 2);
+}
+
 TEST_F(MergeRule, DraggingBackToTheStartLeavesNoStep) {
     change("Frequency", "500");
     now += 100ms;

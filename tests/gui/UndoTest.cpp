@@ -155,6 +155,29 @@ TEST_F(UndoCommands, AFocusedTextFieldKeepsItsOwnUndo) {
     EXPECT_EQ(doc().ContraptionCount(), 0);
 }
 
+TEST_F(UndoCommands, AFocusedNumberFieldUndoesItsTypingFirst) {
+    ASSERT_NE(addFromMenu("TestGen", 10, 10), nullptr);
+    // One instant for the whole test: the tempo's changes merge however slow the machine.
+    doc().Edits().History().setClock([] { return std::chrono::steady_clock::time_point{}; });
+    KDNumberEdit& tempo = form->TempoEdit();
+    form->TempoWidget().setFocus();
+    settle();
+    tempo.KeyDown({KDKey::Character, U'a', ssCtrl});
+    tempo.TypeText("90");
+    EXPECT_EQ(doc().Tempo(), 90.0);
+    form->UpdateEditControls();
+    EXPECT_EQ(undoCaption(), "&Undo");
+    form->EditUndo();
+    EXPECT_EQ(tempo.Text(), "9");
+    form->EditUndo();
+    EXPECT_EQ(doc().Tempo(), 120.0);
+    // Typed and taken back within one step: the history's newest step is the contraption.
+    form->UpdateEditControls();
+    EXPECT_EQ(undoCaption(), "&Undo New TestGen_1");
+    form->EditUndo();
+    EXPECT_EQ(doc().ContraptionCount(), 0);
+}
+
 std::string valueOf(VTContraption& c, const char* property) {
     std::ostringstream out;
     c.processor().propertyTable().findProperty(property).write(out);

@@ -150,7 +150,11 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
     // Ctrl+S and the Save button follow every change of the document, not only the moments
     // the File menu opens: an edit in an editor window tells the window nothing.
     fileStateTimer_.setInterval(250);
-    connect(&fileStateTimer_, &QTimer::timeout, this, [this] { UpdateFileCommandState(); });
+    connect(&fileStateTimer_, &QTimer::timeout, this, [this] {
+        UpdateFileCommandState();
+        // Typing in a number field gives it something to undo without telling the window.
+        if (act_) UpdateUndoRedo(qobject_cast<QLineEdit*>(focusWidget()));
+    });
     fileStateTimer_.start();
     cpuTimer_.setInterval(1000);
     meterTimer_.setInterval(50);
@@ -545,6 +549,9 @@ void TMainForm::ConnectToolbar(QToolBar* toolbar) {
 // ---- file -------------------------------------------------------------------------------------
 
 void TMainForm::AfterReplace(const std::optional<std::string>& previousPath) {
+    // What the user changes next (a mapping made while a dialog creates controllers on the
+    // way, for one) is compared with the patch as it was read.
+    document_->Edits().TakeBaselines();
     UpdateDeviceUse();
     if (previousPath) reload_.Add(*previousPath);
     RebuildPatcher();
@@ -577,6 +584,7 @@ bool TMainForm::OpenPath(const std::string& path) {
 
 void TMainForm::FileRevert() {
     if (document_->Revert()) {
+        document_->Edits().TakeBaselines();
         UpdateDeviceUse();
         RebuildPatcher();
     }
@@ -661,10 +669,30 @@ void TMainForm::DestroyDocument() {
 
 // ---- edit -------------------------------------------------------------------------------------
 
+namespace {
+
+// The number field (of the toolbar or an editor) that has the focus, if one has.
+KDNumberEdit* focusedNumberEdit(QWidget* focus) {
+    auto* host = dynamic_cast<KDQtControlWidget*>(focus);
+    return host ? dynamic_cast<KDNumberEdit*>(&host->Control()) : nullptr;
+}
+
+std::string selectedText(const KDNumberEdit& edit) {
+    const int from = std::min(edit.SelStart(), edit.SelEnd());
+    const int to = std::max(edit.SelStart(), edit.SelEnd());
+    return edit.Text().substr(std::size_t(from), std::size_t(to - from));
+}
+
+}  // namespace
+
 void TMainForm::EditUndo() {
     auto* line = qobject_cast<QLineEdit*>(focusWidget());
-    if (line && line->isUndoAvailable()) {
-        line->undo();
+    KDNumberEdit* edit = focusedNumberEdit(focusWidget());
+    if ((line && line->isUndoAvailable()) || (edit && edit->CanUndo())) {
+        if (line)
+            line->undo();
+        else
+            edit->Undo();
         UpdateEditControls();
         return;
     }
@@ -700,21 +728,6 @@ void TMainForm::AfterHistoryStep(const VTUndoCommand* command) {
     UpdateEditControls();
 }
 
-namespace {
-
-// The number field (of the toolbar or an editor) that has the focus, if one has.
-KDNumberEdit* focusedNumberEdit(QWidget* focus) {
-    auto* host = dynamic_cast<KDQtControlWidget*>(focus);
-    return host ? dynamic_cast<KDNumberEdit*>(&host->Control()) : nullptr;
-}
-
-std::string selectedText(const KDNumberEdit& edit) {
-    const int from = std::min(edit.SelStart(), edit.SelEnd());
-    const int to = std::max(edit.SelStart(), edit.SelEnd());
-    return edit.Text().substr(std::size_t(from), std::size_t(to - from));
-}
-
-}  // namespace
 
 void TMainForm::EditCut() {
     QWidget* focus = focusWidget();
@@ -1287,7 +1300,8 @@ void TMainForm::UpdateUndoRedo(const QLineEdit* line) {
     Actions& a = *act_;
     const VTUndoHistory* history = document_ ? &document_->Edits().History() : nullptr;
     // A text field with something of its own to take back keeps the commands.
-    const bool lineUndo = line && line->isUndoAvailable();
+    const KDNumberEdit* edit = focusedNumberEdit(focusWidget());
+    const bool lineUndo = (line && line->isUndoAvailable()) || (edit && edit->CanUndo());
     const bool lineRedo = line && line->isRedoAvailable();
     const bool undo = lineUndo || (history && history->canUndo());
     const bool redo = lineRedo || (history && history->canRedo());

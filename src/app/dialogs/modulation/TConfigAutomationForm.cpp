@@ -183,9 +183,6 @@ void TConfigAutomationForm::showFor(std::optional<VTMappedParameter> parameter) 
 
 void TConfigAutomationForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // The mappings as they are now are what the window's changes are compared with.
-    if (VTDocument* document = context_.document ? context_.document() : nullptr)
-        document->Edits().TakeBaselines();
     panel_->updateLearnAvailability();
     switchWatch_->start();
 }

@@ -52,9 +52,6 @@ void TQuickMapMIDIForm::setParameter(const VTMappedParameter& parameter) {
 
 void TQuickMapMIDIForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // The mappings as they are now are what the window's changes are compared with.
-    if (VTDocument* document = context_.document ? context_.document() : nullptr)
-        document->Edits().TakeBaselines();
     automatic_ = false;
     panel_->updateLearnAvailability();
     panel_->pressLearn(0);
