@@ -1,6 +1,7 @@
 #include "contraptions/VTContraption.h"
 
 #include <limits>
+#include <locale>
 #include <sstream>
 
 #include "contraptions/VTContraptionFactory.h"
@@ -134,6 +135,14 @@ void VTContraption::clearPreset(int k) {
 void VTContraption::forgetCurrentPreset() {
     currentPreset_.store(-1, std::memory_order_relaxed);
     VTContraptionFactory::instance().notifyModified();
+}
+
+void VTContraption::restorePreset(int k, const std::string& text) {
+    if (!isValidSlot(k)) return;
+    SlotChange change(presetGate_);
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    preset(k).read(in);
 }
 
 bool VTContraption::isPresetText(std::string_view text, std::string_view makerName) {

@@ -90,6 +90,10 @@ public:
     void clearPreset(int k);
     std::int32_t currentPreset() const { return currentPreset_.load(std::memory_order_relaxed); }
     void forgetCurrentPreset();
+    // Puts back what an undo recorded: a slot's text (its table form, "{  }" for an empty
+    // slot) and the current preset, without marking the document.
+    void restorePreset(int k, const std::string& text);
+    void restoreCurrentPreset(std::int32_t k) { currentPreset_.store(k, std::memory_order_relaxed); }
 
     // One slot through the text clipboard, as "preset: " + maker name + " " + the slot's text.
     void copyPreset(int k);

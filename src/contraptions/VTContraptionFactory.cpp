@@ -55,3 +55,16 @@ void VTContraptionFactory::unregisterContraption(VTContraption& contraption) {
         }
     }
 }
+
+void VTContraptionFactory::moveContraption(VTContraption& contraption, int index) {
+    auto it = std::find(contraptions_.begin(), contraptions_.end(), &contraption);
+    if (it == contraptions_.end()) return;
+    contraptions_.erase(it);
+    const auto at = std::clamp<std::ptrdiff_t>(index, 0, std::ptrdiff_t(contraptions_.size()));
+    contraptions_.insert(contraptions_.begin() + at, &contraption);
+}
+
+int VTContraptionFactory::indexOf(const VTContraption& contraption) const {
+    auto it = std::find(contraptions_.begin(), contraptions_.end(), &contraption);
+    return it == contraptions_.end() ? -1 : int(it - contraptions_.begin());
+}

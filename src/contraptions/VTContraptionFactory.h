@@ -42,6 +42,11 @@ public:
     // older one is found.
     VTContraption* findContraption(std::string_view instanceName) const;
 
+    // Puts a live contraption at `index` of the creation order (clamped), so that one brought
+    // back by an undo stands where it stood and the document is written as before.
+    void moveContraption(VTContraption& contraption, int index);
+    int indexOf(const VTContraption& contraption) const;
+
     // Called by the contraption's constructor and destructor.
     void registerContraption(VTContraption& contraption);
     void unregisterContraption(VTContraption& contraption);

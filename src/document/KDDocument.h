@@ -45,6 +45,8 @@ public:
     const std::optional<std::string>& GetPath() const { return path_; }
     bool IsModified() const { return modified_; }
     void SetModified() { modified_ = true; }
+    // The document equals its file again (an undo back to the saved state).
+    void ClearModified() { modified_ = false; }
     // The file name without its directory and its last extension; empty while untitled.
     const std::string& GetTitle() const;
     // Save is enabled when modified or untitled, Revert when modified and titled.

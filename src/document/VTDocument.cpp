@@ -114,6 +114,7 @@ void VTDocument::DestroyAllContraptions() {
 }
 
 void VTDocument::Reset() {
+    edits_.Clear();
     DestroyAllContraptions();
     transport_.resetForNewDocument();
 }
@@ -270,6 +271,7 @@ bool VTDocument::WriteFile(const std::string& path) {
         showMessage(VTDocumentMessages::kSaveFailed, VTDocumentMessages::kCaption);
         return false;
     }
+    edits_.History().markClean();
     return true;
 }
 

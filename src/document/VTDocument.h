@@ -11,6 +11,7 @@
 #include "control/VTTransport.h"
 #include "document/KDDocument.h"
 #include "document/VTDocAppData.h"
+#include "document/VTPatchEdits.h"
 #include "signal/SGDynSigContext.h"
 
 class VTContraption;
@@ -112,6 +113,9 @@ public:
     SGDynSigContext& Context() { return context_; }
     VTTransport& Transport() { return transport_; }
     VTDocAppData& AppData() const { return *appData_; }
+    // The user's edits with their undo history; New, Open and Revert clear it, and a successful
+    // write marks its present step as the saved one.
+    VTPatchEdits& Edits() { return edits_; }
 
 private:
     VTDocument(std::unique_ptr<VTDocAppData> appData, std::unique_ptr<KDDocumentDialogs> dialogs);
@@ -127,4 +131,5 @@ private:
     SGDynSigContext context_;
     VTTransport transport_{context_};
     std::unique_ptr<VTDocAppData> appData_;
+    VTPatchEdits edits_{*this};
 };

@@ -9,6 +9,7 @@
 
 #include "contraptions/VTContraption.h"
 #include "contraptions/VTContraptionFactory.h"
+#include "document/VTDocument.h"
 #include "editors/VTCheckBoxBinding.h"
 #include "editors/VTFormHeader.h"
 #include "editors/VTNotifyEventBinding.h"
@@ -240,6 +241,11 @@ void TContraptionForm::refreshAll(bool now) {
     refreshPending_ = false;
 }
 
+void TContraptionForm::refreshFromContraption() {
+    refreshAll(true);
+    presetButton().control().SetCaption(VTPresetButton::captionFor(contraption_.currentPreset()));
+}
+
 void TContraptionForm::refreshTick() {
     VTStaleControls& stale = contraption_.staleControls();
     if (stale.takeAny()) {
@@ -270,12 +276,45 @@ void TContraptionForm::refreshTickAll() {
     }
 }
 
+namespace {
+
+// The history the window's changes go to; none where no document exists (previews, tests of a
+// window alone).
+VTPatchEdits* patchEdits() {
+    VTDocument* document = VTDocument::Instance();
+    return document ? &document->Edits() : nullptr;
+}
+
+const char* presetActionLabel(int code) {
+    switch (code) {
+        case 1: return "Recall Preset";
+        case 2: return "Store Preset";
+        case 3: return "Clear Preset";
+        case 4: return "Cut Preset";
+        case 6: return "Paste Preset";
+        default: return "Preset";
+    }
+}
+
+}  // namespace
+
 void TContraptionForm::userEdited() {
     contraption_.forgetCurrentPreset();
     presetButton().control().SetCaption("--");
+    // The change since the press that started it is one step (merged with the steps before it
+    // while the same control keeps changing).
+    if (VTPatchEdits* edits = patchEdits()) edits->RecordValues(contraption_);
 }
 
 void TContraptionForm::runPresetAction(int code, int k) {
+    if (VTPatchEdits* edits = patchEdits()) {
+        edits->EditValues(contraption_, presetActionLabel(code), [&] { presetAction(code, k); });
+        return;
+    }
+    presetAction(code, k);
+}
+
+void TContraptionForm::presetAction(int code, int k) {
     switch (code) {
         case 1:
             contraption_.recallPreset(k);
@@ -345,6 +384,7 @@ void TContraptionForm::open(const std::string& caption, int editorLeft, int edit
     // Placing a new window where the document kept it is no change of the document.
     setContentBounds(QRect(editorLeft, editorTop, width(), height()));
     isOpen_ = true;
+    if (VTPatchEdits* edits = patchEdits()) edits->TakeBaseline(contraption_);
     watchPresses();
     show();
     refreshAll(true);
@@ -363,11 +403,38 @@ void TContraptionForm::watchPresses() {
 bool TContraptionForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
         raise();
+    watchGesture(event->type(), watched);
     return QWidget::eventFilter(watched, event);
+}
+
+void TContraptionForm::watchGesture(QEvent::Type type, const QObject* control) {
+    VTPatchEdits* edits = patchEdits();
+    if (!edits) return;
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            edits->SetControl(control);
+            // What the user is about to change starts from the values as they are now, and
+            // everything until the release is one gesture (a knob dragged however slowly).
+            edits->TakeBaseline(contraption_);
+            edits->History().beginGesture();
+            break;
+        case QEvent::MouseButtonRelease:
+            edits->History().endGesture();
+            break;
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            edits->SetControl(control);
+            edits->TakeBaseline(contraption_);
+            break;
+        default:
+            break;
+    }
 }
 
 void TContraptionForm::mousePressEvent(QMouseEvent* e) {
     raise();
+    watchGesture(e->type(), this);
     QWidget::mousePressEvent(e);
 }
 

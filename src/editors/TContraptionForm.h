@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QMenu>
 #include <QWidget>
 #include <functional>
@@ -86,6 +87,9 @@ public:
     void propertyChanged(int propertyIndex, bool now);
     // Every binding and notifier now, or all of them at the next tick.
     void refreshAll(bool now);
+    // After an undo or redo changed the contraption's values: every control and the preset
+    // button from the contraption as it now is.
+    void refreshFromContraption();
     // The refresh timer's call: takes the controls a MIDI controller made stale, then refreshes
     // what is pending, each control and each notifier once however often its value changed.
     void refreshTick();
@@ -136,6 +140,9 @@ private:
     VTPropertyControlBinding& addBinding(std::unique_ptr<VTPropertyControlBinding> binding);
     void refreshBinding(VTPropertyControlBinding& binding);
     void buildParameterMenu();
+    void presetAction(int code, int k);
+    // Presses, releases and keys in the window mark where the user's changes start.
+    void watchGesture(QEvent::Type type, const QObject* control);
     void watchPresses();
     QPoint scrollOffset() const;
 

@@ -63,11 +63,18 @@ void SGDynSigContext::removePipe(SGDynSigPipe* pipe) {
 }
 
 bool SGDynSigContext::connect(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i) {
+    return connectAt(src, o, dst, i, -1);
+}
+
+bool SGDynSigContext::connectAt(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i,
+                                int position) {
     if (!validOutlet(src, o) || !validInlet(dst, i)) return false;
     auto& in = dst->inlets_[static_cast<std::size_t>(i)];
     bool wasSumming = in.refs.size() >= 2;
     src->outlets_[static_cast<std::size_t>(o)].refs.push_back({dst, i});
-    in.refs.push_back({src, o});
+    const std::size_t at = position < 0 ? in.refs.size()
+                                        : std::min(in.refs.size(), std::size_t(position));
+    in.refs.insert(in.refs.begin() + std::ptrdiff_t(at), {src, o});
     if (!wasSumming) {
         if (in.refs.size() == 1) {
             in.signal = &src->outlets_[static_cast<std::size_t>(o)].signal;

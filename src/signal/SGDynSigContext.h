@@ -33,6 +33,10 @@ public:
     void removePipe(SGDynSigPipe* pipe);
 
     bool connect(SGDynSigPipe* src, int outlet, SGDynSigPipe* dst, int inlet);
+    // connect, placing the connection at `position` among the inlet's connections (clamped to
+    // their count): an inlet sums in that order, so putting a connection back where it was
+    // keeps the sum bit-identical.
+    bool connectAt(SGDynSigPipe* src, int outlet, SGDynSigPipe* dst, int inlet, int position);
     bool disconnect(SGDynSigPipe* src, int outlet, SGDynSigPipe* dst, int inlet);
     void rebuildUpdateList();
 

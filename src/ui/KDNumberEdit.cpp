@@ -165,6 +165,7 @@ std::string KDNumberEdit::FormatValue() const {
 }
 
 void KDNumberEdit::ShowValue() {
+    undo_.clear();
     text_ = FormatValue();
     selStart_ = selEnd_ = int(text_.size());
     status_ = stValid;
@@ -214,6 +215,22 @@ void KDNumberEdit::TextEdited() {
     if (status_ != stUnreadable) StoreAndReport(v);
 }
 
+void KDNumberEdit::RememberText() {
+    // Bounded: a field holds a number, and nobody types thousands of edits into one.
+    if (undo_.size() >= 256) undo_.erase(undo_.begin());
+    undo_.push_back({text_, selStart_, selEnd_});
+}
+
+void KDNumberEdit::Undo() {
+    if (undo_.empty()) return;
+    TextState state = std::move(undo_.back());
+    undo_.pop_back();
+    text_ = std::move(state.text);
+    selStart_ = state.selStart;
+    selEnd_ = state.selEnd;
+    TextEdited();
+}
+
 void KDNumberEdit::TypeText(std::string_view text) {
     for (char ch : text) KeyDown({KDKey::Character, char32_t(static_cast<unsigned char>(ch)), 0});
 }
@@ -230,6 +247,7 @@ void KDNumberEdit::Step(int n, bool fine) {
     v = std::max(std::min(v, max_), min_);
     if (v == value_) return;
     value_ = v;
+    undo_.clear();
     text_ = FormatValue();
     status_ = stValid;
     SelectAll();
@@ -273,6 +291,7 @@ bool KDNumberEdit::KeyDown(const KDKeyEvent& e) {
                 selStart_ = e.key == KDKey::Backspace ? lo - 1 : lo;
                 selEnd_ = e.key == KDKey::Backspace ? lo : lo + 1;
             }
+            RememberText();
             ReplaceSelection({});
             TextEdited();
             return true;
@@ -284,10 +303,15 @@ bool KDNumberEdit::KeyDown(const KDKeyEvent& e) {
         case KDKey::Character:
             if (e.Has(ssCtrl)) {
                 if (e.ch == U'a') SelectAll();
+                if (e.ch == U'z' && CanUndo()) {
+                    Undo();
+                    return true;
+                }
                 return e.ch == U'a';
             }
             if (Accepts(e.ch)) {
                 const char c = char(e.ch);
+                RememberText();
                 ReplaceSelection(std::string_view(&c, 1));
                 TextEdited();
             }

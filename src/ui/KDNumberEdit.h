@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/KDControl.h"
 #include "ui/KDEditUpDownButton.h"
@@ -53,6 +54,11 @@ public:
     void Step(int n, bool fine);
     // Types text as if keyed in one character at a time.
     void TypeText(std::string_view text);
+    // The field's own text undo: the typing since the value was last shown, taken back one
+    // edit at a time (Ctrl+Z in the field). Showing the value (Enter, leaving the field, a
+    // step) starts afresh.
+    bool CanUndo() const { return !undo_.empty(); }
+    void Undo();
 
     KDRect TextRect() const { return {1, 1, Width() - 23, Height()}; }
     KDRect StatusRect() const { return {Width() - 23, 0, Width() - 13, Height()}; }
@@ -77,6 +83,7 @@ private:
     void ShowValue();
     void SelectAll();
     void TextEdited();
+    void RememberText();
     bool Accepts(char32_t ch) const;
     void ReplaceSelection(std::string_view s);
     int CaretAt(int x) const;
@@ -95,6 +102,12 @@ private:
 
     std::string text_;
     int selStart_ = 0;  // the selection; the caret sits at selEnd_
+    struct TextState {
+        std::string text;
+        int selStart;
+        int selEnd;
+    };
+    std::vector<TextState> undo_;
     int selEnd_ = 0;
     KDEditUpDownButton button_;
     int lastY_ = 0;

@@ -114,10 +114,12 @@ void KDPatcherPanel::Clear() {
 }
 
 void KDPatcherPanel::DeleteSelection() {
+    if (OnDeleteSelection) OnDeleteSelection(*this, true);
     const std::vector<KDPatcherConnection*> conns = selectedConnections_;
     for (KDPatcherConnection* c : conns) RemoveConnection(c);
     const std::vector<KDPatcherNode*> nodes = selectedNodes_;
     for (KDPatcherNode* n : nodes) RemoveNode(n);
+    if (OnDeleteSelection) OnDeleteSelection(*this, false);
     UpdateExtent();
     Invalidate();
 }
@@ -219,6 +221,7 @@ void KDPatcherPanel::PressNode(KDPatcherNode* n, KDNodeHit hit, const KDMouseEve
         if (!n->Selected()) SelectOnlyNode(n);
         dragNode_ = n;
         nodeDrag_ = true;
+        dragOffset_ = {};
     } else {
         ClearSelection();
         connectionDrag_ = true;
@@ -272,6 +275,7 @@ void KDPatcherPanel::DragNodes(const KDMouseEvent& e) {
     const int dx = e.x - last_.x, dy = e.y - last_.y;
     last_ = {e.x, e.y};
     if (dx == 0 && dy == 0) return;
+    dragOffset_ = {dragOffset_.x + dx, dragOffset_.y + dy};
     for (KDPatcherNode* n : selectedNodes_) n->MoveBy(dx, dy);
     for (KDPatcherNode* n : selectedNodes_)
         for (KDPatcherConnection* c : n->Connections()) c->UpdatePoints();
@@ -337,6 +341,7 @@ void KDPatcherPanel::MouseUp(const KDMouseEvent& e) {
         if (!moved_ && !e.Has(ssShift) && dragNode_) SelectOnlyNode(dragNode_);
         nodeDrag_ = false;
         dragNode_ = nullptr;
+        if (moved_ && OnNodesMoved) OnNodesMoved(*this);
     } else if (connectionDrag_) {
         FinishConnection();
         connectionDrag_ = false;

@@ -56,6 +56,8 @@ public:
 
     // Interaction state, for hosts and tests.
     bool DraggingNodes() const { return nodeDrag_; }
+    // How far the present (or last) node drag has moved the selected nodes.
+    KDPoint DragOffset() const { return dragOffset_; }
     bool DraggingConnection() const { return connectionDrag_; }
     bool RubberBanding() const { return rubberBand_; }
     KDRect RubberBandRect() const;
@@ -66,6 +68,11 @@ public:
     NodeEvent OnDeleteNode;
     ConnectionEvent OnCreateConnection;
     ConnectionEvent OnDeleteConnection;
+    // Around the removals of DeleteSelection (true before, false after), so an owner can take
+    // them as one edit.
+    std::function<void(KDPatcherPanel& sender, bool starting)> OnDeleteSelection;
+    // After a drag that moved the selected nodes, once, when the button is released.
+    std::function<void(KDPatcherPanel& sender)> OnNodesMoved;
 
     bool AcceptsFocus() const override { return true; }
     void Paint(KDCanvas& canvas) override;
@@ -112,6 +119,7 @@ private:
     bool rubberBand_ = false;
     bool connectionDrag_ = false;
     bool moved_ = false;
+    KDPoint dragOffset_;
     KDPoint bandFixed_;
     KDPoint bandMoving_;
     KDPatcherNode* anchorNode_ = nullptr;

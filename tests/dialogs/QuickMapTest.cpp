@@ -49,6 +49,25 @@ TEST_F(ModulationTest, QuickMapFromTheEditorMapsTheFirstControllerAndCloses) {
                 16256.0 / 16383.0, 1e-9);
 }
 
+TEST_F(ModulationTest, AQuickMapIsAStepOfTheHistory) {
+    add("TestGen");
+    enableMidi();
+    saveAndReopen();
+    VTContraption& tone = *doc().ContraptionAt(0);
+    ASSERT_FALSE(tone.controllers().hasContent());
+    whileModal([&] { send({0xB3, 74, 64}); });
+    popupItem(tone, "Amplitude", "_VTPropPopupQuickmapMIDI");
+    ASSERT_TRUE(tone.controllers().hasContent());
+    EXPECT_EQ(doc().Edits().History().undoLabel(), "Quick-Map");
+
+    const std::string mapped = doc().WriteText();
+    ASSERT_NE(doc().Edits().Undo(), nullptr);
+    EXPECT_FALSE(tone.controllers().hasContent());
+    EXPECT_FALSE(doc().IsModified()) << "back at the saved patch";
+    ASSERT_NE(doc().Edits().Redo(), nullptr);
+    EXPECT_EQ(doc().WriteText(), mapped);
+}
+
 TEST_F(ModulationTest, QuickMapOfARangeLearnsTheCentreThenTheWidth) {
     VTContraption& flanger = add("Flanger");
     const int range = indexOf(flanger, "FrequencyRange");

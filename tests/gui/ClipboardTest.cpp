@@ -167,8 +167,9 @@ TEST_F(Clipboard, EditEnablingFollowsTheFocusAndTheSelection) {
     form->EditCopy();
     EXPECT_TRUE(form->MenuAction("&Paste")->isEnabled());
     EXPECT_TRUE(form->ButtonAction("Paste")->isEnabled());
-    EXPECT_FALSE(form->ButtonAction("Undo")->isEnabled());
-    (void)gen;
+    // Making the contraption is a step of the history; copying is none.
+    EXPECT_TRUE(form->ButtonAction("Undo")->isEnabled());
+    EXPECT_EQ(form->UndoAction()->text(), "&Undo New " + QString::fromStdString(gen->name()));
 }
 
 TEST_F(Clipboard, AFocusedTextFieldGetsTheTextCommandsEvenForPatchText) {

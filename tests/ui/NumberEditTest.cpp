@@ -201,3 +201,33 @@ TEST(NumberEdit, StepsStayOnTheirDecimals) {
     EXPECT_EQ(e.Value(), 0.3);
     EXPECT_EQ(e.Text(), "0.30");
 }
+
+TEST(NumberEdit, TypingIsUndoneEditByEditUntilTheValueIsShown) {
+    KDNumberEdit e;
+    e.SetMin(0);
+    e.SetMax(100);
+    e.SetValue(50);
+    std::vector<double> reported;
+    e.OnChange = [&](KDNumberEdit&, double v) { reported.push_back(v); };
+    EXPECT_FALSE(e.CanUndo());
+    Char(e, U'a', ssCtrl);
+    e.TypeText("72");
+    Key(e, KDKey::Backspace);
+    EXPECT_EQ(e.Text(), "7");
+    ASSERT_TRUE(e.CanUndo());
+    Char(e, U'z', ssCtrl);
+    EXPECT_EQ(e.Text(), "72");
+    e.Undo();
+    EXPECT_EQ(e.Text(), "7");
+    e.Undo();
+    EXPECT_EQ(e.Text(), "50.0");
+    EXPECT_EQ(e.SelStart(), 0);
+    EXPECT_EQ(e.SelEnd(), 4);
+    EXPECT_FALSE(e.CanUndo());
+    // Each undone edit is read like a typed one.
+    EXPECT_EQ(reported, (std::vector<double>{7, 72, 7, 72, 7, 50}));
+
+    e.TypeText("3");
+    Key(e, KDKey::Return);  // the value is shown again: nothing left to take back
+    EXPECT_FALSE(e.CanUndo());
+}

@@ -143,6 +143,7 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
     engine_.SetSignalContext(&document_->Context());
     view_ = std::make_unique<VTPatchView>(Patcher());
     view_->SetDocument(document_.get());
+    document_->Edits().SetObserver([this] { UpdateEditControls(); });
     clipboard_ = std::make_unique<VTPatchClipboard>(*view_);
     ConnectPatcher();
     sharedSoundFilePaths().loadSearchPaths(settings_);
@@ -154,7 +155,11 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
     // Ctrl+S and the Save button follow every change of the document, not only the moments
     // the File menu opens: an edit in an editor window tells the window nothing.
     fileStateTimer_.setInterval(250);
-    connect(&fileStateTimer_, &QTimer::timeout, this, [this] { UpdateFileCommandState(); });
+    connect(&fileStateTimer_, &QTimer::timeout, this, [this] {
+        UpdateFileCommandState();
+        // Typing in a number field gives it something to undo without telling the window.
+        if (act_) UpdateUndoRedo(qobject_cast<QLineEdit*>(focusWidget()));
+    });
     fileStateTimer_.start();
     cpuTimer_.setInterval(1000);
     meterTimer_.setInterval(50);
@@ -251,7 +256,8 @@ void TMainForm::BuildActions() {
     a.fileExit = make("E&xit", {}, [this] { close(); });
 
     a.editUndo = make("&Undo", QKeySequence("Ctrl+Z"), [this] { EditUndo(); });
-    a.editRedo = hint(make("&Redo", QKeySequence("Ctrl+Y"), {}), "Redo");
+    a.editRedo = hint(make("&Redo", QKeySequence("Ctrl+Y"), [this] { EditRedo(); }), "Redo");
+    a.editRedo->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
     a.editRedo->setEnabled(false);
     a.editCut = hint(make("Cu&t", QKeySequence("Ctrl+X"), [this] { EditCut(); }), "Cut");
     a.editCopy = hint(make("&Copy", QKeySequence("Ctrl+C"), [this] { EditCopy(); }), "Copy");
@@ -299,7 +305,7 @@ void TMainForm::BuildActions() {
     addAction(a.helpKey);
 
     // Toolbar buttons without a menu row of their own (or whose row differs).
-    a.btnUndo = hint(make("Undo", {}, {}), "Undo");
+    a.btnUndo = hint(make("Undo", {}, [this] { EditUndo(); }), "Undo");
     a.btnUndo->setEnabled(false);
     a.btnPlayFromStart =
         hint(make("Play From Start", {}, [this] { PlayFromStart(); }), "Play From Start");
@@ -553,6 +559,9 @@ void TMainForm::ConnectToolbar(QToolBar* toolbar) {
 // ---- file -------------------------------------------------------------------------------------
 
 void TMainForm::AfterReplace(const std::optional<std::string>& previousPath) {
+    // What the user changes next (a mapping made while a dialog creates controllers on the
+    // way, for one) is compared with the patch as it was read.
+    document_->Edits().TakeBaselines();
     UpdateDeviceUse();
     if (previousPath) reload_.Add(*previousPath);
     RebuildPatcher();
@@ -585,6 +594,7 @@ bool TMainForm::OpenPath(const std::string& path) {
 
 void TMainForm::FileRevert() {
     if (document_->Revert()) {
+        document_->Edits().TakeBaselines();
         UpdateDeviceUse();
         RebuildPatcher();
     }
@@ -609,13 +619,17 @@ void TMainForm::UpdateCaption() {
         QString::fromStdString(title.empty() ? "Untitled - Vantrel" : title + " - Vantrel"));
 }
 
-void TMainForm::RebuildPatcher() {
-    setUpdatesEnabled(false);
+void TMainForm::RebuildTempoField() {
     // The clock keeps the tempo as samples per tick; shown as the document writes it, a
     // tempo of 133.5 reads 133.5 rather than the last bits of that conversion.
     char shown[32];
     std::snprintf(shown, sizeof shown, "%.6g", document_->Tempo());
     tempo_->control().SetValue(std::strtod(shown, nullptr));
+}
+
+void TMainForm::RebuildPatcher() {
+    setUpdatesEnabled(false);
+    RebuildTempoField();
     view_->Rebuild();
     setUpdatesEnabled(true);
     lastNode_ = -1;
@@ -656,6 +670,7 @@ void TMainForm::closeEvent(QCloseEvent* e) {
 }
 
 void TMainForm::DestroyDocument() {
+    document_->Edits().SetObserver(nullptr);
     view_->SetDocument(nullptr);
     Patcher().Clear();
     engine_.SetSignalContext(nullptr);
@@ -663,10 +678,6 @@ void TMainForm::DestroyDocument() {
 }
 
 // ---- edit -------------------------------------------------------------------------------------
-
-void TMainForm::EditUndo() {
-    if (auto* line = qobject_cast<QLineEdit*>(focusWidget())) line->undo();
-}
 
 namespace {
 
@@ -683,6 +694,50 @@ std::string selectedText(const KDNumberEdit& edit) {
 }
 
 }  // namespace
+
+void TMainForm::EditUndo() {
+    auto* line = qobject_cast<QLineEdit*>(focusWidget());
+    KDNumberEdit* edit = focusedNumberEdit(focusWidget());
+    if ((line && line->isUndoAvailable()) || (edit && edit->CanUndo())) {
+        if (line)
+            line->undo();
+        else
+            edit->Undo();
+        UpdateEditControls();
+        return;
+    }
+    if (!document_) return;
+    // The history's steps were recorded with the places the nodes had on screen.
+    view_->StoreNodePositions();
+    AfterHistoryStep(document_->Edits().Undo());
+}
+
+void TMainForm::EditRedo() {
+    auto* line = qobject_cast<QLineEdit*>(focusWidget());
+    if (line && line->isRedoAvailable()) {
+        line->redo();
+        UpdateEditControls();
+        return;
+    }
+    if (!document_) return;
+    view_->StoreNodePositions();
+    AfterHistoryStep(document_->Edits().Redo());
+}
+
+void TMainForm::AfterHistoryStep(const VTUndoCommand* command) {
+    if (!command) return;
+    if (command->changesGraph()) {
+        RebuildPatcher();
+        UpdateDeviceUse();
+    } else {
+        // Only values changed: the tempo field and the open editors show them again.
+        RebuildTempoField();
+        for (TContraptionForm* form : TContraptionForm::openForms()) form->refreshFromContraption();
+    }
+    UpdateTransportControls();
+    UpdateEditControls();
+}
+
 
 void TMainForm::EditCut() {
     QWidget* focus = focusWidget();
@@ -762,7 +817,7 @@ void TMainForm::UpdateEditControls() {
     Actions& a = *act_;
     QWidget* focus = focusWidget();
     auto* line = qobject_cast<QLineEdit*>(focus);
-    a.editUndo->setEnabled(line && line->isUndoAvailable());
+    UpdateUndoRedo(line);
     bool cut = false, copy = false, paste = false, clear = false;
     if (patcher_ && focus == patcher_->Viewport()) {
         const KDPatcherPanel& panel = Patcher();
@@ -843,7 +898,7 @@ void TMainForm::GoToStart() {
 }
 
 void TMainForm::SetTempo(double bpm) {
-    if (document_) document_->SetTempo(bpm);
+    if (document_) document_->Edits().SetTempo(bpm);
 }
 
 void TMainForm::ToggleMidiControllers() {
@@ -1213,7 +1268,7 @@ void TMainForm::ShowNodeHelp() {
 }
 
 void TMainForm::AddContraptionFromMenu(int makerIndex) {
-    VTContraption* c = document_->AddContraption(makerIndex);
+    VTContraption* c = document_->Edits().AddContraption(makerIndex);
     if (!c) return;
     view_->AddNode(*c, lastPress_.x(), lastPress_.y());
     UpdateDeviceUse();
@@ -1247,6 +1302,32 @@ QAction* TMainForm::ButtonAction(const QString& hint) const {
         for (QAction* a : tb->actions())
             if (!a->isSeparator() && a->toolTip() == hint) return a;
     return nullptr;
+}
+
+QAction* TMainForm::UndoAction() const { return act_->editUndo; }
+
+QAction* TMainForm::RedoAction() const { return act_->editRedo; }
+
+void TMainForm::UpdateUndoRedo(const QLineEdit* line) {
+    Actions& a = *act_;
+    const VTUndoHistory* history = document_ ? &document_->Edits().History() : nullptr;
+    // A text field with something of its own to take back keeps the commands.
+    const KDNumberEdit* edit = focusedNumberEdit(focusWidget());
+    const bool lineUndo = (line && line->isUndoAvailable()) || (edit && edit->CanUndo());
+    const bool lineRedo = line && line->isRedoAvailable();
+    const bool undo = lineUndo || (history && history->canUndo());
+    const bool redo = lineRedo || (history && history->canRedo());
+    auto caption = [](const char* verb, const std::string& what) {
+        return what.empty() ? QString::fromUtf8(verb)
+                            : QString::fromUtf8(verb) + ' ' + QString::fromStdString(what);
+    };
+    a.editUndo->setText(caption("&Undo", lineUndo || !history ? "" : history->undoLabel()));
+    a.editRedo->setText(caption("&Redo", lineRedo || !history ? "" : history->redoLabel()));
+    a.editUndo->setEnabled(undo);
+    a.btnUndo->setEnabled(undo);
+    a.editRedo->setEnabled(redo);
+    // The Redo button shares the menu's action; its hint stays "Redo".
+    a.editRedo->setToolTip("Redo");
 }
 
 QAction* TMainForm::MakerAction(int makerIndex) const {

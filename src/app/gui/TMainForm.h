@@ -26,6 +26,7 @@ class KDQtPatcherWidget;
 class KDQtWinSplit;
 class QAction;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QToolBar;
 class TMeterToolBar;
@@ -36,6 +37,7 @@ class VTMessageBox;
 class VTPropertiesPane;
 class VTQtEditorFactory;
 class VTSettingsStore;
+class VTUndoCommand;
 
 // The program's main window: menus, the Standard and Transport toolbars, the two meter
 // toolbars, the status bar, and the patcher pane beside the properties pane with a splitter
@@ -99,7 +101,10 @@ public:
     void RebuildPatcher();
 
     // --- Edit: the patch when the patcher has the focus, the focused text field otherwise.
+    // Undo and Redo: the focused text field's own when it has something to take back,
+    // otherwise the document's history.
     void EditUndo();
+    void EditRedo();
     void EditCut();
     void EditCopy();
     void EditPaste();
@@ -180,6 +185,9 @@ public:
     QAction* MenuAction(const QString& caption) const;
     QAction* ButtonAction(const QString& hint) const;
     QAction* MakerAction(int makerIndex) const;
+    // The Edit menu's Undo and Redo items, whose captions name the step.
+    QAction* UndoAction() const;
+    QAction* RedoAction() const;
     QPoint LastPress() const { return lastPress_; }
     int LastNode() const { return lastNode_; }
 
@@ -210,6 +218,10 @@ private:
     void ToolbarDockChanged(QToolBar* toolbar);
 
     void AfterReplace(const std::optional<std::string>& previousPath);
+    // Brings the window up to date with what an undo or redo changed.
+    void AfterHistoryStep(const VTUndoCommand* command);
+    void UpdateUndoRedo(const QLineEdit* line);
+    void RebuildTempoField();
     void UpdateDeviceUse();
     void StartAudioForPlay();
     void MeterAndClockTick();

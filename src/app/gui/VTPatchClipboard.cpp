@@ -95,7 +95,13 @@ void VTPatchClipboard::Cut(KDTextClipboard& clipboard) {
     const std::string text = SelectionText();
     if (text.empty()) return;
     clipboard.setText(text);
-    view_.Panel().DeleteSelection();
+    if (VTDocument* document = view_.Document()) {
+        // Named for the command; the patcher's deletion joins this step.
+        VTPatchEdits::Step step(document->Edits(), "Cut");
+        view_.Panel().DeleteSelection();
+    } else {
+        view_.Panel().DeleteSelection();
+    }
 }
 
 std::vector<KDPatcherNode*> VTPatchClipboard::Paste(VTDocument& document,
@@ -109,6 +115,8 @@ std::vector<KDPatcherNode*> VTPatchClipboard::PasteText(VTDocument& document,
     std::vector<KDPatcherNode*> made;
     if (!IsPatchText(text)) return made;
     std::istringstream in(text);
+    // Everything the paste makes is one step of the history.
+    VTPatchEdits::Step step(document.Edits(), "Paste");
     std::map<std::string, VTContraption*, std::less<>> byStoredName;
     std::string line;
     // Text that ends before its "end" line (from another program) just ends the paste.
@@ -117,7 +125,7 @@ std::vector<KDPatcherNode*> VTPatchClipboard::PasteText(VTDocument& document,
             while (nextIsEntry(in)) {
                 std::string maker, name;
                 if (VTNameToken::read(in, maker) && VTNameToken::read(in, name)) {
-                    VTContraption* c = document.CreateFromEntry(maker, name, in);
+                    VTContraption* c = document.Edits().CreateFromEntry(maker, name, in);
                     if (c) {
                         byStoredName[name] = c;
                         const auto [x, y] = c->nodePosition();
@@ -135,8 +143,8 @@ std::vector<KDPatcherNode*> VTPatchClipboard::PasteText(VTDocument& document,
                     auto source = byStoredName.find(from);
                     auto destination = byStoredName.find(to);
                     if (source != byStoredName.end() && destination != byStoredName.end() &&
-                        document.Connect(source->second, int(outlet), destination->second,
-                                         int(inlet))) {
+                        document.Edits().Connect(source->second, int(outlet),
+                                                 destination->second, int(inlet))) {
                         view_.Panel().AddConnection(
                             static_cast<KDPatcherNode*>(source->second->node), int(outlet),
                             static_cast<KDPatcherNode*>(destination->second->node), int(inlet));

@@ -24,6 +24,9 @@ KDPatcherNode* VTPatchView::AddNode(VTContraption& contraption, int x, int y) {
     KDPatcherNode* node = panel_.AddNode(x, y, contraption.name(), contraption.inletCount(),
                                          contraption.outletCount(), &contraption);
     contraption.node = node;
+    // The contraption keeps the place shown, so that a move starts from it and an undo of the
+    // node's making records it.
+    contraption.setNodePosition(x, y);
     return node;
 }
 
@@ -66,19 +69,38 @@ void VTPatchView::AttachHandlers() {
         VTContraption* source = ContraptionOf(c->Source());
         VTContraption* destination = ContraptionOf(c->Destination());
         cancel = !source || !destination ||
-                 !doc->Connect(source, c->OutletIndex(), destination, c->InletIndex());
+                 !doc->Edits().Connect(source, c->OutletIndex(), destination, c->InletIndex());
     };
     panel_.OnDeleteConnection = [doc](KDPatcherPanel&, KDPatcherConnection* c, bool& cancel) {
         VTContraption* source = ContraptionOf(c->Source());
         VTContraption* destination = ContraptionOf(c->Destination());
         if (source && destination)
-            doc->Disconnect(source, c->OutletIndex(), destination, c->InletIndex());
+            doc->Edits().Disconnect(source, c->OutletIndex(), destination, c->InletIndex());
         cancel = false;
     };
     panel_.OnDeleteNode = [doc](KDPatcherPanel&, KDPatcherNode* node) {
         if (VTContraption* c = ContraptionOf(node)) {
             c->node = nullptr;
-            doc->DeleteContraption(c);
+            doc->Edits().DeleteContraption(c);
+        }
+    };
+    panel_.OnDeleteSelection = [this, doc](KDPatcherPanel&, bool starting) {
+        if (starting) {
+            // A deleted contraption is brought back where its node was seen.
+            StoreNodePositions();
+            doc->Edits().BeginStep("Delete");
+        } else {
+            doc->Edits().EndStep();
+        }
+    };
+    panel_.OnNodesMoved = [doc](KDPatcherPanel& panel) {
+        VTPatchEdits::Step step(doc->Edits(), "Move");
+        const KDPoint offset = panel.DragOffset();
+        for (int i = 0; i < panel.SelectedNodeCount(); ++i) {
+            KDPatcherNode* node = panel.SelectedNode(i);
+            if (VTContraption* c = ContraptionOf(node))
+                doc->Edits().MoveContraption(*c, node->Left() - offset.x, node->Top() - offset.y,
+                                             node->Left(), node->Top());
         }
     };
 }
@@ -87,4 +109,6 @@ void VTPatchView::DetachHandlers() {
     panel_.OnCreateConnection = nullptr;
     panel_.OnDeleteConnection = nullptr;
     panel_.OnDeleteNode = nullptr;
+    panel_.OnDeleteSelection = nullptr;
+    panel_.OnNodesMoved = nullptr;
 }

@@ -36,6 +36,7 @@ public:
     void DetachHandlers();
 
     KDPatcherPanel& Panel() const { return panel_; }
+    VTDocument* Document() const { return document_; }
 
 private:
     KDPatcherPanel& panel_;

@@ -196,8 +196,12 @@ void TConfigAutomationForm::changeEvent(QEvent* event) {
 }
 
 void TConfigAutomationForm::markModified() {
-    if (VTDocument* document = context_.document ? context_.document() : nullptr)
+    if (VTDocument* document = context_.document ? context_.document() : nullptr) {
         document->SetModified();
+        // A mapping made or changed is a step of the history; a run of changes to it (points
+        // dragged, values typed) is one.
+        document->Edits().RecordAllValues("Parameter Modulation", "modulation", true);
+    }
 }
 
 void TConfigAutomationForm::closePressed() {

@@ -75,6 +75,10 @@ void TQuickMapMIDIForm::learned(int which) {
 }
 
 void TQuickMapMIDIForm::markModified() {
-    if (VTDocument* document = context_.document ? context_.document() : nullptr)
+    if (VTDocument* document = context_.document ? context_.document() : nullptr) {
         document->SetModified();
+        // A mapping made or changed is a step of the history; a run of changes to it (points
+        // dragged, values typed) is one.
+        document->Edits().RecordAllValues("Quick-Map", "quick-map", true);
+    }
 }

@@ -1,0 +1,15 @@
+#include "document/VTGraphEditCommand.h"
+
+void VTGraphEditCommand::undo(VTDocument& document) {
+    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) (*it)->undo(document);
+}
+
+void VTGraphEditCommand::redo(VTDocument& document) {
+    for (auto& step : steps_) step->redo(document);
+}
+
+std::size_t VTGraphEditCommand::memoryBytes() const {
+    std::size_t bytes = sizeof(*this) + label().size();
+    for (const auto& step : steps_) bytes += step->memoryBytes();
+    return bytes;
+}
