@@ -107,4 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
                     bubbleBlower("0 0", "1 1", "60 120", "1e+06")}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.what; });
 
+// A tempo so fast that a bar is shorter than a sample would write no frames at all: that is a
+// failure with a reason, never "Wrote 0 frames".
+TEST_F(HostileDocument, RenderThatWouldWriteNothingFails) {
+    Outcome o = render(patch("TestGen", "0.5, 440, 1", "1e+09", "0"));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out.find("Wrote"), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find("nothing to write"), std::string::npos) << o.err;
+}
+
 }  // namespace
