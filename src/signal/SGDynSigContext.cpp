@@ -168,9 +168,12 @@ void SGDynSigContext::processBlock() {
         }
         p->process();
         // Whatever a processor's values drove it to, no consumer, device or file ever reads
-        // not-a-number or infinity: such samples become silence here. The processor itself
-        // starts again from finite state at its next block.
-        for (int j = 0; j < p->outletCount(); ++j) p->outletSignal(j).silenceNonFinite();
+        // not-a-number or infinity: such samples become silence here, and the processor starts
+        // again from finite state at its next block.
+        bool spoilt = false;
+        for (int j = 0; j < p->outletCount(); ++j)
+            spoilt = p->outletSignal(j).silenceNonFinite() || spoilt;
+        if (spoilt) p->forgetNonFiniteState();
     }
     for (auto& limiter : limiters_) limiter->process(limiter->pipe->outletSignal(limiter->outlet));
     if (isClockRunning())
