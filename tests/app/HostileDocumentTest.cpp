@@ -26,8 +26,8 @@ std::string patch(const std::string& kind, const std::string& values,
     return ".vtx 0.6\ntempo:\n\t" + tempo + "\nsplitter:\n\t740\nvisual1:\n\t740\n\t1\n\t1\n" +
            "contraptions:\n\t" + kind + "\t" + name + "\t{ " + values + " }\t" + kNoPresets +
            "\t\n\tSoundOut\tSoundOut\t{ \"\", 0, 0, 0, 300 }\t" + kNoPresets + "\t\n" +
-           "connections:\n\t" + name + "\t0\tSoundOut\t0\n\t" + name + "\t" + right + "\tSoundOut\t1\n" +
-           "controllers:\nend\n";
+           "connections:\n\t" + name + "\t0\tSoundOut\t0\n\t" + name + "\t" + right +
+           "\tSoundOut\t1\n" + "controllers:\nend\n";
 }
 
 // The example's voice, by its full path.
@@ -41,14 +41,14 @@ std::string voiceFile() {
 std::string bubbleBlower(const std::string& inskip, const std::string& pitch,
                          const std::string& duration = "60 120",
                          const std::string& quantize = "0") {
-    return voiceFile() + ", 1 1, 0 1, " + inskip + ", " + pitch + ", 200, " + quantize +
-           ", 6, " + duration + ", 0.5 0.5, 0.5 0.5, 20";
+    return voiceFile() + ", 1 1, 0 1, " + inskip + ", " + pitch + ", 200, " + quantize + ", 6, " +
+           duration + ", 0.5 0.5, 0.5 0.5, 20";
 }
 
 std::string dlGranulator(const std::string& quantize, const std::string& clocks,
                          const std::string& duration, const std::string& skew) {
-    return "1, 1 1, 0 1, 0 100, 0, 0.7, 1 1, 5 10, " + quantize + ", " + clocks + ", " +
-           duration + ", 0.5 0.5, " + skew + ", 20";
+    return "1, 1 1, 0 1, 0 100, 0, 0.7, 1 1, 5 10, " + quantize + ", " + clocks + ", " + duration +
+           ", 0.5 0.5, " + skew + ", 20";
 }
 
 struct HostileCase {
@@ -87,24 +87,24 @@ TEST_P(HostileDocument, RendersInFull) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, HostileDocument,
-    ::testing::Values(
-        HostileCase{"BubbleBlowerNegativeInskip", "BubbleBlower", bubbleBlower("-1 -1", "1 1")},
-        HostileCase{"BubbleBlowerFarNegativeInskip", "BubbleBlower",
-                    bubbleBlower("-1e+09 -1e+09", "1 1")},
-        HostileCase{"BubbleBlowerBackwardsPitch", "BubbleBlower",
-                    bubbleBlower("100 200", "-1e+09 -1e+09")},
-        HostileCase{"BubbleBlowerEndlessGrain", "BubbleBlower",
-                    bubbleBlower("100 200", "1 1", "1e+09 1e+09")},
-        HostileCase{"DLGranulatorLongGrain", "DLGranulator",
-                    dlGranulator("0", "24", "1e+09 1e+09", "0.5 0.5")},
-        HostileCase{"DLGranulatorHugeGrain", "DLGranulator",
-                    dlGranulator("0", "24", "1.8e+19 1.8e+19", "0.5 0.5")},
-        HostileCase{"DLGranulatorHugeSkew", "DLGranulator",
-                    dlGranulator("0", "24", "30 40", "1e+09 1e+09")},
-        HostileCase{"DLGranulatorFarQuantizer", "DLGranulator",
-                    dlGranulator("1e+06", "6", "30 40", "0.5 0.5")},
-        HostileCase{"BubbleBlowerFarQuantizer", "BubbleBlower",
-                    bubbleBlower("0 0", "1 1", "60 120", "1e+06")}),
+    ::testing::Values(HostileCase{"BubbleBlowerNegativeInskip", "BubbleBlower",
+                                  bubbleBlower("-1 -1", "1 1")},
+                      HostileCase{"BubbleBlowerFarNegativeInskip", "BubbleBlower",
+                                  bubbleBlower("-1e+09 -1e+09", "1 1")},
+                      HostileCase{"BubbleBlowerBackwardsPitch", "BubbleBlower",
+                                  bubbleBlower("100 200", "-1e+09 -1e+09")},
+                      HostileCase{"BubbleBlowerEndlessGrain", "BubbleBlower",
+                                  bubbleBlower("100 200", "1 1", "1e+09 1e+09")},
+                      HostileCase{"DLGranulatorLongGrain", "DLGranulator",
+                                  dlGranulator("0", "24", "1e+09 1e+09", "0.5 0.5")},
+                      HostileCase{"DLGranulatorHugeGrain", "DLGranulator",
+                                  dlGranulator("0", "24", "1.8e+19 1.8e+19", "0.5 0.5")},
+                      HostileCase{"DLGranulatorHugeSkew", "DLGranulator",
+                                  dlGranulator("0", "24", "30 40", "1e+09 1e+09")},
+                      HostileCase{"DLGranulatorFarQuantizer", "DLGranulator",
+                                  dlGranulator("1e+06", "6", "30 40", "0.5 0.5")},
+                      HostileCase{"BubbleBlowerFarQuantizer", "BubbleBlower",
+                                  bubbleBlower("0 0", "1 1", "60 120", "1e+06")}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.what; });
 
 // A tempo so fast that a bar is shorter than a sample would write no frames at all: that is a

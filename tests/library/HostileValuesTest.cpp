@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "ProcessorFixtures.h"
-#include "support/TestProcessors.h"
 #include "params/SGDoubleProperty.h"
 #include "params/SGIntProperty.h"
 #include "params/SGPropertyTable.h"
 #include "params/SGRangeProperty.h"
 #include "signal/SGDynSigContext.h"
 #include "signal/SGTempo.h"
+#include "support/TestProcessors.h"
 
 // Every value a document can hold, in every property of every kind of the maker table (so a new
 // kind is covered as soon as it is registered): no outlet of any block may carry not-a-number
@@ -26,8 +26,8 @@ using vantrel::test::makeKind;
 using vantrel::test::testBlock;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-const double kHostile[] = {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, 1e308, -1e308,
-                           0.0, -1.0, 2147483647.0};
+const double kHostile[] = {
+    std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, 1e308, -1e308, 0.0, -1.0, 2147483647.0};
 constexpr int kHostileBlocks = 48;
 constexpr int kRecoveryBlocks = 16;
 
@@ -44,7 +44,7 @@ bool setHostile(SGProperty& p, double v) {
     }
     if (auto* i = dynamic_cast<SGIntProperty*>(&p)) {
         if (std::isnan(v)) return false;
-        i->setValue(v >= 2147483647.0   ? INT_MAX
+        i->setValue(v >= 2147483647.0    ? INT_MAX
                     : v <= -2147483648.0 ? INT_MIN
                                          : static_cast<std::int32_t>(v));
         return true;
@@ -197,7 +197,9 @@ struct Finding {
     const char* alsoOne = nullptr;
 };
 
-void PrintTo(const Finding& f, std::ostream* os) { *os << f.kind << " " << f.property << " " << f.value; }
+void PrintTo(const Finding& f, std::ostream* os) {
+    *os << f.kind << " " << f.property << " " << f.value;
+}
 
 class FuzzerFinding : public ::testing::TestWithParam<Finding> {};
 
@@ -224,20 +226,20 @@ TEST_P(FuzzerFinding, ProcessorStaysFiniteAndSounding) {
     EXPECT_TRUE(sounding);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, FuzzerFinding,
-    ::testing::Values(Finding{"Flanger", "Feedback", 1000.0},
-                      Finding{"MParaEQ", "LSCutoffFrequency", 1e9, "LSGain"},
-                      Finding{"SParaEQ", "BP2Gain", 1000.0},
-                      Finding{"5Combs", "InputGain", -1e308},
-                      Finding{"NastyReverb", "ReverbTime", -0.1},
-                      Finding{"10Harmonics", "Frequency", -1e38, "Gain"}),
-    [](const ::testing::TestParamInfo<Finding>& info) {
-        std::string name = std::string(info.param.kind) + "_" + info.param.property;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Values, FuzzerFinding,
+                         ::testing::Values(Finding{"Flanger", "Feedback", 1000.0},
+                                           Finding{"MParaEQ", "LSCutoffFrequency", 1e9, "LSGain"},
+                                           Finding{"SParaEQ", "BP2Gain", 1000.0},
+                                           Finding{"5Combs", "InputGain", -1e308},
+                                           Finding{"NastyReverb", "ReverbTime", -0.1},
+                                           Finding{"10Harmonics", "Frequency", -1e38, "Gain"}),
+                         [](const ::testing::TestParamInfo<Finding>& info) {
+                             std::string name =
+                                 std::string(info.param.kind) + "_" + info.param.property;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
 
 // However deep a document sets it, the phaser adds no more of its swept signal than full depth
 // does: a quiet input stays quiet.

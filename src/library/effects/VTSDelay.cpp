@@ -4,8 +4,8 @@
 
 #include "library/common/VTDither.h"
 #include "params/SGPropertyUnits.h"
-#include "signal/SGStableValues.h"
 #include "signal/SGDynSigContext.h"
+#include "signal/SGStableValues.h"
 #include "signal/SGTempo.h"
 
 namespace {
