@@ -53,6 +53,15 @@ BENCHMARK(BM_SignalAssignProduct);
 BENCHMARK(BM_SignalDivide);
 BENCHMARK(BM_SignalScale);
 
+// The check the context makes of every outlet after every process: a finite block, the
+// common case, is only read.
+void BM_SignalSilenceNonFinite(benchmark::State& s) {
+    blockOp(s, [](SGSignal& a, SGSignal&, SGSignal&) {
+        benchmark::DoNotOptimize(a.silenceNonFinite());
+    });
+}
+BENCHMARK(BM_SignalSilenceNonFinite);
+
 void BM_NoiseFill(benchmark::State& state) {
     SGNoise n;
     SGSignal out;

@@ -1,9 +1,11 @@
 #include "dsp/SGVInterp.h"
 
 #include <algorithm>
+#include <cmath>
 
 void SGVInterp::setTarget(double value, std::int32_t steps) {
-    if (remaining_ < 0 || steps <= 0) {
+    // A ramp that ran off to infinity (or not-a-number) cannot glide anywhere: it jumps.
+    if (remaining_ < 0 || steps <= 0 || !std::isfinite(current_)) {
         remaining_ = 0;
         current_ = value;
         increment_ = 0.0;

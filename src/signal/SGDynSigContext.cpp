@@ -174,6 +174,13 @@ void SGDynSigContext::processBlock() {
                 sum.add(refs[r].pipe->outletSignal(refs[r].outlet));
         }
         p->process();
+        // Whatever a processor's values drove it to, no consumer, device or file ever reads
+        // not-a-number or infinity: such samples become silence here, and the processor starts
+        // again from finite state at its next block.
+        bool spoilt = false;
+        for (int j = 0; j < p->outletCount(); ++j)
+            spoilt = p->outletSignal(j).silenceNonFinite() || spoilt;
+        if (spoilt) p->forgetNonFiniteState();
     }
     for (auto& limiter : limiters_) limiter->process(limiter->pipe->outletSignal(limiter->outlet));
     if (isClockRunning())

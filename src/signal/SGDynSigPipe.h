@@ -44,6 +44,10 @@ public:
     virtual void reset() {}
     // Compute one block: read the inlet blocks and write every sample of every outlet block.
     virtual void process() = 0;
+    // Audio thread, right after a block in which an outlet carried not-a-number or infinity:
+    // a processor whose running state (filter memories, rings, ramps) can turn so forgets it,
+    // so that its next block starts from silence instead of staying silent for good.
+    virtual void forgetNonFiniteState() {}
 
     void setContext(SGDynSigContext* context);
     SGDynSigContext* context() const { return context_; }

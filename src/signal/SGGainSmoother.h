@@ -1,6 +1,7 @@
 #pragma once
 
 #include "signal/SGSignal.h"
+#include "signal/SGStableValues.h"
 
 // One-pole smoother for a gain, so that a change of a gain parameter fades in over a few
 // milliseconds instead of clicking. The pole comes from a cutoff in hertz.
@@ -22,7 +23,8 @@ struct SGGainSmoother {
         inputGain = 1.0f - p;
     }
 
-    void setTarget(double value) { target = static_cast<float>(value); }
+    // The gain glides only towards a finite value; once there it would never leave.
+    void setTarget(double value) { target = static_cast<float>(SGStable::gain(value)); }
 
     // output[i] = smoothed gain * input[i]; input and output may be the same block.
     void applyTo(const SGSignal& input, SGSignal& output);

@@ -58,3 +58,11 @@ void SGOutletLimiter::limit(SGSignal& block) {
         gain = gain + gainStep;
     }
 }
+
+void SGOutletLimiter::forgetState() {
+    state = Idle;
+    gain = 1.0f;
+    gainStep = 0.0f;
+    countdown = 0;
+    dcBlocker = {};
+}

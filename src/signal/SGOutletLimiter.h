@@ -21,6 +21,8 @@ public:
     void process(SGSignal& block);
     // The gain stage alone.
     void limit(SGSignal& block);
+    // Back to the state of a new limiter, the noise aside.
+    void forgetState();
 
     SGDynSigPipe* pipe;
     std::int32_t outlet;

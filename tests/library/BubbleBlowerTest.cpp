@@ -166,6 +166,36 @@ TEST(BubbleBlower, AGrainNearTheEndGoesSilentWhileItsEnvelopeRunsOn) {
     for (int i = 1000; i < 4410; ++i) ASSERT_EQ(out[i], 0.0f) << i;
 }
 
+// A negative inskip starts the grain before its sound: it reads silence until it gets there,
+// never what lies in memory before the sound. Running backwards it stops at the start.
+TEST(BubbleBlower, AGrainBeforeTheStartOfItsSoundReadsSilence) {
+    ScratchFolder dir;
+    writeWav(dir.path("short.wav"), 44100, 1, constant(1002, 8000));
+    struct Case {
+        float inskipMs, pitch;
+        int firstSounding, silentFrom;
+    } cases[] = {{-1.0f, 1.0f, 45, 4410}, {0.0f, -1.0e9f, 0, 1}, {-1.0e9f, 1.0f, 4410, 4410}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inskipMs);
+        VTBubbleBlower g;
+        fixSeeds(g, 5);
+        g.file.setValue(dir.path("short.wav").c_str());
+        g.maxGrains.setValue(1);
+        g.grainDuration.setValue(100.0f, 100.0f);
+        g.panning.setValue(0.5f, 0.5f);
+        g.inskip.setValue(c.inskipMs, c.inskipMs);
+        g.pitchScaler.setValue(c.pitch, c.pitch);
+        std::vector<float> out;
+        for (int b = 0; b < 20; ++b) {
+            g.process();
+            out.insert(out.end(), g.outletSignal(0).samples(), g.outletSignal(0).samples() + kB);
+        }
+        for (int i = 0; i < c.firstSounding; ++i) ASSERT_EQ(out[i], 0.0f) << i;
+        if (c.firstSounding < c.silentFrom) EXPECT_NE(out[c.firstSounding], 0.0f);
+        for (int i = c.silentFrom; i < 4410; ++i) ASSERT_EQ(out[i], 0.0f) << i;
+    }
+}
+
 TEST(BubbleBlower, RatesFollowTheFileRateAndChannels) {
     ScratchFolder dir;
     std::vector<std::int16_t> stereo;

@@ -9,6 +9,9 @@ struct VTWetDryGains {
     float dry = 0.0f;
 
     void setMix(double mix) {
+        // Beyond single precision the angle, and with it both gains, would be lost; the far
+        // ends count as the nearer end of the range.
+        if (!std::isfinite(static_cast<float>(mix))) mix = mix > 0.0 ? 1.0 : 0.0;
         const float theta = static_cast<float>(mix) * 1.5708f - 0.785398f;
         const float c = std::cos(theta);
         const float s = std::sin(theta);

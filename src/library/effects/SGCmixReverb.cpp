@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "signal/SGStableValues.h"
+
 namespace {
 
 // Headroom of every ring beyond its loop time.
@@ -48,7 +50,9 @@ SGCmixReverb::SGCmixReverb()
 void SGCmixReverb::setReverbTime(double seconds) {
     for (std::size_t n = 0; n < combs_.size(); ++n) {
         const double loop = kCombLoopTimes[n];
-        combs_[n].feedback().setTarget(std::pow(0.001, loop / seconds), SGBlockSize);
+        // A negative time would make the combs grow instead of die away.
+        combs_[n].feedback().setTarget(SGStable::feedback(std::pow(0.001, loop / seconds)),
+                                       SGBlockSize);
     }
 }
 
@@ -64,4 +68,12 @@ void SGCmixReverb::process(const SGSignal& in, SGSignal& outL, SGSignal& outR) {
     temp_.scale(0.25f);
     left_.processBlockDelay(temp_, outL);
     right_.processBlockDelay(temp_, outR);
+}
+
+void SGCmixReverb::clear() {
+    for (SGComb& comb : combs_) comb.clear();
+    series_.clear();
+    left_.clear();
+    right_.clear();
+    dcBlocker_ = {};
 }

@@ -27,6 +27,8 @@ public:
 
     // outL may be the same block as in; outR must be another.
     void process(const SGSignal& in, SGSignal& outL, SGSignal& outR);
+    // Silences every ring and filter memory; the tuning stays.
+    void clear();
 
     const SGComb& comb(int n) const { return combs_[n]; }
     const SGAllpass& seriesAllpass() const { return series_; }

@@ -30,3 +30,5 @@ void VTCmixReverb::process() {
     gains_.mixInto(l, x, SGBlockSize);
     gains_.mixInto(right.samples(), x, SGBlockSize);
 }
+
+void VTCmixReverb::forgetNonFiniteState() { reverb_.clear(); }

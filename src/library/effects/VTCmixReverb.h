@@ -16,6 +16,7 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
+    void forgetNonFiniteState() override;
 
     SGDoubleProperty reverbTime{1.0};  // seconds for a fall of 60 dB
     SGDoubleProperty wetDryMix{0.5};

@@ -2,6 +2,7 @@
 
 #include "library/common/VTDither.h"
 #include "params/SGPropertyUnits.h"
+#include "signal/SGStableValues.h"
 
 VTFlanger::VTFlanger() : SGSignalProcessor(1, 1) { vtSetUpDither(dither_); }
 
@@ -19,7 +20,8 @@ SGPropertyTable& VTFlanger::propertyTable() {
 
 void VTFlanger::process() {
     if (rate.testAndClearChanged()) lfo_.setRate(rate.value());
-    if (feedback.testAndClearChanged()) comb_.feedback().setTarget(feedback.value(), SGBlockSize);
+    if (feedback.testAndClearChanged())
+        comb_.feedback().setTarget(SGStable::feedback(feedback.value()), SGBlockSize);
     if (wetDryMix.testAndClearChanged()) gains_.setMix(wetDryMix.value());
 
     const SGFloatRange range = frequencyRange.value();
@@ -35,4 +37,9 @@ void VTFlanger::process() {
         o[i] = dcBlocker_.step(x[i] + static_cast<float>(dither_.next()));
     comb_.process(out, out);
     gains_.mixInto(o, x, SGBlockSize);
+}
+
+void VTFlanger::forgetNonFiniteState() {
+    comb_.clear();
+    dcBlocker_ = {};
 }

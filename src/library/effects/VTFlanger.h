@@ -23,6 +23,7 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
+    void forgetNonFiniteState() override;
 
     SGRangeProperty frequencyRange{440.0f, 1600.0f};  // Hz
     SGDoubleProperty rate{1.0};                       // sweeps per second

@@ -2,6 +2,7 @@
 
 #include "library/common/VTDither.h"
 #include "params/SGPropertyUnits.h"
+#include "signal/SGStableValues.h"
 
 namespace {
 
@@ -33,7 +34,11 @@ void VTPhaser::tune(float sweep, SGFloatRange range) {
     const auto a =
         static_cast<float>((range.low + sweep * (range.high - range.low)) / (SGSampleRate * 0.5));
     for (std::size_t k = 0; k < pairs_.size(); ++k) {
-        const auto x = static_cast<float>(a * kPairScales[k]);
+        auto x = static_cast<float>(a * kPairScales[k]);
+        // A negative frequency would put the section's pole outside the unit circle, an endless
+        // one make the coefficient not-a-number; both ends stay all-passes.
+        if (!(x >= 0.0f)) x = 0.0f;
+        if (x > 1.0e6f) x = 1.0e6f;
         pairs_[k].c = (1.0f - x) / (1.0f + x);
     }
 }
@@ -48,7 +53,7 @@ void VTPhaser::process() {
         out[i] = dcBlocker_.step(in[i] + static_cast<float>(dither_.next()));
 
     // Each sample's input depends on the last one's output: the loop stays sample by sample.
-    const auto fb = static_cast<float>(feedback.value());
+    const auto fb = static_cast<float>(SGStable::feedback(feedback.value()));
     AllpassPair p0 = pairs_[0], p1 = pairs_[1], p2 = pairs_[2];
     float last = feedbackSample_;
     for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
@@ -65,6 +70,15 @@ void VTPhaser::process() {
     pairs_ = {p0, p1, p2};
     feedbackSample_ = last;
 
-    const auto d = static_cast<float>(depth.value());
+    // The depth scales the swept signal, which the feedback may have raised well above the
+    // input: beyond full depth a quiet input would come out at full scale.
+    const auto d = static_cast<float>(SGStable::bounded(depth.value(), -1.0, 1.0, 0.0));
     for (std::uint32_t i = 0; i < SGBlockSize; ++i) out[i] = out[i] * d + in[i];
+}
+
+void VTPhaser::forgetNonFiniteState() {
+    for (AllpassPair& p : pairs_) p.s1 = p.s2 = 0.0f;
+    feedbackSample_ = 0.0f;
+    dcBlocker_ = {};
+    feedbackDcBlocker_ = {};
 }

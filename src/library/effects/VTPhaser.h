@@ -29,6 +29,7 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
+    void forgetNonFiniteState() override;
 
     SGRangeProperty frequencyRange{440.0f, 1600.0f};  // Hz
     SGDoubleProperty rate{0.55};                      // sweeps per second

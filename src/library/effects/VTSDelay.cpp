@@ -5,6 +5,7 @@
 #include "library/common/VTDither.h"
 #include "params/SGPropertyUnits.h"
 #include "signal/SGDynSigContext.h"
+#include "signal/SGStableValues.h"
 #include "signal/SGTempo.h"
 
 namespace {
@@ -52,7 +53,8 @@ double VTSDelay::samplesPerTick() const {
 }
 
 void VTSDelay::feedLines(const SGSignal& in0, const SGSignal& in1, bool stereoIn) {
-    const auto fb = static_cast<float>(feedback.value());
+    // Full feedback is the top of the range; beyond it the lines would grow without end.
+    const auto fb = static_cast<float>(SGStable::bounded(feedback.value(), -1.0, 1.0, 0.0));
     const float* x0 = in0.samples();
     const float* r = outletSignal(1).samples();
     float* w0 = work0_.samples();
@@ -94,4 +96,9 @@ void VTSDelay::process() {
     if (wetDryMix.testAndClearChanged()) gains_.setMix(wetDryMix.value());
     gains_.mixInto(left.samples(), in0.samples(), SGBlockSize);
     gains_.mixInto(right.samples(), (stereoIn ? in1 : in0).samples(), SGBlockSize);
+}
+
+void VTSDelay::forgetNonFiniteState() {
+    left_.clear();
+    right_.clear();
 }

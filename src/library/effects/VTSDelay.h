@@ -25,6 +25,7 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
+    void forgetNonFiniteState() override;
 
     SGIntProperty delayUnits{kMilliseconds};
     SGIntProperty leftDelay{200};

@@ -5,6 +5,7 @@
 
 #include "library/common/VTDither.h"
 #include "params/SGPropertyUnits.h"
+#include "signal/SGStableValues.h"
 
 VT5Combs::VT5Combs() : SGSignalProcessor(1, 1) { vtSetUpDither(dither_); }
 
@@ -36,14 +37,15 @@ void VT5Combs::tune(std::size_t n) {
     // so the comb then rings for a time in proportion to its new period.
     if (reverbTime[n].testAndClearChanged()) {
         const double loops = comb.frequency() * reverbTime[n].value();
-        comb.feedback().setTarget(std::pow(0.001, 1.0 / loops), SGBlockSize);
+        // A negative time (or frequency) would make the comb grow instead of die away.
+        comb.feedback().setTarget(SGStable::feedback(std::pow(0.001, 1.0 / loops)), SGBlockSize);
     }
 }
 
 void VT5Combs::process() {
     for (std::size_t n = 0; n < combs_.size(); ++n) tune(n);
 
-    const float g = static_cast<float>(inputGain.value());
+    const float g = static_cast<float>(SGStable::gain(inputGain.value()));
     const float* in = inletSignal(0).samples();
     float* x = input_.samples();
     for (std::uint32_t i = 0; i < SGBlockSize; ++i)
@@ -52,7 +54,12 @@ void VT5Combs::process() {
 
     SGSignal& out = outletSignal(0);
     combs_[0].process(input_, combOut_);
-    out.assignScaled(combOut_, static_cast<float>(gain[0].value()));
+    out.assignScaled(combOut_, static_cast<float>(SGStable::gain(gain[0].value())));
     for (std::size_t n = 1; n < combs_.size(); ++n)
-        combs_[n].processAdd(input_, out, static_cast<float>(gain[n].value()));
+        combs_[n].processAdd(input_, out, static_cast<float>(SGStable::gain(gain[n].value())));
+}
+
+void VT5Combs::forgetNonFiniteState() {
+    for (SGComb& comb : combs_) comb.clear();
+    dcBlocker_ = {};
 }

@@ -23,6 +23,7 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
+    void forgetNonFiniteState() override;
 
     SGDoubleProperty inputGain{0.0};
     std::array<SGDoubleProperty, kCombs> frequency{SGDoubleProperty{110.0}, SGDoubleProperty{220.0},

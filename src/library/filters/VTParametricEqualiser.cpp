@@ -80,3 +80,7 @@ void VTParametricEqualiser::process() {
         band2_.run(ch.band2, o);
     }
 }
+
+void VTParametricEqualiser::forgetNonFiniteState() {
+    for (Channel& ch : channels_) ch = Channel{};
+}

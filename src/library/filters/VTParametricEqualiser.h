@@ -15,6 +15,7 @@ class VTParametricEqualiser : public SGSignalProcessor {
 public:
     SGPropertyTable& propertyTable() override;
     void process() override;
+    void forgetNonFiniteState() override;
 
     SGDoubleProperty hsCutoffFrequency{10000.0};
     SGDoubleProperty hsGain{0.0};  // dB

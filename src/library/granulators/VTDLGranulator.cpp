@@ -6,6 +6,7 @@
 #include "library/granulators/VTGrainPanCurve.h"
 #include "library/granulators/VTGrainQuantizer.h"
 #include "params/SGPropertyUnits.h"
+#include "signal/SGStableValues.h"
 
 namespace {
 
@@ -78,6 +79,17 @@ void VTDLGranulator::reset() {
     nextOnset_ = 0;
 }
 
+void VTDLGranulator::forgetNonFiniteState() {
+    // The grains go too: one with an envelope or a gain that is not finite would spoil the
+    // next block again.
+    voices_.releaseAll();
+    line_.clear();
+    limiter_.forgetState();
+    lpX_ = 0.0f;
+    hpS_ = 0.0f;
+    dcBlocker_ = {};
+}
+
 float VTDLGranulator::normalisation() const {
     const double meanAttDec = mean(gen_.attDec);
     // The onset stream moves on by at least a sample, and no grain is shorter than nothing.
@@ -96,7 +108,7 @@ float VTDLGranulator::feedbackGain() const {
     const double e = 0.5 * width + c;
     const double g = (1.0 - std::exp(-15.0 * e)) / (1.0 - std::exp(-15.0)) * 0.95 + 0.05;
     const double k = mean(gen_.amplitude) * 0.9 + 0.1;
-    return static_cast<float>((1.0 / k) * (0.95 * feedback.value()) * g);
+    return static_cast<float>(SGStable::gain((1.0 / k) * (0.95 * feedback.value()) * g));
 }
 
 void VTDLGranulator::takeRangeChanges() {
@@ -253,7 +265,7 @@ void VTDLGranulator::process() {
     scheduleGrains(frozen);
 
     dither_.fillBlock(feedbackBlock_);
-    feedbackBlock_.addScaled(inletSignal(0), static_cast<float>(inputGain.value()));
+    feedbackBlock_.addScaled(inletSignal(0), static_cast<float>(SGStable::gain(inputGain.value())));
     const float d = feedbackGain();
     feedbackBlock_.addScaled(left, d).addScaled(right, d);
     filterFeedback();

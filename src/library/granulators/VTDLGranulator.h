@@ -32,6 +32,7 @@ public:
     SGPropertyTable& propertyTable() override;
     void process() override;
     void reset() override;
+    void forgetNonFiniteState() override;
 
     SGDoubleProperty inputGain{1.0};
     SGRangeProperty amplitude{1.0f, 1.0f};
