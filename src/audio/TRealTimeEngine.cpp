@@ -12,6 +12,7 @@
 #include "platform/VTSettingsStore.h"
 #include "platform/midi/KDMidiDriver.h"
 #include "signal/SGDynSigContext.h"
+#include "signal/SGLiveThread.h"
 
 namespace {
 
@@ -258,6 +259,8 @@ void TRealTimeEngine::UpdateDeviceUse() {
 
 void TRealTimeEngine::OnProcess(KDWaveStream& stream, const std::int16_t* const* inputs,
                                 std::uint32_t playTime, int frames, std::int16_t* const* outputs) {
+    // Whatever the graph would have to wait for (a sound file to read) is left to the loader.
+    SGLiveThread::Scope live;
     if (!overload_) overload_ = stream.TakeOverloadFlag();
     double t = playTime;
     if (context_) {
