@@ -5,8 +5,8 @@
 
 #include "library/granulators/VTGrainPanCurve.h"
 #include "library/granulators/VTGrainQuantizer.h"
-#include "params/SGPropertyUnits.h"
 #include "wave/SharedSoundFilePaths.h"
+#include "params/SGPropertyUnits.h"
 
 namespace {
 

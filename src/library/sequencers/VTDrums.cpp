@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "signal/SGClockTicks.h"
 #include "params/SGPropertyUnits.h"
 #include "sgopt/SGOpt.h"
-#include "signal/SGClockTicks.h"
 #include "signal/SGDynSigContext.h"
 #include "wave/SharedSoundFilePaths.h"
 #include "wave/WaveTableLoader.h"

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "wave/SharedSoundFilePaths.h"
 #include "params/SGPropertyUnits.h"
 #include "sgopt/SGOpt.h"
 #include "signal/SGClockTicks.h"
-#include "wave/SharedSoundFilePaths.h"
 
 namespace {
 
