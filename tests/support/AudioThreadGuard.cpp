@@ -91,18 +91,10 @@ extern "C" FILE* fopen64(const char* path, const char* mode) {
 void* operator new(std::size_t size) { return countedAlloc(size); }
 void* operator new[](std::size_t size) { return countedAlloc(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return countedAlloc(size);
-    } catch (...) {
-        return nullptr;
-    }
+    try { return countedAlloc(size); } catch (...) { return nullptr; }
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return countedAlloc(size);
-    } catch (...) {
-        return nullptr;
-    }
+    try { return countedAlloc(size); } catch (...) { return nullptr; }
 }
 void* operator new(std::size_t size, std::align_val_t a) { return countedAlignedAlloc(size, a); }
 void* operator new[](std::size_t size, std::align_val_t a) { return countedAlignedAlloc(size, a); }

@@ -41,10 +41,10 @@ private:
 }  // namespace vantrel::test
 
 // Expands to the usual assertion: the statement allocates and frees nothing on this thread.
-#define EXPECT_NO_AUDIO_ALLOCATION(statement)                                  \
-    do {                                                                       \
-        ::vantrel::test::AudioThreadGuard vantrelGuard_;                       \
-        statement;                                                             \
-        EXPECT_EQ(vantrelGuard_.allocations(), 0) << "allocated: " #statement; \
-        EXPECT_EQ(vantrelGuard_.frees(), 0) << "freed: " #statement;           \
+#define EXPECT_NO_AUDIO_ALLOCATION(statement)                                   \
+    do {                                                                        \
+        ::vantrel::test::AudioThreadGuard vantrelGuard_;                        \
+        statement;                                                              \
+        EXPECT_EQ(vantrelGuard_.allocations(), 0) << "allocated: " #statement;  \
+        EXPECT_EQ(vantrelGuard_.frees(), 0) << "freed: " #statement;            \
     } while (0)
