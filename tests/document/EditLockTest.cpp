@@ -69,8 +69,8 @@ protected:
     void SetUp() override {
         DocumentTest::SetUp();
         // Makers live as long as the factory lists them.
-        static const int index =
-            VTContraptionFactory::instance().registerMaker(*new LockNotingMaker);
+        static LockNotingMaker maker;
+        static const int index = VTContraptionFactory::instance().registerMaker(maker);
         makerIndex = index;
         lockLog() = LockLog{};
         lockLog().mutex = &doc->Context().mutex();

@@ -120,9 +120,10 @@ TEST(LiveEditStress, AddingRemovingAndSwitchingFilesNeverMakesTheCycleLate) {
     static const bool countsLocks = AudioThreadGuard::countsLocks();
     registerAllMakers();
     RecordingMessageBox box;
-    auto* pluginMaker =
-        new VSTContraptionMaker(VSTContraptionMaker::makerNameFor("3BandEQ-vst.so"), kPlugin);
-    VTContraptionFactory::instance().registerMaker(*pluginMaker);  // makers live to the end
+    // Makers live as long as the factory lists them.
+    static VSTContraptionMaker plugin(VSTContraptionMaker::makerNameFor("3BandEQ-vst.so"), kPlugin);
+    static const int pluginIndex = VTContraptionFactory::instance().registerMaker(plugin);
+    (void)pluginIndex;
 
     auto doc = VTDocument::Create(std::make_unique<VTDocAppData>(),
                                   std::make_unique<KDMessageDocumentDialogs>());
@@ -164,7 +165,7 @@ TEST(LiveEditStress, AddingRemovingAndSwitchingFilesNeverMakesTheCycleLate) {
 
     PeriodThread period(*engine);
     const std::string kinds[] = {"TestGen",    "Flanger", "NastyReverb", "BubbleBlower",
-                                 "LoopPlayer", "Drums",   "SDelay",      pluginMaker->name()};
+                                 "LoopPlayer", "Drums",   "SDelay",      plugin.name()};
     const char* drumFiles[] = {"snare.wav", "kick.wav"};
     const char* loopFiles[] = {"voice.wav", "loop.wav"};
     int added = 0, switches = 0, plugins = 0;
@@ -173,7 +174,7 @@ TEST(LiveEditStress, AddingRemovingAndSwitchingFilesNeverMakesTheCycleLate) {
         VTContraption* c = add(*doc, kind);
         ASSERT_NE(c, nullptr) << kind;
         ++added;
-        plugins += kind == pluginMaker->name();
+        plugins += kind == plugin.name();
         // Sources go into the mixer, effects between the drums and the mixer.
         if (c->inletCount() > 0) ASSERT_TRUE(doc->Connect(drums, 0, c, 0));
         ASSERT_TRUE(doc->Connect(c, 0, mixer, 1));

@@ -40,8 +40,8 @@ TEST(VSTDocumentLock, AFailedPluginsMessagesWaitWithoutTheContextLock) {
     ASSERT_NE(doc, nullptr);
     LockNotingMessageBox box(doc->Context().mutex());
     // Makers live as long as the factory lists them.
-    auto* maker = new VSTContraptionMaker("LockBadMagic", fixturePath("BadMagic"));
-    const int index = VTContraptionFactory::instance().registerMaker(*maker);
+    static VSTContraptionMaker maker("LockBadMagic", fixturePath("BadMagic"));
+    static const int index = VTContraptionFactory::instance().registerMaker(maker);
     EXPECT_EQ(doc->AddContraption(index), nullptr);
     EXPECT_EQ(box.messages.size(), 2u);
     EXPECT_EQ(box.underLock, 0);
