@@ -13,6 +13,7 @@
 #include "platform/VTSettingsStore.h"
 #include "platform/midi/KDMidiDriver.h"
 #include "signal/SGDynSigContext.h"
+#include "signal/SGLiveThread.h"
 
 namespace {
 
@@ -301,6 +302,8 @@ void TRealTimeEngine::OnProcessFloat(KDWaveStream& stream, const float* const* i
 template <typename Sample>
 void TRealTimeEngine::RunBuffer(KDWaveStream& stream, const Sample* const* inputs,
                                 std::uint32_t playTime, int frames, Sample* const* outputs) {
+    // Whatever the graph would have to wait for (a sound file to read) is left to the loader.
+    SGLiveThread::Scope live;
     if (!overload_) overload_ = stream.TakeOverloadFlag();
     double t = playTime;
     if (!context_) {

@@ -6,3 +6,10 @@ VTIOContraption::~VTIOContraption() {
     else
         pool_->releaseOutput(slot_);
 }
+
+void VTIOContraption::unlink() {
+    if (side_ == Side::Input)
+        pool_->unlinkInput(slot_);
+    else
+        pool_->unlinkOutput(slot_);
+}

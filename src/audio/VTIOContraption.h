@@ -16,6 +16,8 @@ public:
                     SGSignalProcessor& processor, VTIOContraptionPool& pool, Side side, int slot)
         : VTContraption(maker, requestedName, processor), pool_(&pool), side_(side), slot_(slot) {}
     ~VTIOContraption() override;
+    // The slot stops being played as well: the engine reads a slot only while it is in use.
+    void unlink() override;
 
     Side side() const { return side_; }
     int slot() const { return slot_; }

@@ -24,6 +24,7 @@ VTIOContraptionPool::~VTIOContraptionPool() {
 
 SGSignalProcessor* VTIOContraptionPool::acquireInput(int i) {
     if (!valid(i) || inputs_[i].inUse) return nullptr;
+    releaseInput(i);  // a slot unlinked and not yet released gets its defaults first
     InputSlot& slot = inputs_[i];
     if (!slot.processor) {
         if (i == 0)
@@ -38,6 +39,7 @@ SGSignalProcessor* VTIOContraptionPool::acquireInput(int i) {
 
 SGSignalProcessor* VTIOContraptionPool::acquireOutput(int i) {
     if (!valid(i) || outputs_[i].inUse) return nullptr;
+    releaseOutput(i);
     OutputSlot& slot = outputs_[i];
     if (!slot.processor) {
         if (i == 0)
@@ -49,47 +51,41 @@ SGSignalProcessor* VTIOContraptionPool::acquireOutput(int i) {
     return slot.processor.get();
 }
 
-// Every connection goes through the context, as when a pipe is destroyed, so both ends and the
-// update list stay consistent and the next contraption of the slot starts unconnected.
-void VTIOContraptionPool::detach(SGSignalProcessor& p) {
-    SGDynSigContext* context = p.context();
-    if (!context) return;
-    for (int i = p.inletCount() - 1; i >= 0; --i) {
-        auto& refs = p.inlet(i).refs;
-        while (!refs.empty()) {
-            auto ref = refs.back();
-            std::size_t before = refs.size();
-            context->disconnect(ref.pipe, ref.outlet, &p, i);
-            if (refs.size() == before) refs.pop_back();
-        }
-    }
-    for (int j = p.outletCount() - 1; j >= 0; --j) {
-        auto& refs = p.outlet(j).refs;
-        while (!refs.empty()) {
-            auto ref = refs.back();
-            std::size_t before = refs.size();
-            context->disconnect(&p, j, ref.pipe, ref.inlet);
-            if (refs.size() == before) refs.pop_back();
-        }
-    }
-    p.setContext(nullptr);
-}
+void VTIOContraptionPool::detach(SGSignalProcessor& p) { p.leaveContext(); }
 
-void VTIOContraptionPool::releaseInput(int i) {
+void VTIOContraptionPool::unlinkInput(int i) {
     if (!valid(i) || !inputs_[i].inUse) return;
     InputSlot& slot = inputs_[i];
     slot.inUse = false;
+    slot.restorePending = true;
     detach(*slot.processor);
+}
+
+void VTIOContraptionPool::unlinkOutput(int i) {
+    if (!valid(i) || !outputs_[i].inUse) return;
+    OutputSlot& slot = outputs_[i];
+    slot.inUse = false;
+    slot.restorePending = true;
+    detach(*slot.processor);
+}
+
+void VTIOContraptionPool::releaseInput(int i) {
+    if (!valid(i)) return;
+    unlinkInput(i);
+    InputSlot& slot = inputs_[i];
+    if (!slot.restorePending) return;
+    slot.restorePending = false;
     if (i == 0) static_cast<VTSoundIn&>(*slot.processor).restoreDefaults();
     slot.processor->outletSignal(0).fill(0.0f);
     slot.processor->outletSignal(1).fill(0.0f);
 }
 
 void VTIOContraptionPool::releaseOutput(int i) {
-    if (!valid(i) || !outputs_[i].inUse) return;
+    if (!valid(i)) return;
+    unlinkOutput(i);
     OutputSlot& slot = outputs_[i];
-    slot.inUse = false;
-    detach(*slot.processor);
+    if (!slot.restorePending) return;
+    slot.restorePending = false;
     if (i == 0) static_cast<VTSoundOut&>(*slot.processor).restoreDefaults();
 }
 

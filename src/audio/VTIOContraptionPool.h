@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 #include "params/SGSignalProcessor.h"
@@ -14,9 +15,10 @@ class VTSoundOut;
 // use and kept to the end of the run; a contraption borrows it while it lives, and the next
 // contraption of that slot gets it back with every property at its default.
 //
-// Acquiring and releasing happen on the user-interface thread under the signal context's lock
-// (the contraption's creation and destruction); the engine reads the signals on the audio
-// thread under the same lock.
+// Acquiring and releasing happen on the user-interface thread (the contraption's creation and
+// destruction); only unlinking takes the signal context's lock, under which the engine reads
+// the signals on the audio thread. The in-use marks are atomic because the engine reads them
+// while a slot is acquired outside that lock.
 class VTIOContraptionPool {
 public:
     static constexpr int kSlotCount = 8;
@@ -42,8 +44,13 @@ public:
     // The slot's processor, marked in use; none while the slot is in use or out of range.
     SGSignalProcessor* acquireInput(int i);
     SGSignalProcessor* acquireOutput(int i);
-    // Frees the slot: the processor loses its connections, leaves its signal context and gets
-    // its defaults back (the sound input closes its file, the main output completes its file).
+    // Takes the slot's processor out of the patch: it loses its connections, leaves its signal
+    // context and the engine stops reading it. The caller holds the context's lock.
+    void unlinkInput(int i);
+    void unlinkOutput(int i);
+    // Frees the slot: unlinks it when that has not been done, then gives the processor its
+    // defaults back (the sound input closes its file, the main output completes its file), which
+    // is file work and so is best done without the context's lock.
     void releaseInput(int i);
     void releaseOutput(int i);
     bool inputInUse(int i) const { return valid(i) && inputs_[i].inUse; }
@@ -65,12 +72,14 @@ public:
 private:
     struct InputSlot {
         std::unique_ptr<SGSignalProcessor> processor;
-        bool inUse = false;
+        std::atomic<bool> inUse{false};
+        bool restorePending = false;  // unlinked, defaults not yet restored
         InputSignals signals;
     };
     struct OutputSlot {
         std::unique_ptr<SGSignalProcessor> processor;
-        bool inUse = false;
+        std::atomic<bool> inUse{false};
+        bool restorePending = false;
     };
 
     static bool valid(int i) { return i >= 0 && i < kSlotCount; }

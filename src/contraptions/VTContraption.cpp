@@ -45,6 +45,8 @@ VTContraption::~VTContraption() {
     ownedProcessor_.reset();
 }
 
+void VTContraption::unlink() { processor_->leaveContext(); }
+
 const std::string& VTContraption::makerName() const { return maker_->name(); }
 
 bool VTContraption::hasEditor() const { return maker_->hasEditor(); }

@@ -41,9 +41,16 @@ public:
     // A contraption around a processor that belongs to someone else (the device I/O pool).
     VTContraption(VTContraptionMaker& maker, std::string_view requestedName,
                   SGSignalProcessor& processor);
+    // Destroying a contraption whose processor is still in a signal context needs the
+    // context's lock; after unlink it needs none.
     virtual ~VTContraption();
     VTContraption(const VTContraption&) = delete;
     VTContraption& operator=(const VTContraption&) = delete;
+
+    // Takes the processor out of the patch: every connection goes and it leaves its signal
+    // context. The caller holds the context's lock; this is all of a deletion that needs it, so
+    // the rest (a plug-in's unloading, a file's completion) happens after the lock is released.
+    virtual void unlink();
 
     const std::string& name() const { return name_; }
     const std::string& makerName() const;

@@ -105,12 +105,26 @@ VTDocument::~VTDocument() {
 // Emptying
 
 void VTDocument::DestroyAllContraptions() {
-    // One contraption per hold of the lock, so the audio thread is never kept waiting long.
-    while (factory().contraptionCount() > 0) {
-        VTContraption* newest = &factory().contraption(factory().contraptionCount() - 1);
+    while (factory().contraptionCount() > 0)
+        DestroyContraption(&factory().contraption(factory().contraptionCount() - 1));
+}
+
+// Building and destroying a contraption can take long (a plug-in is loaded or unloaded, a file
+// written, a message shown), so neither happens under the context's lock: the lock is held
+// only while a ready processor joins the graph or leaves it, one contraption at a time, so the
+// audio thread is never kept waiting long.
+
+void VTDocument::Link(VTContraption& contraption) {
+    std::lock_guard<SGMutex> hold(context_.mutex());
+    contraption.processor().setContext(&context_);
+}
+
+void VTDocument::DestroyContraption(VTContraption* contraption) {
+    {
         std::lock_guard<SGMutex> hold(context_.mutex());
-        delete newest;
+        contraption->unlink();
     }
+    delete contraption;
 }
 
 void VTDocument::Reset() {
@@ -124,35 +138,29 @@ void VTDocument::Reset() {
 
 VTContraption* VTDocument::AddContraption(int makerIndex) {
     if (makerIndex < 0 || makerIndex >= factory().makerCount()) return nullptr;
-    VTContraption* created = nullptr;
-    {
-        std::lock_guard<SGMutex> hold(context_.mutex());
-        std::unique_ptr<VTContraption> contraption = factory().maker(makerIndex).create({});
-        if (!contraption) return nullptr;
-        contraption->processor().setContext(&context_);
-        created = contraption.release();
-    }
+    std::unique_ptr<VTContraption> contraption = factory().maker(makerIndex).create({});
+    if (!contraption) return nullptr;
+    Link(*contraption);
     SetModified();
-    return created;
+    return contraption.release();
 }
 
 VTContraption* VTDocument::CreateFromEntry(std::string_view makerName,
                                            std::string_view requestedName, std::istream& entry) {
-    std::lock_guard<SGMutex> hold(context_.mutex());
     std::unique_ptr<VTContraption> contraption =
         factory().createContraption(makerName, requestedName);
     if (!contraption) return nullptr;
-    contraption->processor().setContext(&context_);
+    // Read before the processor joins the graph: the entry's files are opened and its editor
+    // window shown without holding up the audio thread, and the graph never runs a processor
+    // whose properties are half read.
     contraption->readEntry(entry);
+    Link(*contraption);
     return contraption.release();
 }
 
 void VTDocument::DeleteContraption(VTContraption* contraption) {
     if (!contraption) return;
-    {
-        std::lock_guard<SGMutex> hold(context_.mutex());
-        delete contraption;
-    }
+    DestroyContraption(contraption);
     SetModified();
 }
 

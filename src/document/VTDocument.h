@@ -25,7 +25,9 @@ class VTContraption;
 // (the "New" menu, the reader, a paste) does so through the document or hands it over at once.
 //
 // All of it is used on the user-interface thread. Every change to the graph holds the signal
-// context's lock, one change at a time, so the audio thread may run the graph meanwhile.
+// context's lock, one change at a time, so the audio thread may run the graph meanwhile; the
+// lock is held only to link or unlink a ready processor and to connect or disconnect, never
+// while a contraption is built or destroyed.
 //
 // A headless use (the command-line render), once the makers are registered
 // (registerAllMakers); Create installs the MIDI controller factory when none is installed:
@@ -77,8 +79,8 @@ public:
     // A contraption of maker `makerIndex` with a fresh name, in the graph; none when the index
     // is out of range or the maker refuses (a device slot in use).
     VTContraption* AddContraption(int makerIndex);
-    // A contraption of the named maker, offered `requestedName`, put in the graph and given the
-    // rest of its entry to read, all under one hold of the lock. None when the maker is not
+    // A contraption of the named maker, offered `requestedName`, given the rest of its entry to
+    // read and then put in the graph. None when the maker is not
     // registered or refuses. Does not mark the document modified (reading and pasting decide).
     VTContraption* CreateFromEntry(std::string_view makerName, std::string_view requestedName,
                                    std::istream& entry);
@@ -120,6 +122,10 @@ public:
 private:
     VTDocument(std::unique_ptr<VTDocAppData> appData, std::unique_ptr<KDDocumentDialogs> dialogs);
     void DestroyAllContraptions();
+    // Puts a built contraption's processor into the graph.
+    void Link(VTContraption& contraption);
+    // Takes the contraption's processor out of the graph, then destroys it without the lock.
+    void DestroyContraption(VTContraption* contraption);
     // Plug-in URIs named by entries whose maker is not installed are added to `missing`.
     void ReadContraptions(std::istream& in, std::vector<std::string>& missing);
     void ReadConnections(std::istream& in);

@@ -3,12 +3,15 @@
 #include "signal/SGDynSigContext.h"
 
 SGDynSigPipe::SGDynSigPipe(SGDynSigContext* context, int inletCount, int outletCount)
-    : inlets_(static_cast<std::size_t>(inletCount)), outlets_(static_cast<std::size_t>(outletCount)) {
+    : inlets_(static_cast<std::size_t>(inletCount)),
+      outlets_(static_cast<std::size_t>(outletCount)) {
     summingInlets_.reserve(inlets_.size());
     if (context) setContext(context);
 }
 
-SGDynSigPipe::~SGDynSigPipe() {
+SGDynSigPipe::~SGDynSigPipe() { leaveContext(); }
+
+void SGDynSigPipe::leaveContext() {
     if (!context_) return;
     // Every connection goes through the context so both records and the update list stay
     // consistent; the last connection of each list first.
@@ -18,7 +21,8 @@ SGDynSigPipe::~SGDynSigPipe() {
             auto ref = refs.back();
             std::size_t before = refs.size();
             context_->disconnect(ref.pipe, ref.outlet, this, i);
-            if (refs.size() == before) refs.pop_back();  // never loop on a record the context missed
+            if (refs.size() == before)
+                refs.pop_back();  // never loop on a record the context missed
         }
     }
     for (int j = outletCount() - 1; j >= 0; --j) {
@@ -31,6 +35,7 @@ SGDynSigPipe::~SGDynSigPipe() {
         }
     }
     context_->removePipe(this);
+    context_ = nullptr;
 }
 
 void SGDynSigPipe::setContext(SGDynSigContext* context) {

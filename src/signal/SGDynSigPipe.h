@@ -51,6 +51,9 @@ public:
 
     void setContext(SGDynSigContext* context);
     SGDynSigContext* context() const { return context_; }
+    // Removes every connection of the pipe through its context, then leaves the context, so
+    // the pipe can be destroyed later without the context's lock. The caller holds the lock.
+    void leaveContext();
 
     int inletCount() const { return static_cast<int>(inlets_.size()); }
     int outletCount() const { return static_cast<int>(outlets_.size()); }

@@ -8,8 +8,9 @@
 // and saves it at the end, the settings dialog replaces it, and the contraptions that play
 // files resolve their stored names through it.
 //
-// Those contraptions resolve names inside their processing call, which runs under the signal
-// context's lock; whoever replaces the list while audio runs holds that lock too.
+// Those contraptions resolve names when they load a file: in their processing call when
+// rendering off-line, on the sound loader's thread while playing live. The list guards itself
+// against a replacement meanwhile.
 SoundFilePaths& sharedSoundFilePaths();
 
 // A stored short name (or none) as a path along the shared list; empty for no name.

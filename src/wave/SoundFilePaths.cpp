@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "platform/VTProgramPaths.h"
 #include "platform/VTSettingsKeys.h"
@@ -62,21 +63,29 @@ std::string SoundFilePaths::asDirectory(const std::string& directory) {
     return d;
 }
 
+void SoundFilePaths::replaceSearchPaths(std::vector<std::string> directories) {
+    std::lock_guard<std::mutex> hold(listLock_);
+    searchPaths_.swap(directories);
+}
+
 void SoundFilePaths::setSearchPaths(const std::vector<std::string>& directories) {
-    searchPaths_.clear();
+    std::vector<std::string> list;
     for (const std::string& d : directories)
-        if (!d.empty()) searchPaths_.push_back(asDirectory(d));
+        if (!d.empty()) list.push_back(asDirectory(d));
+    replaceSearchPaths(std::move(list));
 }
 
 void SoundFilePaths::loadSearchPaths(const VTSettingsStore& store) {
-    searchPaths_.clear();
-    if (!store.keyExists(VTSettingsKeys::SFPaths)) return;
-    // A value that is missing or cannot be read as text ends the list.
-    for (std::size_t i = 0;; ++i) {
-        auto value = store.readString(VTSettingsKeys::SFPaths, pathValueName(i));
-        if (!value) break;
-        if (!value->empty()) searchPaths_.push_back(asDirectory(*value));
+    std::vector<std::string> list;
+    if (store.keyExists(VTSettingsKeys::SFPaths)) {
+        // A value that is missing or cannot be read as text ends the list.
+        for (std::size_t i = 0;; ++i) {
+            auto value = store.readString(VTSettingsKeys::SFPaths, pathValueName(i));
+            if (!value) break;
+            if (!value->empty()) list.push_back(asDirectory(*value));
+        }
     }
+    replaceSearchPaths(std::move(list));
 }
 
 void SoundFilePaths::saveSearchPaths(VTSettingsStore& store) const {
@@ -93,6 +102,7 @@ std::string SoundFilePaths::resolveSoundFileName(const std::string& name) const 
     std::string n = withForwardSlashes(name);
     // A full path is taken as it is; joining it to a directory could only find a stranger.
     if (n.front() != '/') {
+        std::lock_guard<std::mutex> hold(listLock_);
         for (const std::string& d : searchPaths_)
             if (isFile(d + n)) return d + n;
         if (!programDirectory_.empty() && isFile(programDirectory_ + n))
@@ -105,8 +115,11 @@ std::string SoundFilePaths::makeRelativeSoundFileName(const std::string& path) c
     if (path.empty()) return {};
     std::string p = withForwardSlashes(path);
     std::string rest;
-    for (const std::string& d : searchPaths_)
-        if (shortenBelow(d, p, rest)) return rest;
+    {
+        std::lock_guard<std::mutex> hold(listLock_);
+        for (const std::string& d : searchPaths_)
+            if (shortenBelow(d, p, rest)) return rest;
+    }
     if (shortenBelow(programDirectory_, p, rest)) return rest;
     return p;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@ class VTSettingsStore;
 //
 // Names are written with "/". Names kept by older documents may hold "\"; it is read as a
 // separator. Directories always end in "/": one given without it gets it.
+//
+// The list is changed on the user-interface thread only; names are also resolved on the sound
+// loader's thread, so a change and a resolution exclude each other.
 class SoundFilePaths {
 public:
     // The program directory is that of the running executable unless one is given (tests).
@@ -42,7 +46,9 @@ private:
     static std::string asDirectory(const std::string& directory);
     static std::string directoryOf(const std::string& path);
     std::string programDirectoryWithoutSlash() const;
+    void replaceSearchPaths(std::vector<std::string> directories);
 
+    mutable std::mutex listLock_;
     std::vector<std::string> searchPaths_;
     std::string programDirectory_;
     std::string soundFileDirectory_;

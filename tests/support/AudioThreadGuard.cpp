@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -14,6 +15,7 @@ thread_local int armed = 0;
 thread_local long allocationCount = 0;
 thread_local long freeCount = 0;
 thread_local long lockCount = 0;
+thread_local long fileOpenCount = 0;
 
 void* countedAlloc(std::size_t size) {
     if (armed) ++allocationCount;
@@ -49,8 +51,20 @@ LockFn realTryLock() {
     return fn;
 }
 
-// Resolve both before any test arms a guard, so the look-up never runs inside a measured block.
-const bool resolvedEarly = realLock() && realTryLock();
+using OpenFn = FILE* (*)(const char*, const char*);
+
+OpenFn realFopen() {
+    static OpenFn fn = reinterpret_cast<OpenFn>(dlsym(RTLD_NEXT, "fopen"));
+    return fn;
+}
+
+OpenFn realFopen64() {
+    static OpenFn fn = reinterpret_cast<OpenFn>(dlsym(RTLD_NEXT, "fopen64"));
+    return fn;
+}
+
+// Resolve them before any test arms a guard, so the look-up never runs inside a measured block.
+const bool resolvedEarly = realLock() && realTryLock() && realFopen() && realFopen64();
 
 }  // namespace
 
@@ -62,6 +76,16 @@ extern "C" int pthread_mutex_lock(pthread_mutex_t* m) {
 extern "C" int pthread_mutex_trylock(pthread_mutex_t* m) {
     if (armed) ++lockCount;
     return realTryLock()(m);
+}
+
+extern "C" FILE* fopen(const char* path, const char* mode) {
+    if (armed) ++fileOpenCount;
+    return realFopen()(path, mode);
+}
+
+extern "C" FILE* fopen64(const char* path, const char* mode) {
+    if (armed) ++fileOpenCount;
+    return realFopen64()(path, mode);
 }
 
 void* operator new(std::size_t size) { return countedAlloc(size); }
@@ -86,7 +110,10 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { counte
 namespace vantrel::test {
 
 AudioThreadGuard::AudioThreadGuard()
-    : startAllocations_(allocationCount), startFrees_(freeCount), startLocks_(lockCount) {
+    : startAllocations_(allocationCount),
+      startFrees_(freeCount),
+      startLocks_(lockCount),
+      startFileOpens_(fileOpenCount) {
     ++armed;
 }
 
@@ -95,6 +122,7 @@ AudioThreadGuard::~AudioThreadGuard() { --armed; }
 long AudioThreadGuard::allocations() const { return allocationCount - startAllocations_; }
 long AudioThreadGuard::frees() const { return freeCount - startFrees_; }
 long AudioThreadGuard::locks() const { return lockCount - startLocks_; }
+long AudioThreadGuard::fileOpens() const { return fileOpenCount - startFileOpens_; }
 
 bool AudioThreadGuard::countsLocks() {
     (void)resolvedEarly;

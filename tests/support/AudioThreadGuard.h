@@ -1,7 +1,9 @@
 #pragma once
 
-// Watches what the current thread does while audio blocks run: every allocation, every free and
-// every mutex lock made on this thread between construction and destruction is counted.
+// Watches what the current thread does while audio blocks run: every allocation, every free,
+// every mutex lock and every file opened (through the C library's fopen, which every file
+// reader of the program goes through) on this thread between construction and destruction is
+// counted.
 //
 //   {
 //       AudioThreadGuard guard;
@@ -23,6 +25,7 @@ public:
     long allocations() const;
     long frees() const;
     long locks() const;
+    long fileOpens() const;
 
     // True when lock counting works in this build (the lock hook cannot see every lock under
     // every sanitizer runtime, so tests that count locks ask first).
@@ -32,6 +35,7 @@ private:
     long startAllocations_;
     long startFrees_;
     long startLocks_;
+    long startFileOpens_;
 };
 
 }  // namespace vantrel::test

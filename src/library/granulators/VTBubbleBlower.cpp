@@ -56,14 +56,32 @@ SGPropertyTable& VTBubbleBlower::propertyTable() {
     return table_.bind(info);
 }
 
+VTBubbleBlower::~VTBubbleBlower() = default;
+
+std::int32_t VTBubbleBlower::playableOf(const VTSample16& sample) {
+    const auto frames = static_cast<std::int32_t>(sample.frames());
+    return frames > 2 ? frames - 2 : 0;
+}
+
 void VTBubbleBlower::loadFile() {
     // Grains hold pointers into the sample: they go before it is replaced.
     voices_.releaseAll();
     nextOnset_ = 0;
     playable_ = 0;
     if (!sample_.load(resolveSharedSoundFileName(file.text()))) return;
-    const auto frames = static_cast<std::int32_t>(sample_.frames());
-    playable_ = frames > 2 ? frames - 2 : 0;
+    playable_ = playableOf(sample_);
+}
+
+void VTBubbleBlower::loadGrainSound(GrainSound& sound, const char* stored) {
+    if (sound.sample.load(resolveSharedSoundFileName(stored)))
+        sound.playable = playableOf(sound.sample);
+}
+
+void VTBubbleBlower::installSound(GrainSound& sound) {
+    voices_.releaseAll();
+    nextOnset_ = 0;
+    sample_.swap(sound.sample);
+    playable_ = sound.playable;
 }
 
 float VTBubbleBlower::normalisation() const {
@@ -146,7 +164,9 @@ void VTBubbleBlower::scheduleGrains() {
 }
 
 void VTBubbleBlower::process() {
-    if (file.testAndClearChanged()) loadFile();
+    load_.update(
+        file.testAndClearChanged(), [this] { loadFile(); },
+        [this](GrainSound& sound) { installSound(sound); });
     takeRangeChanges();
     outletSignal(0).fill(0.0f);
     outletSignal(1).fill(0.0f);

@@ -14,16 +14,27 @@
 #include "params/SGSignalProcessor.h"
 #include "params/SGStaticPropertyTable.h"
 #include "signal/SGNoise.h"
+#include "wave/VTSoundLoadSlot.h"
 
 // A granular sound source over a sound file held in memory: up to 20 grains at a time, started
 // by a random stream of a given density (optionally pulled towards the beat grid), each with
 // its own start point in the file, transposition, length, envelope shape, pan and amplitude
 // drawn within the property ranges. No inlet; outlets 0 left and 1 right.
+//
+// A new file takes effect at the next block; while playing live the loader thread reads it and
+// the grains go on reading the old sound until the new one is swapped in at a later block start.
 class VTBubbleBlower : public SGSignalProcessor {
 public:
     static constexpr std::int32_t kGrainCount = 20;
 
+    // The sound as a load makes it.
+    struct GrainSound {
+        VTSample16 sample;
+        std::int32_t playable = 0;
+    };
+
     VTBubbleBlower();
+    ~VTBubbleBlower() override;
 
     SGPropertyTable& propertyTable() override;
     void process() override;
@@ -58,6 +69,10 @@ public:
 
 private:
     void loadFile();
+    // Loader thread: the sound and its playable frames, none when the file cannot be read.
+    static void loadGrainSound(GrainSound& sound, const char* stored);
+    static std::int32_t playableOf(const VTSample16& sample);
+    void installSound(GrainSound& sound);
     void takeRangeChanges();
     bool renderGrain(VTBubbleGrain& g);
     void startGrain(std::uint32_t w, float norm);
@@ -72,6 +87,8 @@ private:
     std::uint32_t nextOnset_ = 0;
     SGSignal scratchL_{0.0f};
     SGSignal scratchR_{0.0f};
+    // Declared after the file property, which its loads read.
+    VTSoundLoadSlot<GrainSound> load_{file, &loadGrainSound};
 };
 
 // "BubbleBlower" in "Signal Generators", help topic 1021, numbered instances.

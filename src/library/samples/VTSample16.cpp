@@ -1,6 +1,7 @@
 #include "library/samples/VTSample16.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "signal/SGConstants.h"
 #include "wave/VTRiffFile.h"
@@ -13,6 +14,13 @@ void VTSample16::clear() {
     frames_ = 0;
     stereo_ = false;
     rateFactor_ = 1.0;
+}
+
+void VTSample16::swap(VTSample16& other) noexcept {
+    data_.swap(other.data_);
+    std::swap(frames_, other.frames_);
+    std::swap(stereo_, other.stereo_);
+    std::swap(rateFactor_, other.rateFactor_);
 }
 
 bool VTSample16::load(const std::string& path) {

@@ -24,6 +24,8 @@ public:
     // cannot be probed or read leaves no sound (frames 0) and gives false.
     bool load(const std::string& path);
     void clear();
+    // Exchanges the two sounds without copying or allocating (a loaded sound swapped into play).
+    void swap(VTSample16& other) noexcept;
 
     const std::int16_t* data() const { return data_.get(); }
     std::int16_t* data() { return data_.get(); }

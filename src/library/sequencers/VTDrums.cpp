@@ -21,7 +21,13 @@ std::string rowName(const char* stem, int row) { return stem + std::to_string(ro
 
 }  // namespace
 
-VTDrums::VTDrums() : SGSignalProcessor(0, 1) { reset(); }
+VTDrums::VTDrums() : SGSignalProcessor(0, 1) {
+    for (int r = 0; r < kRows; ++r)
+        loads_[r] = std::make_unique<VTSoundLoadSlot<RowSound>>(files[r], &loadRowSound);
+    reset();
+}
+
+VTDrums::~VTDrums() = default;
 
 SGPropertyTable& VTDrums::propertyTable() {
     static SGStaticPropertyTable::ClassInfo info;
@@ -54,25 +60,39 @@ std::uint32_t VTDrums::playableLength(double fileRate, std::uint32_t fileFrames,
     return static_cast<std::uint32_t>(std::min(std::trunc(read / r), double(size)));
 }
 
-void VTDrums::loadSample(int row) {
+std::uint32_t VTDrums::loadTable(SGFunctionTable& table, const char* stored) {
+    if (!stored || !*stored) return 0;
+    const std::string path = resolveSharedSoundFileName(stored);
+    WaveFileInfo info;
+    if (loadWaveIntoTable(table.data(), table.size(), path, info) && info.isGood &&
+        (info.channels == 1 || info.channels == 2))
+        return playableLength(info.sampleRate, info.frames, table.size());
+    return 0;
+}
+
+void VTDrums::loadRowSound(RowSound& sound, const char* stored) {
+    sound.length = loadTable(sound.table, stored);
+}
+
+void VTDrums::installRowSound(int row, RowSound& sound) {
     Voice& v = voices_[row];
-    std::uint32_t length = 0;
-    const char* stored = files[row].text();
-    if (stored && *stored) {
-        const std::string path = resolveSharedSoundFileName(stored);
-        WaveFileInfo info;
-        // A file that cannot be read leaves the row silent; the table keeps what it held.
-        if (loadWaveIntoTable(v.table.data(), v.table.size(), path, info) && info.isGood &&
-            (info.channels == 1 || info.channels == 2))
-            length = playableLength(info.sampleRate, info.frames, v.table.size());
-    }
-    v.end = std::max(length, v.start);
+    std::swap(v.table, sound.table);
+    v.end = std::max(sound.length, v.start);
     v.silence();  // the new sample waits for its next trigger
 }
 
 void VTDrums::loadChangedSamples() {
-    for (int r = 0; r < kRows; ++r)
-        if (files[r].testAndClearChanged()) loadSample(r);
+    for (int r = 0; r < kRows; ++r) {
+        Voice& v = voices_[r];
+        // A file that cannot be read leaves the row silent.
+        loads_[r]->update(
+            files[r].testAndClearChanged(),
+            [&] {
+                v.end = std::max(loadTable(v.table, files[r].text()), v.start);
+                v.silence();  // the new sample waits for its next trigger
+            },
+            [this, r](RowSound& sound) { installRowSound(r, sound); });
+    }
 }
 
 void VTDrums::Voice::render(float* out, std::uint32_t from, std::uint32_t to) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "contraptions/VTContraptionMakerTemplate.h"
 #include "dsp/SGFunctionTable.h"
@@ -11,11 +12,14 @@
 #include "params/SGIntProperty.h"
 #include "params/SGSignalProcessor.h"
 #include "params/SGStaticPropertyTable.h"
+#include "wave/VTSoundLoadSlot.h"
 
 // A five-row drum machine: each row plays one sample of up to a second from a 32-step pattern
 // (two bars of sixteenths) that follows the transport clock. No inlets, one outlet.
 //
-// Samples load when a row's file name changes, at the start of the next block. Triggers,
+// Samples load when a row's file name changes, at the start of the next block; while playing
+// live the loader thread reads the file and the row keeps its old sample until the new one is
+// swapped in at a later block start. Triggers,
 // volumes and patterns take effect at the ticks; the mutes wait for the next bar start so a
 // muted row drops out in time with the music. Stopping the clock freezes every voice where it
 // stands; reset silences them.
@@ -45,7 +49,15 @@ public:
         void render(float* out, std::uint32_t from, std::uint32_t to);
     };
 
+    // A row's sample as a load makes it: the table and the entries it fills.
+    struct RowSound {
+        RowSound() : table(kTableSize) {}
+        SGFunctionTable table;
+        std::uint32_t length = 0;
+    };
+
     VTDrums();
+    ~VTDrums() override;
 
     SGPropertyTable& propertyTable() override;
     void process() override;
@@ -70,7 +82,12 @@ public:
 
 private:
     void loadChangedSamples();
-    void loadSample(int row);
+    // Loader thread, or the processing thread when not playing live: reads the stored file
+    // into `table`; the entries filled, 0 when the file cannot be read (the table then keeps
+    // what it held).
+    static std::uint32_t loadTable(SGFunctionTable& table, const char* stored);
+    static void loadRowSound(RowSound& sound, const char* stored);
+    void installRowSound(int row, RowSound& sound);
     void renderVoices(float* out, std::uint32_t from, std::uint32_t to);
     void handleTick(std::int64_t tick, double samplesPerTick);
     void trigger(int row);
@@ -85,6 +102,8 @@ private:
     std::array<Voice, kRows> voices_;
     bool muteLatch_ = false;
     std::array<bool, kRows> rowMuteLatches_{};
+    // Declared after the file properties, which their loads read.
+    std::array<std::unique_ptr<VTSoundLoadSlot<RowSound>>, kRows> loads_;
 };
 
 // "Drums" in "Signal Generators", help topic 1004, numbered instances.

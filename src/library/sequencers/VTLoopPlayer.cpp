@@ -26,6 +26,8 @@ double wrapInto(double x, double length) {
 
 VTLoopPlayer::VTLoopPlayer() : SGSignalProcessor(0, 2) {}
 
+VTLoopPlayer::~VTLoopPlayer() = default;
+
 SGPropertyTable& VTLoopPlayer::propertyTable() {
     static SGStaticPropertyTable::ClassInfo info;
     info.buildOnce([this](auto& add) {
@@ -39,17 +41,21 @@ SGPropertyTable& VTLoopPlayer::propertyTable() {
     return table_.bind(info);
 }
 
-void VTLoopPlayer::loadFile() {
-    count_ = 0;
-    if (!sample_.load(resolveSharedSoundFileName(file.text()))) return;
-    count_ = sample_.frames();
-    if (count_ == 0) return;
+std::uint32_t VTLoopPlayer::loadLoop(VTSample16& sample, const char* stored) {
+    if (!sample.load(resolveSharedSoundFileName(stored))) return 0;
+    const std::uint32_t count = sample.frames();
+    if (count == 0) return 0;
     // Two guard samples repeat the first two, so the interpolation after the last frame leads
     // back into the loop start.
-    std::int16_t* d = sample_.data();
-    const std::uint32_t used = count_ * sample_.channels();
+    std::int16_t* d = sample.data();
+    const std::uint32_t used = count * sample.channels();
     d[used] = d[0];
     d[used + 1] = d[1 % used];
+    return count;
+}
+
+void VTLoopPlayer::loadLoopSound(LoopSound& sound, const char* stored) {
+    sound.count = loadLoop(sound.sample, stored);
 }
 
 void VTLoopPlayer::play(double h, double loopLength, double rate) {
@@ -87,7 +93,12 @@ void VTLoopPlayer::play(double h, double loopLength, double rate) {
 }
 
 void VTLoopPlayer::process() {
-    if (file.testAndClearChanged()) loadFile();
+    load_.update(
+        file.testAndClearChanged(), [this] { count_ = loadLoop(sample_, file.text()); },
+        [this](LoopSound& sound) {
+            sample_.swap(sound.sample);
+            count_ = sound.count;
+        });
     const SGDynSigContext* ctx = context();
     const double pos = ctx != nullptr ? ctx->clockPosition() : 0.0;
     const double spt = ctx != nullptr ? ctx->samplesPerTick() : 0.0;
