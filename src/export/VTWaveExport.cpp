@@ -59,6 +59,11 @@ VTWaveExport::Result VTWaveExport::run(const VTExportSettings& settings, const s
         VTMessageBox::show(kTooLongText, kSaveErrorCaption);
         return Result::TooLong;
     }
+    if (frames.record == 0) {
+        // A file without a frame is no recording; at a tempo fast enough a bar comes to that.
+        VTMessageBox::show(kEmptyText, kSaveErrorCaption);
+        return Result::Empty;
+    }
     if (!enoughDiskSpace(file, frames.record)) {
         VTMessageBox::show(kNoSpaceText, kNoSpaceCaption, VTMessageButtons::Ok,
                            VTMessageIcon::Stop);

@@ -31,6 +31,7 @@ public:
         CannotCreateFile,
         WriteFailed,  // the disk refused part of the file
         TooLong,      // more than a wave file can count
+        Empty,        // shorter than one frame: a file would hold no sound
         NoSoundOut    // nothing to export; the command is offered only with a main output
     };
 
@@ -46,6 +47,9 @@ public:
     static constexpr const char* kSaveErrorText = "An error occurred while saving the file.\n";
     static constexpr const char* kTooLongText =
         "The export is longer than a wave file can hold. Reduce the export duration.";
+    static constexpr const char* kEmptyText =
+        "The export is shorter than one sample, so there is nothing to write. Lengthen the "
+        "export duration or lower the tempo.";
 
     VTWaveExport(SGDynSigContext& context, VTIOContraptionPool& pool,
                  VTFreeSpaceQuery freeSpace = vtFreeSpaceForFile);

@@ -167,6 +167,10 @@ void SGDynSigContext::processBlock() {
                 sum.add(refs[r].pipe->outletSignal(refs[r].outlet));
         }
         p->process();
+        // Whatever a processor's values drove it to, no consumer, device or file ever reads
+        // not-a-number or infinity: such samples become silence here. The processor itself
+        // starts again from finite state at its next block.
+        for (int j = 0; j < p->outletCount(); ++j) p->outletSignal(j).silenceNonFinite();
     }
     for (auto& limiter : limiters_) limiter->process(limiter->pipe->outletSignal(limiter->outlet));
     if (isClockRunning())

@@ -1,5 +1,8 @@
 #include "signal/SGSignal.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -41,5 +44,22 @@ SGSignal& SGSignal::operator=(SGSignal&& other) noexcept {
 }
 
 SGSignal::~SGSignal() { freeBlock(samples_); }
+
+bool SGSignal::hasNonFinite() const {
+    // A sample is not finite exactly when all its exponent bits are set.
+    constexpr std::uint32_t kExponent = 0x7f800000u;
+    std::uint32_t bad = 0;
+    for (std::size_t i = 0; i < SGBlockSize; ++i)
+        bad |= static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(samples_[i]) & kExponent) ==
+                                          kExponent);
+    return bad != 0;
+}
+
+bool SGSignal::silenceNonFinite() {
+    if (!hasNonFinite()) return false;
+    for (std::size_t i = 0; i < SGBlockSize; ++i)
+        if (!std::isfinite(samples_[i])) samples_[i] = 0.0f;
+    return true;
+}
 
 const SGSignal SGZeroSignal(0.0f);

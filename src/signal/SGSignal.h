@@ -110,6 +110,13 @@ public:
         return *this;
     }
 
+    // Whether a sample is not a number or infinite. One pass over the exponent bits, so that
+    // the check vectorises and costs next to nothing on every block.
+    bool hasNonFinite() const;
+    // Makes every sample that is not a number or infinite 0; the others stay as they are.
+    // True when there was such a sample.
+    bool silenceNonFinite();
+
 private:
     float* samples_;
 };

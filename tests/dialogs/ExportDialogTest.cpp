@@ -363,6 +363,26 @@ TEST_F(ExportDialogTest, NotEnoughDiskSpaceBringsTheDialogBackAsItWas) {
     EXPECT_EQ(dialog().LastResult(), Result::NotEnoughDiskSpace);
 }
 
+TEST_F(ExportDialogTest, ExportOfNoFrameIsRefusedAndBringsTheDialogBack) {
+    constantPatch(0.25f);
+    // A bar at a billion beats per minute is shorter than a sample.
+    ASSERT_TRUE(VTTransport(doc().Context()).setTempo(1.0e9));
+    const std::string file = path("empty.wav");
+    files.push_back(file);
+    whenShown.push_back([](TExportAsWaveForm& d) {
+        d.PatternRadioButton()->click();
+        d.RecordNumberEdit()->setValue(1.0);
+        d.ExportButton()->click();
+    });
+    showExport();
+
+    EXPECT_EQ(showings, 2);
+    ASSERT_EQ(box.messages.size(), 1u);
+    EXPECT_EQ(box.messages[0].text, VTWaveExport::kEmptyText);
+    EXPECT_FALSE(exists(file));
+    EXPECT_EQ(dialog().LastResult(), Result::Empty);
+}
+
 TEST_F(ExportDialogTest, LiveAudioStopsForTheExportAndComesBack) {
     constantPatch(0.25f);
     const std::string file = path("live.wav");

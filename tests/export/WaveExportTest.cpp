@@ -287,6 +287,16 @@ TEST_F(WaveExport, ExportLongerThanAWaveFileIsRefused) {
     EXPECT_EQ(messages.messages[0].caption, "Vantrel");
 }
 
+TEST_F(WaveExport, ExportShorterThanAFrameIsRefused) {
+    // A bar at a billion beats per minute is less than a sample long.
+    context.setSamplesPerTick(sgSamplesPerTickFromTempo(1.0e9));
+    EXPECT_EQ(run(bars(1, 1)), Result::Empty);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(probe->resets, 0);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, VTWaveExport::kEmptyText);
+}
+
 TEST_F(WaveExport, NothingToExportWithoutTheMainOutput) {
     pool.releaseOutput(0);
     EXPECT_EQ(run(bars(0, 1)), Result::NoSoundOut);

@@ -16,8 +16,15 @@ void VTBubbleGrain::fillScratch(float* l, float* r, std::uint32_t i) {
     float rounded[SGBlockSize];
     std::int32_t whole[SGBlockSize];
     const double end = frames;
+    // Before the start of the sound (a negative inskip) the grain reads silence until it gets
+    // there; a grain running backwards stops at the start as one running forwards stops at
+    // the end. Not-a-number reads nothing.
+    for (; i < SGBlockSize && position < 0.0; ++i) {
+        l[i] = r[i] = 0.0f;
+        position = position + rate;
+    }
     std::uint32_t m = 0;
-    for (; i + m < SGBlockSize && position < end; ++m) {
+    for (; i + m < SGBlockSize && position < end && position >= 0.0; ++m) {
         positions[m] = position;
         rounded[m] = static_cast<float>(position);
         position = position + rate;
@@ -65,7 +72,11 @@ void VTBubbleGrain::addEnvelope(const float* sl, const float* sr, float* l, floa
 }
 
 void VTBubbleGrain::setEnvelope(float d, double attDec, double skew) {
-    auto whole = [](double v) { return v > 0.0 ? static_cast<std::uint32_t>(v) : 0u; };
+    // A length beyond the 32-bit range (a duration of years) stays at its end.
+    auto whole = [](double v) {
+        if (!(v > 0.0)) return 0u;
+        return v < 4294967295.0 ? static_cast<std::uint32_t>(v) : 4294967295u;
+    };
     sustain = whole(d * attDec);
     attack = std::max(1u, whole((d - sustain) * skew));
     release = std::max(1u, whole(static_cast<double>(d) - sustain - attack));

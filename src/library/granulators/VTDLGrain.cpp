@@ -30,7 +30,12 @@ void addFlat(const float* in, float* __restrict l, float* __restrict r, std::int
 }  // namespace
 
 void VTDLGrain::setEnvelope(double d, double attDec, double skew) {
-    auto whole = [](double v) { return v > 0.0 ? static_cast<std::int32_t>(v) : 0; };
+    // A length beyond the 32-bit range (a duration of years) stays at its end, so the block
+    // arithmetic of render never sees a negative count.
+    auto whole = [](double v) {
+        if (!(v > 0.0)) return 0;
+        return v < 2147483647.0 ? static_cast<std::int32_t>(v) : 2147483647;
+    };
     sustain = whole(d * attDec);
     attack = whole((d - sustain) * skew);
     release = whole(d - sustain - attack);

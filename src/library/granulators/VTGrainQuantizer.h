@@ -32,7 +32,8 @@ struct VTGrainQuantizer {
         active = true;
     }
 
-    // The onset w pulled towards the next grid point at or after it.
+    // The onset w pulled towards the next grid point at or after it; never beyond the largest
+    // onset a grain counts down (a pull far past its grid point could reach any length).
     std::uint32_t pull(std::uint32_t w) const {
         if (!active) return w;
         double q = first;
@@ -41,6 +42,7 @@ struct VTGrainQuantizer {
         // for a slow grid from turning into a long loop.
         if (wd > q) q += std::ceil((wd - q) / period) * period;
         const double pulled = std::trunc(wd + (q - wd) * amount);
-        return pulled > 0.0 ? static_cast<std::uint32_t>(pulled) : 0u;
+        if (!(pulled > 0.0)) return 0u;
+        return pulled < 2147483647.0 ? static_cast<std::uint32_t>(pulled) : 2147483647u;
     }
 };

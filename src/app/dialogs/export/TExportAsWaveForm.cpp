@@ -125,9 +125,10 @@ void TExportAsWaveForm::Execute(SGDynSigContext& context, VTIOContraptionPool& p
 
         VTWaveExport exporter(context, pool, freeSpace_);
         lastResult_ = exporter.run(settings_, *file, *progress_);
-        // Both refusals ask for a shorter export: the user gets the dialog back to change it.
+        // The refusals ask for another length: the user gets the dialog back to change it.
         if (*lastResult_ != VTWaveExport::Result::NotEnoughDiskSpace &&
-            *lastResult_ != VTWaveExport::Result::TooLong)
+            *lastResult_ != VTWaveExport::Result::TooLong &&
+            *lastResult_ != VTWaveExport::Result::Empty)
             return;
     }
 }
