@@ -46,8 +46,13 @@ public:
 
 class ScratchFolder {
 public:
+    // In memory where the system offers it: every input goes through a file, and a disk
+    // would make the file system the slowest part of a run.
     ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vantrel-fuzz-XXXXXX").string();
+        std::error_code ignored;
+        const fs::path base =
+            fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "vantrel-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) fail("no scratch folder");
         path_ = pattern;
     }

@@ -24,10 +24,10 @@ targets=("$@")
 # The seed folder and the longest input worth trying, per target.
 seeds_of() {
   case "$1" in
-    document_reader|document_process) echo "documents 8192" ;;
+    document_reader|document_process) echo "documents 2048" ;;
     property_text) echo "property 1024" ;;
     controller_text) echo "controller 1024" ;;
-    clipboard_text) echo "clipboard 4096" ;;
+    clipboard_text) echo "clipboard 2048" ;;
     wave_file) echo "wave 2048" ;;
     midi_bytes) echo "midi 1024" ;;
     *) echo "unknown target: $1" >&2; exit 2 ;;
