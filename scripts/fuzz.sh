@@ -24,15 +24,16 @@ targets=("$@")
 # The seed folder and the longest input worth trying, per target.
 seeds_of() {
   case "$1" in
-    document_reader|document_process) echo "documents 2048" ;;
-    property_text) echo "property 1024" ;;
-    controller_text) echo "controller 1024" ;;
-    clipboard_text) echo "clipboard 2048" ;;
-    wave_file) echo "wave 2048" ;;
-    midi_bytes) echo "midi 1024" ;;
+    document_reader|document_process) seeds=documents max_len=2048 ;;
+    property_text) seeds=property max_len=1024 ;;
+    controller_text) seeds=controller max_len=1024 ;;
+    clipboard_text) seeds=clipboard max_len=2048 ;;
+    wave_file) seeds=wave max_len=2048 ;;
+    midi_bytes) seeds=midi max_len=1024 ;;
     *) echo "unknown target: $1" >&2; exit 2 ;;
   esac
 }
+for t in "${targets[@]}"; do seeds_of "$t"; done
 
 # Absolute paths: the targets work in a scratch folder of their own.
 bin="$PWD/build/fuzz/fuzz"
@@ -43,7 +44,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 passed=0
 failed=0
 for t in "${targets[@]}"; do
-  read -r seeds max_len < <(seeds_of "$t")
+  seeds_of "$t"
   mkdir -p "$work/$t/corpus"
   log="$work/$t/log"
   start=$(date +%s)
