@@ -19,6 +19,8 @@ packages=(
   # Sound servers the tests start in user space (no sound hardware needed): a JACK server on
   # its dummy driver, and PulseAudio with a null sink behind ALSA's default device.
   jackd2 pulseaudio pulseaudio-utils libasound2-plugins
+  # The fuzz targets: clang with its sanitizer runtimes and libFuzzer.
+  clang libclang-rt-14-dev libfuzzer-14-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs, then builds and runs the whole test suite twice:
-# once optimised (release) and once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# once optimised (release) and once with AddressSanitizer and UndefinedBehaviorSanitizer;
+# then builds the fuzz targets and runs each for 30 seconds, failing on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,3 +11,6 @@ for preset in release asan; do
   scripts/build.sh "$preset"
   ctest --preset "$preset"
 done
+echo "== fuzz =="
+scripts/build.sh fuzz
+scripts/fuzz.sh --time 30

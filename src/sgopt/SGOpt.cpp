@@ -100,8 +100,14 @@ SGOPT_API void SGInterpLookupBlock(const float* table, const float* positions, f
 }
 
 // The truncation loop vectorises as written; it is built for the baseline processor and for
-// AVX2 (twice the lanes), and the loader picks one at start.
-__attribute__((target_clones("avx2", "default"))) SGOPT_API void SGTruncateBlock(
+// AVX2 (twice the lanes), and the loader picks one at start. Clang before 15 exports the
+// clones under the wrong name, so its builds (the fuzz targets) keep the baseline loop only.
+#if defined(__clang__) && __clang_major__ < 15
+#define SGOPT_CLONES
+#else
+#define SGOPT_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+SGOPT_CLONES SGOPT_API void SGTruncateBlock(
     const float* __restrict x, std::int32_t* __restrict out, std::uint32_t count) {
     for (std::uint32_t k = 0; k < count; ++k) out[k] = truncateOne(x[k]);
 }
