@@ -1,5 +1,9 @@
 #include "wave/VTRiffFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -19,8 +23,22 @@ VTRiffFile::~VTRiffFile() { close(); }
 
 bool VTRiffFile::open(const std::string& fileName, Mode mode) {
     close();
-    const char* m = mode == Mode::Read ? "rb" : mode == Mode::Update ? "rb+" : "wb+";
-    file_ = std::fopen(fileName.c_str(), m);
+    // A document may name anything: a FIFO would block the open (and every read) until some
+    // other program writes to it, and a device file never ends. Only regular files are sound
+    // files, so the name is opened without blocking and anything else is refused.
+    int flags = O_CLOEXEC | O_NONBLOCK | (mode == Mode::Read ? O_RDONLY : O_RDWR);
+    if (mode == Mode::Create) flags |= O_CREAT;
+    int fd = ::open(fileName.c_str(), flags, 0666);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(fd, F_SETFL, flags & ~(O_NONBLOCK | O_CREAT)) != 0 ||
+        (mode == Mode::Create && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return false;
+    }
+    file_ = ::fdopen(fd, mode == Mode::Read ? "rb" : "rb+");
+    if (file_ == nullptr) ::close(fd);
     return file_ != nullptr;
 }
 

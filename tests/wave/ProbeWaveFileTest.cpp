@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <random>
 
 #include "WaveTestFiles.h"
@@ -184,6 +186,17 @@ TEST(ProbeWaveFileTest, MissingEmptyAndUnreadableNamesAreNotGood) {
     EXPECT_FALSE(probeWaveFile(dir.dir().string(), info));  // a directory
     writeFile(dir.path("empty.wav"), {});
     EXPECT_FALSE(probeWaveFile(dir.path("empty.wav"), info));
+}
+
+// A document may name a FIFO or a device: opening a FIFO for reading would wait for a writer
+// forever and a device never ends, so neither is a sound file, and the probe returns at once.
+TEST(ProbeWaveFileTest, FifosAndDevicesAreRefusedWithoutWaiting) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo(dir.path("pipe.wav").c_str(), 0600), 0);
+    WaveFileInfo info;
+    EXPECT_FALSE(probeWaveFile(dir.path("pipe.wav"), info));
+    EXPECT_FALSE(probeWaveFile("/dev/zero", info));
+    EXPECT_FALSE(info.isGood);
 }
 
 // Every prefix of a sound file, and files of noise with a plausible start, must either be

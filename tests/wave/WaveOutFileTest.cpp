@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -255,6 +256,18 @@ TEST(WaveOutFileTest, UncreatableFilesLeaveTheWriterClosed) {
     std::int16_t buf[4] = {5, 5, 5, 5};
     EXPECT_EQ(w.readFrames(buf, 2), 0u);
     EXPECT_EQ(buf[0], 0);
+}
+
+// A recording named after a FIFO would block once the pipe is full; it is refused like a
+// file that cannot be created, and the FIFO stays what it was.
+TEST(WaveOutFileTest, AFifoIsNoRecordingTarget) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo(dir.path("pipe.wav").c_str(), 0600), 0);
+    for (bool truncate : {false, true}) {
+        VTWaveOutFile w(dir.path("pipe.wav"), 44100, 2, truncate);
+        EXPECT_FALSE(w.isOpen());
+    }
+    EXPECT_TRUE(fs::is_fifo(dir.path("pipe.wav")));
 }
 
 // The RIFF size comes from the real end of the file, so chunks behind the data stay counted;
