@@ -82,9 +82,13 @@ TEST_F(LV2Editor, IntegerPortsGetWholeNumberFields) {
     ASSERT_NE(form, nullptr);
     // "Buffer size": 1 ... 7, starting at 4.
     int bufferSizeFields = 0;
-    for (auto* field : all<KDQtHosted<KDNumberEdit>>(*form))
-        bufferSizeFields += field->control().IntegersOnly() && field->control().Value() == 4.0 &&
-                            field->control().Max() == 7.0;
+    // The hosts are templates without a meta-object of their own, so Qt's look-up cannot tell
+    // them apart: every widget is asked by dynamic_cast instead.
+    for (QWidget* widget : all<QWidget>(*form)) {
+        auto* field = dynamic_cast<KDQtHosted<KDNumberEdit>*>(widget);
+        bufferSizeFields += field && field->control().IntegersOnly() &&
+                            field->control().Value() == 4.0 && field->control().Max() == 7.0;
+    }
     EXPECT_EQ(bufferSizeFields, 1);
     // Its "latency" output is shown, read-only.
     ASSERT_EQ(form->OutputCount(), 1);
