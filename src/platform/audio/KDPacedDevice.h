@@ -10,7 +10,10 @@
 // Input" are such devices.
 class KDPacedDevice : public KDQueuedDevice {
 public:
-    static constexpr int kPeriodFrames = 512;
+    // No larger than the smallest stream buffer (256 frames): a period that took two queued
+    // buffers at once would look to the stream like a device that ran dry, and every period
+    // would count as an underrun.
+    static constexpr int kPeriodFrames = 256;
 
     KDPacedDevice(KDAudioDirection direction, const KDWaveFormat& format,
                   KDAudioDeviceClient& client, const KDWaveClock& clock);
