@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSaw.h"
 #include "audio/TRealTimeEngine.h"
 #include "audio/VTIOContraptionPool.h"
 #include "control/VTMidiControlServer.h"
@@ -20,19 +21,6 @@
 #include "signal/SGDynSigContext.h"
 
 namespace {
-
-class Saw : public SGSignalProcessor {
-public:
-    Saw() : SGSignalProcessor(0, 2) {}
-    void process() override {
-        for (std::uint32_t i = 0; i < SGBlockSize; ++i, phase += 0.01f) {
-            if (phase > 1.0f) phase -= 2.0f;
-            outletSignal(0)[i] = 0.3f * phase;
-            outletSignal(1)[i] = -0.3f * phase;
-        }
-    }
-    float phase = 0.0f;
-};
 
 // The engine with a saw on "SoundOut" and "SoundIn" listening, both on one stereo device,
 // driven block by block as the JACK device drives it.
@@ -48,7 +36,7 @@ struct JackRig : KDCycleClient {
             std::lock_guard<SGMutex> hold(context.mutex());
             SGSignalProcessor* out = pool.acquireOutput(0);
             out->setContext(&context);
-            auto* saw = new Saw;  // owned by the context
+            auto* saw = new BenchSaw;  // owned by the context
             saw->setContext(&context);
             context.connect(saw, 0, out, 0);
             context.connect(saw, 1, out, 1);

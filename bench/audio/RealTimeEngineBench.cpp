@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSaw.h"
 #include "audio/TRealTimeEngine.h"
 #include "audio/VTIOContraptionPool.h"
 #include "control/VTMidiControlServer.h"
@@ -15,19 +16,6 @@
 #include "signal/SGDynSigContext.h"
 
 namespace {
-
-class Tone : public SGSignalProcessor {
-public:
-    Tone() : SGSignalProcessor(0, 2) {}
-    void process() override {
-        for (std::uint32_t i = 0; i < SGBlockSize; ++i, phase += 0.01f) {
-            if (phase > 1.0f) phase -= 2.0f;
-            outletSignal(0)[i] = 0.3f * phase;
-            outletSignal(1)[i] = -0.3f * phase;
-        }
-    }
-    float phase = 0.0f;
-};
 
 // The engine on simulated devices with a small patch: three outputs on one 4-channel device
 // (two of them mixed on one pair), an auxiliary input from a 4-channel input device, and the
@@ -47,7 +35,7 @@ struct Rig {
             engine->SetOutDevice(k, 1);
             SGSignalProcessor* out = pool.acquireOutput(k);
             out->setContext(&context);
-            auto* tone = new Tone;  // owned by the context
+            auto* tone = new BenchSaw;  // owned by the context
             tone->setContext(&context);
             context.connect(tone, 0, out, 0);
             context.connect(tone, 1, out, 1);
