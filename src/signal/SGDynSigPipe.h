@@ -49,6 +49,20 @@ public:
     // so that its next block starts from silence instead of staying silent for good.
     virtual void forgetNonFiniteState() {}
 
+    // Runs `count` pipes of one kind together, lanes side by side, on the calling audio thread.
+    // Each pipe's outlets come out bit for bit as its own process() would write them. The
+    // caller guarantees the pipes are independent of one another in this block and that their
+    // summing inlets are already summed.
+    using BatchProcess = void (*)(SGDynSigPipe* const* pipes, int count);
+    // The kind's batch routine, or none. Pipes that return the same routine are of one kind.
+    virtual BatchProcess batchProcess() const { return nullptr; }
+    // True when process() reads and writes nothing but the pipe's own state, its inlet and
+    // outlet blocks, the transport clock and data nobody writes while the graph runs, so that
+    // it may run beside other such pipes, on another thread or in a batch. Pipes that share a
+    // device buffer, a bus, a random generator or a host with others keep the default, and
+    // run in their update-list order.
+    virtual bool isSelfContained() const { return false; }
+
     void setContext(SGDynSigContext* context);
     SGDynSigContext* context() const { return context_; }
     // Removes every connection of the pipe through its context, then leaves the context, so
