@@ -12,8 +12,12 @@ struct SGNoise {
     double offset = 0.0;
     double scale = 1.0;
 
+    // Where seedFromClock reads the time. Tests that compare renders with stored ones pin it,
+    // so that a patch's noise repeats from run to run; the program never changes it.
+    static inline std::time_t (*wallClock)() = [] { return std::time(nullptr); };
+
     void seedFromClock() {
-        auto t = static_cast<std::uint32_t>(std::time(nullptr));
+        auto t = static_cast<std::uint32_t>(wallClock());
         seed = static_cast<std::int32_t>((t & 0x7fffu) << 16);
     }
 
