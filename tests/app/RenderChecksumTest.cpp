@@ -20,7 +20,10 @@
 // processors and of the way the graph is run must leave every sample as it was.
 //
 // To remake the checksums after a change that is meant to change the sound:
-//   VANTREL_WRITE_RENDER_CHECKSUMS=1 build/release/tests/app/test_app --gtest_filter='ExampleRenders*'
+//   VANTREL_WRITE_RENDER_CHECKSUMS=1 build/release/tests/app/test_app --gtest_filter='RenderChecksums*'
+//
+// The file's name puts it after the examples test in the same program: the render registers
+// the plug-in kinds in the factory, which that test must not see.
 namespace {
 
 namespace fs = std::filesystem;
@@ -72,7 +75,7 @@ std::string renderChecksum(const fs::path& patch, const fs::path& out) {
     return text;
 }
 
-TEST(ExampleRenders, EverySampleAsBefore) {
+TEST(RenderChecksums, EverySampleAsBefore) {
     vantrel::test::RecordingMessageBox messages;
     SGNoise::wallClock = fixedClock;
     const fs::path out = fs::temp_directory_path() / ("vantrel-example-" +
