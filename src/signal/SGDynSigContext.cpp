@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "signal/SGWorkerPool.h"
+
 namespace {
 
 template <typename T>
@@ -17,11 +19,13 @@ SGDynSigContext::SGDynSigContext() = default;
 
 SGDynSigContext::~SGDynSigContext() {
     std::lock_guard<SGMutex> hold(mutex_);
+    pool_.reset();
     destroying_ = true;
     // Nothing is run any more: with the lists emptied, a rebuild set off by a dying pipe's
     // disconnects walks nothing, so it can never reach a pipe that is already gone.
     updateList_.clear();
     terminalPipes_.clear();
+    scheduleChanged();
     // The last pipe to join goes first. Their removePipe calls return at once; their
     // disconnects still keep the records and the list consistent for the pipes left.
     while (!allPipes_.empty()) {
@@ -51,12 +55,16 @@ void SGDynSigContext::addPipe(SGDynSigPipe* pipe) {
     pipe->updateStamp = currentStamp_;
     terminalPipes_.push_back(pipe);
     updateList_.push_back(pipe);
+    scheduleChanged();
 }
 
 void SGDynSigContext::removePipe(SGDynSigPipe* pipe) {
     if (destroying_) return;
     eraseFirst(allPipes_, pipe);
-    if (isListed(pipe)) eraseFirst(updateList_, pipe);
+    if (isListed(pipe)) {
+        eraseFirst(updateList_, pipe);
+        scheduleChanged();
+    }
     if (pipe->outletCount() > 0) return;
     eraseFirst(terminalPipes_, pipe);
     rebuildUpdateList();
@@ -128,6 +136,28 @@ void SGDynSigContext::rebuildUpdateList() {
     limiters_.clear();
     for (SGDynSigPipe* p : terminalPipes_) visit(p);
     spareLimiters_.clear();
+    scheduleChanged();
+}
+
+void SGDynSigContext::scheduleChanged() {
+    if (pool_) pool_->quiesce();
+    schedule_.build(updateList_);
+    if (pool_) pool_->prepare(schedule_);
+}
+
+void SGDynSigContext::setThreadCount(int threads) {
+    std::lock_guard<SGMutex> hold(mutex_);
+    threads = std::clamp(threads, 1, SGWorkerPool::kMaxThreads);
+    threadCount_ = threads;
+    if (threads == 1) {
+        pool_.reset();
+        return;
+    }
+    if (!pool_) {
+        pool_ = std::make_unique<SGWorkerPool>();
+        pool_->prepare(schedule_);
+    }
+    pool_->setWorkerCount(threads - 1);
 }
 
 void SGDynSigContext::visit(SGDynSigPipe* p) {
@@ -165,23 +195,11 @@ void SGDynSigContext::keepLimiter(SGDynSigPipe* s, int o) {
 
 void SGDynSigContext::processBlock() {
     std::lock_guard<SGMutex> hold(mutex_);
-    for (SGDynSigPipe* p : updateList_) {
-        for (SGDynSigPipe::Inlet* in : p->summingInlets_) {
-            const auto& refs = in->refs;
-            SGSignal& sum = *in->summingBlock;
-            sum.assign(refs[0].pipe->outletSignal(refs[0].outlet));
-            for (std::size_t r = 1; r < refs.size(); ++r)
-                sum.add(refs[r].pipe->outletSignal(refs[r].outlet));
-        }
-        p->process();
-        // Whatever a processor's values drove it to, no consumer, device or file ever reads
-        // not-a-number or infinity: such samples become silence here, and the processor starts
-        // again from finite state at its next block.
-        bool spoilt = false;
-        for (int j = 0; j < p->outletCount(); ++j)
-            spoilt = p->outletSignal(j).silenceNonFinite() || spoilt;
-        if (spoilt) p->forgetNonFiniteState();
-    }
+    // With nothing to share out the workers would only cost a hand-off.
+    if (pool_ && schedule_.sharedStepCount() > 1)
+        pool_->run();
+    else
+        schedule_.runSerially();
     for (auto& limiter : limiters_) limiter->process(limiter->pipe->outletSignal(limiter->outlet));
     if (isClockRunning())
         setClockPosition(clockPosition() + static_cast<double>(SGBlockSize) / samplesPerTick());

@@ -8,6 +8,9 @@
 #include "signal/SGDynSigPipe.h"
 #include "signal/SGMutex.h"
 #include "signal/SGOutletLimiter.h"
+#include "signal/SGSchedule.h"
+
+class SGWorkerPool;
 
 // The signal graph of one document: its pipes, the order they run in (the update list, built
 // by walking back from the pipes without outlets), the limiters on outlets that close feedback
@@ -15,6 +18,10 @@
 //
 // Graph edits happen on the user-interface thread under the lock; processBlock takes the lock
 // itself, so the audio thread never sees a half-made change.
+//
+// Every change of the update list also remakes the schedule (SGSchedule), by which a block
+// runs on one thread or, with setThreadCount above 1, on a pool of workers beside the thread
+// that calls processBlock. Either way every outlet comes out bit for bit the same.
 class SGDynSigContext {
 public:
     using OutletLimiter = SGOutletLimiter;
@@ -40,8 +47,15 @@ public:
     bool disconnect(SGDynSigPipe* src, int outlet, SGDynSigPipe* dst, int inlet);
     void rebuildUpdateList();
 
+    // The thread that drives the block: the audio thread live, the caller off-line.
     void processBlock();
     void resetAll();
+
+    // UI thread (takes the lock): how many threads run a block, the calling one included,
+    // 1 to SGWorkerPool::kMaxThreads. One thread runs the schedule in order, with no worker.
+    void setThreadCount(int threads);
+    int threadCount() const { return threadCount_; }
+    const SGSchedule& schedule() const { return schedule_; }
 
     bool isListed(const SGDynSigPipe* pipe) const { return pipe->updateStamp == currentStamp_; }
 
@@ -66,6 +80,7 @@ private:
     void keepLimiter(SGDynSigPipe* source, int outlet);
     static bool validOutlet(const SGDynSigPipe* p, int outlet);
     static bool validInlet(const SGDynSigPipe* p, int inlet);
+    void scheduleChanged();
 
     SGMutex mutex_;
     bool destroying_ = false;
@@ -75,6 +90,9 @@ private:
     std::vector<SGDynSigPipe*> allPipes_;
     std::vector<std::unique_ptr<OutletLimiter>> limiters_;
     std::vector<std::unique_ptr<OutletLimiter>> spareLimiters_;
+    SGSchedule schedule_;
+    std::unique_ptr<SGWorkerPool> pool_;
+    int threadCount_ = 1;
 
     std::atomic<double> clockPosition_{0.0};
     std::atomic<double> samplesPerTick_{SGSampleRate * (1.0 / 48.0)};

@@ -1,0 +1,174 @@
+#include "signal/SGSchedule.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <queue>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+using Edges = std::vector<std::vector<std::int32_t>>;
+
+// Every edge of the pipe graph points forward in the update list: a reader comes after the
+// writer it reads, a feedback reader comes before the writer it must beat, and the pipes bound
+// to the driving thread follow one another.
+Edges pipeEdges(const std::vector<SGDynSigPipe*>& list) {
+    std::unordered_map<const SGDynSigPipe*, std::int32_t> position;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        position.emplace(list[i], static_cast<std::int32_t>(i));
+    Edges after(list.size());
+    std::int32_t lastBound = -1;
+    for (std::int32_t b = 0; b < static_cast<std::int32_t>(list.size()); ++b) {
+        const SGDynSigPipe* p = list[static_cast<std::size_t>(b)];
+        for (int i = 0; i < p->inletCount(); ++i) {
+            for (const auto& ref : p->inlet(i).refs) {
+                auto found = position.find(ref.pipe);
+                if (found == position.end() || found->second == b) continue;
+                const std::int32_t a = found->second;
+                if (a < b)
+                    after[static_cast<std::size_t>(a)].push_back(b);
+                else
+                    after[static_cast<std::size_t>(b)].push_back(a);
+            }
+        }
+        if (!p->isSelfContained()) {
+            if (lastBound >= 0) after[static_cast<std::size_t>(lastBound)].push_back(b);
+            lastBound = b;
+        }
+    }
+    return after;
+}
+
+// The longest chain of dependencies leading to each pipe. Pipes of one level never depend on
+// one another, directly or not, so any of them may be merged into one step without a cycle.
+std::vector<std::int32_t> levels(const Edges& after) {
+    std::vector<std::int32_t> level(after.size(), 0);
+    for (std::size_t a = 0; a < after.size(); ++a)
+        for (std::int32_t b : after[a])
+            level[static_cast<std::size_t>(b)] =
+                std::max(level[static_cast<std::size_t>(b)], level[a] + 1);
+    return level;
+}
+
+// Self-contained pipes of one kind on one level go together, up to eight, in list order.
+std::vector<std::vector<std::int32_t>> groupIntoSteps(const std::vector<SGDynSigPipe*>& list,
+                                                      const std::vector<std::int32_t>& level,
+                                                      std::vector<std::int32_t>& stepOf) {
+    std::vector<std::vector<std::int32_t>> members;
+    std::map<std::pair<SGDynSigPipe::BatchProcess, std::int32_t>, std::int32_t> open;
+    stepOf.assign(list.size(), 0);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const SGDynSigPipe* p = list[i];
+        SGDynSigPipe::BatchProcess batch = p->isSelfContained() ? p->batchProcess() : nullptr;
+        std::int32_t s = -1;
+        if (batch) {
+            auto it = open.find({batch, level[i]});
+            if (it != open.end() &&
+                members[static_cast<std::size_t>(it->second)].size() < SGSchedule::kMaxBatch)
+                s = it->second;
+        }
+        if (s < 0) {
+            s = static_cast<std::int32_t>(members.size());
+            members.emplace_back();
+            if (batch) open[{batch, level[i]}] = s;
+        }
+        members[static_cast<std::size_t>(s)].push_back(static_cast<std::int32_t>(i));
+        stepOf[i] = s;
+    }
+    return members;
+}
+
+}  // namespace
+
+void SGSchedule::build(const std::vector<SGDynSigPipe*>& list) {
+    const Edges after = pipeEdges(list);
+    std::vector<std::int32_t> stepOf;
+    const auto members = groupIntoSteps(list, levels(after), stepOf);
+    const std::size_t count = members.size();
+
+    Edges stepAfter(count);
+    for (std::size_t a = 0; a < after.size(); ++a)
+        for (std::int32_t b : after[a])
+            stepAfter[static_cast<std::size_t>(stepOf[a])].push_back(
+                stepOf[static_cast<std::size_t>(b)]);
+    std::vector<std::int32_t> waiting(count, 0);
+    for (auto& next : stepAfter) {
+        std::sort(next.begin(), next.end());
+        next.erase(std::unique(next.begin(), next.end()), next.end());
+        for (std::int32_t b : next) ++waiting[static_cast<std::size_t>(b)];
+    }
+    const std::vector<std::int32_t> dependencies = waiting;
+
+    // Kahn's order, taking the ready step that comes first in the update list: without batches
+    // that is the update list itself, so one thread runs the pipes exactly as before.
+    std::vector<std::int32_t> order;
+    std::vector<std::int32_t> rank(count, 0);
+    std::priority_queue<std::int32_t, std::vector<std::int32_t>, std::greater<>> ready;
+    for (std::size_t s = 0; s < count; ++s)
+        if (waiting[s] == 0) ready.push(static_cast<std::int32_t>(s));
+    while (!ready.empty()) {
+        const std::int32_t s = ready.top();
+        ready.pop();
+        rank[static_cast<std::size_t>(s)] = static_cast<std::int32_t>(order.size());
+        order.push_back(s);
+        for (std::int32_t b : stepAfter[static_cast<std::size_t>(s)])
+            if (--waiting[static_cast<std::size_t>(b)] == 0) ready.push(b);
+    }
+
+    steps_.clear();
+    pipes_.clear();
+    successors_.clear();
+    sharedSteps_ = 0;
+    for (std::int32_t s : order) {
+        const auto& m = members[static_cast<std::size_t>(s)];
+        Step step;
+        step.firstPipe = static_cast<std::int32_t>(pipes_.size());
+        step.pipeCount = static_cast<std::int32_t>(m.size());
+        for (std::int32_t i : m) pipes_.push_back(list[static_cast<std::size_t>(i)]);
+        step.firstSuccessor = static_cast<std::int32_t>(successors_.size());
+        for (std::int32_t b : stepAfter[static_cast<std::size_t>(s)])
+            successors_.push_back(rank[static_cast<std::size_t>(b)]);
+        step.successorCount = static_cast<std::int32_t>(successors_.size()) - step.firstSuccessor;
+        step.dependencyCount = dependencies[static_cast<std::size_t>(s)];
+        SGDynSigPipe* first = pipes_[static_cast<std::size_t>(step.firstPipe)];
+        step.onDrivingThread = !first->isSelfContained();
+        if (step.pipeCount > 1) step.batch = first->batchProcess();
+        if (!step.onDrivingThread) ++sharedSteps_;
+        steps_.push_back(step);
+    }
+}
+
+void SGSchedule::runStep(int s) const {
+    const Step& step = steps_[static_cast<std::size_t>(s)];
+    SGDynSigPipe* const* pipes = pipesOf(step);
+    for (std::int32_t k = 0; k < step.pipeCount; ++k) {
+        for (SGDynSigPipe::Inlet* in : pipes[k]->summingInlets()) {
+            const auto& refs = in->refs;
+            SGSignal& sum = *in->summingBlock;
+            sum.assign(refs[0].pipe->outletSignal(refs[0].outlet));
+            for (std::size_t r = 1; r < refs.size(); ++r)
+                sum.add(refs[r].pipe->outletSignal(refs[r].outlet));
+        }
+    }
+    if (step.batch) {
+        step.batch(pipes, step.pipeCount);
+    } else {
+        for (std::int32_t k = 0; k < step.pipeCount; ++k) pipes[k]->process();
+    }
+    // Whatever a processor's values drove it to, no consumer, device or file ever reads
+    // not-a-number or infinity: such samples become silence here, and the processor starts
+    // again from finite state at its next block.
+    for (std::int32_t k = 0; k < step.pipeCount; ++k) {
+        SGDynSigPipe* p = pipes[k];
+        bool spoilt = false;
+        for (int j = 0; j < p->outletCount(); ++j)
+            spoilt = p->outletSignal(j).silenceNonFinite() || spoilt;
+        if (spoilt) p->forgetNonFiniteState();
+    }
+}
+
+void SGSchedule::runSerially() const {
+    for (int s = 0; s < stepCount(); ++s) runStep(s);
+}

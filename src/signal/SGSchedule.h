@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "signal/SGDynSigPipe.h"
+
+// The update list cut into steps that may run side by side. A step is one pipe, or up to
+// eight self-contained pipes of one kind that run through their kind's batch routine. Step B
+// depends on step A when B reads an outlet A writes and A comes first in the update list, or
+// when B reads, in the same block, an outlet that A writes later (a feedback connection: B must
+// see the last block's value before A overwrites it). Pipes that are not self-contained keep
+// their relative order, each depending on the one before, and run on the driving thread.
+//
+// Built on the user-interface thread under the context's lock; read by the audio threads.
+class SGSchedule {
+public:
+    static constexpr int kMaxBatch = 8;
+
+    struct Step {
+        std::int32_t firstPipe = 0;
+        std::int32_t pipeCount = 0;
+        std::int32_t firstSuccessor = 0;
+        std::int32_t successorCount = 0;
+        // The number of distinct steps that must be done before this one starts.
+        std::int32_t dependencyCount = 0;
+        // Runs on the thread that drives the block, never on a worker.
+        bool onDrivingThread = false;
+        SGDynSigPipe::BatchProcess batch = nullptr;  // null: each pipe's own process()
+    };
+
+    // UI thread, under the context's lock: derives the steps from the update list.
+    void build(const std::vector<SGDynSigPipe*>& updateList);
+
+    // The steps in an order in which running them one after another respects every
+    // dependency: the update list's own order wherever no batch changes it.
+    const std::vector<Step>& steps() const { return steps_; }
+    int stepCount() const { return static_cast<int>(steps_.size()); }
+    const Step& step(int s) const { return steps_[static_cast<std::size_t>(s)]; }
+    SGDynSigPipe* const* pipesOf(const Step& s) const { return pipes_.data() + s.firstPipe; }
+    const std::int32_t* successorsOf(const Step& s) const {
+        return successors_.data() + s.firstSuccessor;
+    }
+    // Steps that may run on a worker (not bound to the driving thread).
+    int sharedStepCount() const { return sharedSteps_; }
+
+    // Audio thread: one step, summing inlets first and silencing non-finite outlets after.
+    void runStep(int s) const;
+    // Audio thread: every step in order on the calling thread.
+    void runSerially() const;
+
+private:
+    std::vector<Step> steps_;
+    std::vector<SGDynSigPipe*> pipes_;
+    std::vector<std::int32_t> successors_;
+    int sharedSteps_ = 0;
+};

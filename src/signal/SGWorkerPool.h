@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class SGSchedule;
+
+// Worker threads that run a schedule's steps beside the thread driving the block. The driving
+// thread holds the context's lock for the block and works too; it alone runs the steps bound
+// to it. Hand-off is lock-free: each step has a counter of unfinished dependencies, reset at
+// the start of every block, and a step whose counter reaches zero goes into a fixed array the
+// threads take from. Between blocks the workers spin a little, then sleep on a futex.
+//
+// Nothing on the audio path allocates or locks. A block's shared state is tagged with its
+// number, so a worker that is late for a block can never touch the next one.
+class SGWorkerPool {
+public:
+    static constexpr int kMaxThreads = 8;
+    // "Processing threads" unless the user chose: one fewer than the processor's cores, so the
+    // user interface and the sound server keep one, from 1 to kMaxThreads.
+    static int defaultThreadCount();
+
+    SGWorkerPool() = default;
+    ~SGWorkerPool();
+    SGWorkerPool(const SGWorkerPool&) = delete;
+    SGWorkerPool& operator=(const SGWorkerPool&) = delete;
+
+    // UI thread, no block running (the context's lock held): `workers` threads beside the
+    // driving one, 0 to kMaxThreads - 1.
+    void setWorkerCount(int workers);
+    int workerCount() const { return static_cast<int>(threads_.size()); }
+
+    // UI thread, no block running: waits until no worker looks at the schedule any more, so
+    // that it can be rebuilt.
+    void quiesce();
+    // UI thread, no block running, after quiesce: the counters sized for this schedule, which
+    // is the one every later run passes.
+    void prepare(const SGSchedule& schedule);
+
+    // The driving thread (audio thread, context's lock held): every step of the schedule
+    // given to prepare, on this thread and the workers; returns when all are done.
+    void run();
+
+private:
+    static constexpr std::uint32_t kClosed = 0x80000000u;
+
+    void workerMain();
+    void work(std::uint32_t block);
+    bool takeShared(std::uint32_t block, std::int32_t& step);
+    void execute(std::uint32_t block, std::int32_t step);
+    void makeReady(std::uint32_t block, std::int32_t step);
+    void stopWorkers();
+    void publishGeneration(std::uint32_t value);
+
+    const SGSchedule* schedule_ = nullptr;
+    std::int32_t capacity_ = 0;
+    std::unique_ptr<std::atomic<std::int32_t>[]> pending_;
+    // (block << 32) | step, written once per block each.
+    std::unique_ptr<std::atomic<std::uint64_t>[]> slots_;
+    // (block << 32) | index of the next slot to take.
+    std::atomic<std::uint64_t> readIndex_{0};
+    std::atomic<std::uint32_t> writeIndex_{0};
+    std::atomic<std::int32_t> drivingReady_{-1};
+    std::atomic<std::int32_t> completed_{0};
+    std::atomic<bool> live_{false};
+
+    // The running block's number, with kClosed set between blocks. Workers sleep on it.
+    std::atomic<std::uint32_t> generation_{kClosed};
+    std::uint32_t lastBlock_ = 0;
+    std::atomic<std::int32_t> inside_{0};
+    std::atomic<std::int32_t> sleepers_{0};
+    std::atomic<bool> quit_{false};
+    std::vector<std::thread> threads_;
+};

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "SchedulePipes.h"
+#include "signal/SGDynSigContext.h"
+#include "signal/SGSchedule.h"
+#include "support/TestProcessors.h"
+
+using vantrel::test::BatchedSmear;
+using vantrel::test::CounterTap;
+using vantrel::test::Sink;
+using vantrel::test::Smear;
+
+namespace {
+
+struct Schedule : ::testing::Test {
+    SGDynSigContext ctx;
+    std::uint32_t counter = 1;
+
+    template <typename P, typename... A>
+    P* add(A&&... args) {
+        auto* p = new P(std::forward<A>(args)...);
+        p->setContext(&ctx);
+        return p;
+    }
+    const SGSchedule& schedule() const { return ctx.schedule(); }
+
+    int stepOf(const SGDynSigPipe* p) const {
+        for (int s = 0; s < schedule().stepCount(); ++s) {
+            const auto& step = schedule().step(s);
+            const auto* pipes = schedule().pipesOf(step);
+            if (std::find(pipes, pipes + step.pipeCount, p) != pipes + step.pipeCount) return s;
+        }
+        return -1;
+    }
+    // Whether `later` waits, directly or not, for `earlier`.
+    bool waitsFor(const SGDynSigPipe* later, const SGDynSigPipe* earlier) const {
+        const int target = stepOf(later);
+        std::vector<int> todo{stepOf(earlier)};
+        std::set<int> seen;
+        while (!todo.empty()) {
+            const int s = todo.back();
+            todo.pop_back();
+            if (s == target) return true;
+            if (!seen.insert(s).second) continue;
+            const auto& step = schedule().step(s);
+            const auto* next = schedule().successorsOf(step);
+            todo.insert(todo.end(), next, next + step.successorCount);
+        }
+        return false;
+    }
+    // Every step's successors come after it, and the counts match the edges.
+    void expectConsistent() const {
+        std::map<int, int> incoming;
+        for (int s = 0; s < schedule().stepCount(); ++s) {
+            const auto& step = schedule().step(s);
+            const auto* next = schedule().successorsOf(step);
+            for (int k = 0; k < step.successorCount; ++k) {
+                EXPECT_GT(next[k], s);
+                ++incoming[next[k]];
+            }
+        }
+        for (int s = 0; s < schedule().stepCount(); ++s)
+            EXPECT_EQ(schedule().step(s).dependencyCount, incoming[s]) << "step " << s;
+    }
+};
+
+TEST_F(Schedule, WithoutBatchesTheStepsAreTheUpdateList) {
+    auto* a = add<Smear>();
+    auto* b = add<Smear>();
+    auto* c = add<CounterTap>(&counter);
+    auto* out = add<Sink>(2);
+    ctx.connect(a, 0, c, 0);
+    ctx.connect(b, 0, out, 1);
+    ctx.connect(c, 0, out, 0);
+    std::vector<SGDynSigPipe*> order;
+    for (const auto& step : schedule().steps()) {
+        ASSERT_EQ(step.pipeCount, 1);
+        order.push_back(schedule().pipesOf(step)[0]);
+    }
+    EXPECT_EQ(order, ctx.updateList());
+    expectConsistent();
+}
+
+TEST_F(Schedule, ReadersWaitForWritersAndIndependentBranchesDoNot) {
+    auto* a = add<Smear>();
+    auto* b = add<Smear>();
+    auto* c = add<Smear>();
+    auto* out = add<Sink>(2);
+    ctx.connect(a, 0, b, 0);
+    ctx.connect(b, 0, out, 0);
+    ctx.connect(c, 0, out, 1);
+    EXPECT_TRUE(waitsFor(b, a));
+    EXPECT_TRUE(waitsFor(out, b));
+    EXPECT_TRUE(waitsFor(out, c));
+    EXPECT_FALSE(waitsFor(c, a));
+    EXPECT_FALSE(waitsFor(c, b));
+    EXPECT_FALSE(waitsFor(a, c));
+    EXPECT_FALSE(schedule().step(stepOf(a)).onDrivingThread);
+    EXPECT_TRUE(schedule().step(stepOf(out)).onDrivingThread);
+    EXPECT_EQ(schedule().sharedStepCount(), 3);
+    expectConsistent();
+}
+
+// In a -> b -> a, one of them reads the other's last block: it must do so before the other
+// writes this block's, so the feedback reader comes first too.
+TEST_F(Schedule, AFeedbackReaderRunsBeforeTheWriterItReads) {
+    auto* a = add<Smear>();
+    auto* b = add<Smear>();
+    auto* out = add<Sink>();
+    ctx.connect(a, 0, b, 0);
+    ctx.connect(b, 0, out, 0);
+    ctx.connect(b, 0, a, 1);
+    ASSERT_EQ(ctx.updateList(), (std::vector<SGDynSigPipe*>{a, b, out}));
+    ASSERT_EQ(ctx.limiters().size(), 1u);
+    EXPECT_TRUE(waitsFor(b, a));
+    EXPECT_FALSE(waitsFor(a, b));
+    expectConsistent();
+}
+
+TEST_F(Schedule, PipesThatAreNotSelfContainedKeepTheirOrderOnTheDrivingThread) {
+    std::vector<CounterTap*> taps;
+    auto* out = add<Sink>(4);
+    for (int k = 0; k < 4; ++k) {
+        auto* src = add<Smear>();
+        taps.push_back(add<CounterTap>(&counter));
+        ctx.connect(src, 0, taps.back(), 0);
+        ctx.connect(taps.back(), 0, out, k);
+    }
+    for (int k = 1; k < 4; ++k) EXPECT_TRUE(waitsFor(taps[k], taps[k - 1])) << k;
+    for (CounterTap* t : taps) EXPECT_TRUE(schedule().step(stepOf(t)).onDrivingThread);
+    EXPECT_TRUE(waitsFor(out, taps[3]));
+    expectConsistent();
+}
+
+TEST_F(Schedule, IndependentPipesOfABatchedKindGoTogetherUpToEight) {
+    BatchedSmear::batchCalls = 0;
+    BatchedSmear::batchedPipes = 0;
+    auto* out = add<Sink>();
+    std::vector<BatchedSmear*> heads, tails;
+    for (int k = 0; k < 11; ++k) {
+        heads.push_back(add<BatchedSmear>());
+        tails.push_back(add<BatchedSmear>());
+        ctx.connect(heads.back(), 0, tails.back(), 0);
+        ctx.connect(tails.back(), 0, out, 0);
+    }
+    auto* plain = add<Smear>();
+    ctx.connect(plain, 0, out, 0);
+
+    std::multiset<int> sizes;
+    for (const auto& step : schedule().steps())
+        if (step.batch) sizes.insert(step.pipeCount);
+    // The heads on one level, the tails on the next: 8 + 3 each.
+    EXPECT_EQ(sizes, (std::multiset<int>{3, 3, 8, 8}));
+    for (int k = 0; k < 11; ++k) {
+        EXPECT_TRUE(waitsFor(tails[k], heads[k]));
+        EXPECT_NE(stepOf(tails[k]), stepOf(heads[k]));
+    }
+    EXPECT_EQ(schedule().step(stepOf(plain)).pipeCount, 1);
+    expectConsistent();
+
+    ctx.processBlock();
+    EXPECT_EQ(BatchedSmear::batchCalls, 4);
+    EXPECT_EQ(BatchedSmear::batchedPipes, 22);
+}
+
+TEST_F(Schedule, RemovingAPipeTakesItOutOfTheSchedule) {
+    auto* a = add<Smear>();
+    auto* b = add<Smear>();
+    auto* out = add<Sink>();
+    ctx.connect(a, 0, out, 0);
+    ctx.connect(b, 0, out, 0);
+    delete b;
+    EXPECT_EQ(stepOf(b), -1);
+    EXPECT_EQ(schedule().stepCount(), 2);
+    ctx.processBlock();
+}
+
+}  // namespace
