@@ -16,6 +16,7 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
+    bool isSelfContained() const override { return true; }
     void forgetNonFiniteState() override;
 
     SGDoubleProperty reverbTime{1.0};  // seconds for a fall of 60 dB

@@ -23,6 +23,7 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
+    bool isSelfContained() const override { return true; }
     void forgetNonFiniteState() override;
 
     SGRangeProperty frequencyRange{440.0f, 1600.0f};  // Hz

@@ -22,6 +22,7 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
+    bool isSelfContained() const override { return true; }
 
     SGDoubleProperty frequency{440.0};
     SGBoolProperty am{false};

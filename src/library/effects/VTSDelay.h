@@ -25,6 +25,7 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
+    bool isSelfContained() const override { return true; }
     void forgetNonFiniteState() override;
 
     SGIntProperty delayUnits{kMilliseconds};

@@ -26,6 +26,7 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
+    bool isSelfContained() const override { return true; }
 
     SGCStringProperty pathSegments{kDefaultPath};
     SGDoubleProperty pathOriginX{0.0};

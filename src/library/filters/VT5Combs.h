@@ -23,6 +23,7 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
+    bool isSelfContained() const override { return true; }
     void forgetNonFiniteState() override;
 
     SGDoubleProperty inputGain{0.0};

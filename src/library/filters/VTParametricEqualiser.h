@@ -15,6 +15,7 @@ class VTParametricEqualiser : public SGSignalProcessor {
 public:
     SGPropertyTable& propertyTable() override;
     void process() override;
+    bool isSelfContained() const override { return true; }
     void forgetNonFiniteState() override;
 
     SGDoubleProperty hsCutoffFrequency{10000.0};

@@ -20,6 +20,7 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
+    bool isSelfContained() const override { return true; }
 
     SGDoubleProperty frequency{100.0};
     SGDoubleProperty gain{0.0};

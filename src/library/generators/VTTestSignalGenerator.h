@@ -18,6 +18,7 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
+    bool isSelfContained() const override { return true; }
 
     SGDoubleProperty amplitude{0.0};
     SGDoubleProperty frequency{440.0};

@@ -31,6 +31,7 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
+    bool isSelfContained() const override { return true; }
     void reset() override;
     void forgetNonFiniteState() override;
 

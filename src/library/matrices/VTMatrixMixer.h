@@ -18,6 +18,7 @@ public:
     static constexpr int kMaxSize = 8;
 
     void process() override;
+    bool isSelfContained() const override { return true; }
 
     int size() const { return size_; }
     SGBoolProperty& gate(int inlet, int outlet) { return gates[inlet * size_ + outlet]; }

@@ -16,6 +16,7 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
+    bool isSelfContained() const override { return true; }
 
     const SGGainSmoother& smootherA() const { return smootherA_; }
     const SGGainSmoother& smootherB() const { return smootherB_; }

@@ -11,6 +11,7 @@
 class VTMonoMixer : public VTGainMixer {
 public:
     void process() override;
+    bool isSelfContained() const override { return true; }
 
 protected:
     explicit VTMonoMixer(int channels) : VTGainMixer(channels, channels, 1) {}

@@ -20,6 +20,7 @@ public:
     static constexpr std::uint32_t kPanTableSize = 1024;
 
     void process() override;
+    bool isSelfContained() const override { return true; }
 
     int channelCount() const { return channels_; }
     // The gain of one side of the pan law at position x (0 = that side only).

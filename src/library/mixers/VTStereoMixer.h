@@ -11,6 +11,7 @@
 class VTStereoMixer : public VTGainMixer {
 public:
     void process() override;
+    bool isSelfContained() const override { return true; }
 
 protected:
     explicit VTStereoMixer(int channels) : VTGainMixer(channels, 2 * channels, 2) {}
