@@ -14,11 +14,14 @@
 #include "platform/midi/KDMidiDriver.h"
 #include "signal/SGDynSigContext.h"
 #include "signal/SGLiveThread.h"
+#include "signal/SGWorkerPool.h"
 
 namespace {
 
 constexpr const char* kWave = VTSettingsKeys::WaveStream;
 constexpr const char* kMidi = VTSettingsKeys::MidiAndSync;
+// A value older versions do not know and pass over.
+constexpr const char* kProcessingThreadsValue = "ProcessingThreads";
 constexpr int kBlock = static_cast<int>(SGBlockSize);
 constexpr float kFromDevice = 1.0f / 32768.0f;
 
@@ -66,7 +69,8 @@ TRealTimeEngine::TRealTimeEngine(KDAudioSystem& system, VTIOContraptionPool& poo
       midi_(midiDriver, midiServer),
       pool_(pool),
       settings_(settings),
-      context_(context) {
+      context_(context),
+      processingThreads_(SGWorkerPool::defaultThreadCount()) {
     if (stream_.InputDeviceNames().size() > 1) inDevice_[0] = 1;
     if (stream_.OutputDeviceNames().size() > 1) outDevice_[0] = 1;
     outOrder_ = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -123,6 +127,8 @@ void TRealTimeEngine::ReadSettings() {
         stream_.SetOutputBufferCount(count("OutputBufferCount", stream_.OutputBufferCount()));
         if (auto v = settings_.readBool(kWave, "Overdrive")) stream_.SetOverdrive(*v);
     }
+    if (auto v = settings_.readInteger(kWave, kProcessingThreadsValue))
+        processingThreads_ = std::clamp(static_cast<int>(*v), 1, SGWorkerPool::kMaxThreads);
     // Input buffers are never shorter than output buffers, stored or not.
     if (stream_.InputBufferSize() < stream_.OutputBufferSize())
         stream_.SetInputBufferSize(stream_.OutputBufferSize());
@@ -145,9 +151,24 @@ void TRealTimeEngine::WriteSettings() {
     settings_.writeInteger(kWave, "OutputBufferSize", stream_.OutputBufferSize());
     settings_.writeInteger(kWave, "OutputBufferCount", stream_.OutputBufferCount());
     settings_.writeBool(kWave, "Overdrive", stream_.Overdrive());
+    // Kept only when chosen, so that settings where nobody chose stay as they were.
+    if (processingThreads_ != SGWorkerPool::defaultThreadCount())
+        settings_.writeInteger(kWave, kProcessingThreadsValue, processingThreads_);
+    else if (settings_.valueExists(kWave, kProcessingThreadsValue))
+        settings_.deleteValue(kWave, kProcessingThreadsValue);
     settings_.writeInteger(kMidi, VTMidiInputs::kControllersDeviceValue, midi_.ControllersDevice());
     settings_.writeInteger(kMidi, VTMidiInputs::kSyncInDeviceValue, midi_.SyncInDevice());
     settings_.flush();
+}
+
+void TRealTimeEngine::SetSignalContext(SGDynSigContext* context) {
+    context_ = context;
+    if (context_) context_->setThreadCount(processingThreads_);
+}
+
+void TRealTimeEngine::SetProcessingThreads(int threads) {
+    processingThreads_ = std::clamp(threads, 1, SGWorkerPool::kMaxThreads);
+    if (context_) context_->setThreadCount(processingThreads_);
 }
 
 // --- starting and stopping

@@ -73,7 +73,8 @@ public:
 
     // The document's signal context; none runs nothing and plays silence. Change it only while
     // audio is off.
-    void SetSignalContext(SGDynSigContext* context) { context_ = context; }
+    // UI thread. The context runs on the processing threads chosen below.
+    void SetSignalContext(SGDynSigContext* context);
     SGDynSigContext* SignalContext() const { return context_; }
 
     // Device choices: indices into the stream's device names, 0 = "(None)". They take effect
@@ -120,6 +121,10 @@ public:
     void MapDevices();
 
     // The stored "WaveStream" and "MidiAndSync" values.
+    // "Processing threads": the threads that process the patch, the audio thread included.
+    int ProcessingThreads() const { return processingThreads_; }
+    void SetProcessingThreads(int threads);
+
     void ReadSettings();
     void WriteSettings();
 
@@ -156,6 +161,7 @@ private:
     VTIOContraptionPool& pool_;
     VTSettingsStore& settings_;
     SGDynSigContext* context_;
+    int processingThreads_;
 
     std::array<int, kLogicalCount> inDevice_{};
     std::array<int, kLogicalCount> outDevice_{};

@@ -111,6 +111,16 @@ TEST(CommandLine, MistakesAreNamed) {
          "The pre-roll must be a number from 0 to 1000, not \"-1\""},
         {{"--render", "s.vtx", "o.wav", "--preroll", "1000.5"},
          "The pre-roll must be a number from 0 to 1000, not \"1000.5\""},
+        {{"--render", "s.vtx", "o.wav", "--threads", "0"},
+         "--threads must be a whole number from 1 to 8, not \"0\""},
+        {{"--render", "s.vtx", "o.wav", "--threads=9"},
+         "--threads must be a whole number from 1 to 8, not \"9\""},
+        {{"--play", "s.vtx", "--threads", "1.5"},
+         "--threads must be a whole number from 1 to 8, not \"1.5\""},
+        {{"--play", "s.vtx", "--threads", "two"},
+         "--threads must be a whole number from 1 to 8, not \"two\""},
+        {{"--play", "s.vtx", "--threads"}, "--threads needs a value"},
+        {{"--threads", "2"}, "Bad command line parameter number 1: \"--threads\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -118,6 +128,16 @@ TEST(CommandLine, MistakesAreNamed) {
         EXPECT_EQ(r.action, Action::Error);
         EXPECT_EQ(r.error, c.error);
     }
+}
+
+TEST(CommandLine, ThreadsForTheRenderAndThePlayer) {
+    VTCommandRequest r = VTCommandLine::parse(Args{"--render", "s.vtx", "o.wav", "--threads", "2"});
+    EXPECT_EQ(r.action, Action::Render);
+    EXPECT_EQ(r.threads, 2);
+    r = VTCommandLine::parse(Args{"--play", "s.vtx", "--threads=8"});
+    EXPECT_EQ(r.action, Action::Play);
+    EXPECT_EQ(r.threads, 8);
+    EXPECT_FALSE(VTCommandLine::parse(Args{"--render", "s.vtx", "o.wav"}).threads);
 }
 
 TEST(CommandLine, OtherArgumentsAreLeftToTheMainWindow) {
@@ -130,7 +150,7 @@ TEST(CommandLine, OtherArgumentsAreLeftToTheMainWindow) {
 TEST(CommandLine, UsageNamesEveryOption) {
     const std::string u = VTCommandLine::usage("vantrel");
     for (const char* word : {"--render", "--mode", "pattern", "soundin", "timed", "--preroll",
-                             "--length", "--help", "--version"})
+                             "--length", "--threads", "--help", "--version"})
         EXPECT_NE(u.find(word), std::string::npos) << word;
 }
 

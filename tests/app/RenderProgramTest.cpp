@@ -94,6 +94,27 @@ TEST(Program, RendersTheTestToneWithoutDisplayDeviceOrSettings) {
     EXPECT_TRUE(configLeftEmpty(box));
 }
 
+// The same file, byte for byte, on any number of threads: twelve sines summed into the two
+// outlets, run side by side.
+TEST(Program, RendersTheSameOnOneTwoAndThreeThreads) {
+    Sandbox box;
+    std::vector<std::string> files;
+    for (const char* threads : {"1", "2", "3"}) {
+        files.push_back(box.path(std::string("sines-") + threads + ".wav"));
+        Outcome o = box.run({"--render", std::string(VANTREL_TEST_DATA_DIR) + "/twelve-sines.vtx",
+                             files.back(), "--mode", "timed",
+                             "--length", "3", "--threads", threads});
+        ASSERT_EQ(o.status, 0) << o.err;
+    }
+    auto bytes = [](const std::string& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(bytes(files[0]), bytes(files[1]));
+    EXPECT_EQ(bytes(files[0]), bytes(files[2]));
+    EXPECT_GT(bytes(files[0]).size(), 500000u);
+}
+
 TEST(Program, EveryExampleRendersAudibleStereo) {
     Sandbox box;
     int examples = 0;

@@ -4,10 +4,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include "SettingsFixture.h"
 #include "app/dialogs/settings/VTChannelNote.h"
+#include "signal/SGDynSigContext.h"
+#include "signal/SGWorkerPool.h"
 
 namespace vantrel::test {
 namespace {
@@ -402,6 +405,37 @@ TEST_F(SettingsTest, AppliedSettingsAreStoredAtTheEndAndReadByTheNextEngine) {
     EXPECT_EQ(again.OutputPage().CountList().currentText().toStdString(), "6");
     EXPECT_EQ(again.InputPage().SizeList().currentText().toStdString(), "2048");
     EXPECT_EQ(again.ControllersList().currentText().toStdString(), "Clock Box");
+}
+
+// "Processing threads" starts at one fewer than the cores, reaches the running patch at Apply,
+// and is stored only while it differs from that default.
+TEST_F(SettingsTest, ProcessingThreadsReachThePatchAndAreStoredOnlyWhenChosen) {
+    const int fallback = SGWorkerPool::defaultThreadCount();
+    const int chosen = fallback == 3 ? 2 : 3;
+    SGDynSigContext own;
+    SGDynSigContext* previous = engine->SignalContext();
+    SGDynSigContext& context = previous ? *previous : own;
+    engine->SetSignalContext(&context);
+    EXPECT_EQ(context.threadCount(), fallback);
+    TSettingsForm& d = Dialog();
+    d.FormShow();
+    EXPECT_EQ(d.ThreadsBox().value(), fallback);
+    EXPECT_EQ(d.ThreadsBox().minimum(), 1);
+    EXPECT_EQ(d.ThreadsBox().maximum(), 8);
+    d.ThreadsBox().setValue(chosen);
+    EXPECT_TRUE(d.ApplyButton().isEnabled());
+    EXPECT_EQ(context.threadCount(), fallback);
+    d.ApplyButton().click();
+    EXPECT_EQ(context.threadCount(), chosen);
+    engine->SetSignalContext(previous);
+
+    RestartEngineOnly();
+    EXPECT_EQ(engine->ProcessingThreads(), chosen);
+    EXPECT_EQ(engineSettings.readInteger("WaveStream", "ProcessingThreads"), chosen);
+    engine->SetProcessingThreads(fallback);
+    RestartEngineOnly();
+    EXPECT_FALSE(engineSettings.valueExists("WaveStream", "ProcessingThreads"));
+    EXPECT_EQ(engine->ProcessingThreads(), fallback);
 }
 
 TEST_F(SettingsTest, StoredBufferCountsOutsideTwoToEightBecomeFour) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "signal/SGWorkerPool.h"
+
 namespace {
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
@@ -67,6 +69,7 @@ private:
                                               : VTCommandRequest::Action::ListDevices;
             return;
         }
+        if ((rendering() || playing()) && threadsOption(a)) return;
         if (rendering() && option(a)) return;
         if (playing() && playOption(a)) return;
         if (startsWith(a, "--")) return badParameter();
@@ -111,6 +114,23 @@ private:
             return true;
         }
         return false;
+    }
+
+    // True when `a` is --threads (handled, or failed with a message).
+    bool threadsOption(const std::string& a) {
+        const std::string n = "--threads";
+        if (a != n && !startsWith(a, (n + "=").c_str())) return false;
+        std::optional<std::string> value = valueOf(a, n);
+        if (!value) return true;
+        std::optional<double> count = parseNumber(*value);
+        if (!count || *count != std::floor(*count) || *count < 1.0 ||
+            *count > SGWorkerPool::kMaxThreads) {
+            fail("--threads must be a whole number from 1 to " +
+                 std::to_string(SGWorkerPool::kMaxThreads) + ", not " + quoted(*value));
+        } else {
+            request_.threads = static_cast<int>(*count);
+        }
+        return true;
     }
 
     // True when `a` is an option of --play (handled, or failed with a message).
@@ -206,9 +226,9 @@ std::string VTCommandLine::usage(const std::string& program) {
     std::string u;
     u += "Usage: " + program + " [PATCH.vtx] [/STARTDACS] [/STARTADCS] [/STARTCLOCK]\n";
     u += "       " + program + " --render PATCH.vtx OUT.wav [--mode pattern|soundin|timed]\n";
-    u += "       " + indent + "          [--preroll N] [--length N]\n";
+    u += "       " + indent + "          [--preroll N] [--length N] [--threads N]\n";
     u += "       " + program + " --play PATCH.vtx [--seconds N] [--device NAME]\n";
-    u += "       " + indent + "        [--input-device NAME] [--no-clock]\n";
+    u += "       " + indent + "        [--input-device NAME] [--no-clock] [--threads N]\n";
     u += "       " + program + " --list-devices\n";
     u += "       " + program + " --help | --version\n";
     u += R"(
@@ -222,6 +242,8 @@ SoundOut sends. It needs no display and no sound device.
   --preroll N      run the patch for N bars or seconds before recording (0 to 1000,
                    default 0)
   --length N       record N bars or seconds (0.1 to 10000, default 1)
+  --threads N      process the patch on N threads (1 to 8; default: one fewer than
+                   the processor's cores); the sound is the same on any number
 Ctrl+C stops a render and leaves no file.
 
 --play plays the patch live, without a window, on the stored sound devices (those of
@@ -231,6 +253,7 @@ latency and xruns. MIDI controllers and the clock chase work as in the window.
   --device NAME        play on this output device, for this run only
   --input-device NAME  record from this input device, for this run only
   --no-clock           leave the transport stopped
+  --threads N          process the patch on N threads (1 to 8), for this run only
 --list-devices prints one line per device: "out", "in" or "midi", a tab and the name
 that --device and --input-device take.
 )";

@@ -30,6 +30,9 @@ struct VTCommandRequest {
     std::string outputDevice;
     std::string inputDevice;
     bool runClock = true;
+    // --threads N of --render and --play: the threads that process the patch (none given: the
+    // render takes the default, the player the stored setting).
+    std::optional<int> threads;
     std::string error;
 };
 

@@ -46,7 +46,8 @@ std::string joinLines(const std::vector<std::string>& lines) {
 struct StoredChoices {
     std::array<int, TRealTimeEngine::kLogicalCount> in{};
     std::array<int, TRealTimeEngine::kLogicalCount> out{};
-    explicit StoredChoices(const TRealTimeEngine& engine) {
+    int threads = 1;
+    explicit StoredChoices(const TRealTimeEngine& engine) : threads(engine.ProcessingThreads()) {
         for (int i = 0; i < TRealTimeEngine::kLogicalCount; ++i) {
             in[i] = engine.InDevice(i);
             out[i] = engine.OutDevice(i);
@@ -57,6 +58,7 @@ struct StoredChoices {
             engine.SetInDevice(i, in[i]);
             engine.SetOutDevice(i, out[i]);
         }
+        engine.SetProcessingThreads(threads);
     }
 };
 
@@ -143,6 +145,7 @@ int VTPlayCommand::run() {
     TRealTimeEngine engine(KDAudioSystem::Default(), VTIOContraptionPool::instance(), settings,
                            midi, VTMidiControlServer::global());
     const StoredChoices stored(engine);
+    if (request_.threads) engine.SetProcessingThreads(*request_.threads);
     int status = kFailed;
     if (chooseDevices(engine)) {
         std::unique_ptr<VTDocument> document = VTDocument::Create(

@@ -14,6 +14,8 @@
 #include "document/VTDocument.h"
 #include "export/VTWaveExport.h"
 #include "makers/VTPluginMakers.h"
+#include "signal/SGDynSigContext.h"
+#include "signal/SGWorkerPool.h"
 #include "wave/SharedSoundFilePaths.h"
 
 namespace {
@@ -67,6 +69,8 @@ int VTRenderCommand::run() {
     }
     if (!readPatch(*document)) return kFailed;
     if (!checkPatch()) return kFailed;
+    document->Context().setThreadCount(
+        request_.threads.value_or(SGWorkerPool::defaultThreadCount()));
     return exportPatch(document->Context());
 }
 

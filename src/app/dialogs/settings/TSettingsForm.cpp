@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <exception>
@@ -23,6 +24,7 @@
 #include "platform/VTHelpViewer.h"
 #include "platform/VTMessageBox.h"
 #include "signal/SGDynSigContext.h"
+#include "signal/SGWorkerPool.h"
 #include "wave/SharedSoundFilePaths.h"
 
 namespace {
@@ -69,6 +71,7 @@ TSettingsForm::TSettingsForm(TRealTimeEngine& engine, QWidget* parent)
       pages_(new QTabWidget),
       output_(new TDevicePage("Output Device", RowNames("SoundOut", "AuxOut"), true)),
       input_(new TDevicePage("Input Devices", RowNames("SoundIn", "AuxIn"), false)),
+      threads_(new QSpinBox),
       ok_(new QPushButton("OK")),
       cancel_(new QPushButton("Cancel")),
       apply_(new QPushButton("Apply")),
@@ -81,6 +84,12 @@ TSettingsForm::TSettingsForm(TRealTimeEngine& engine, QWidget* parent)
     pages_->addTab(BuildMidiPage(), "MIDI && Sync");
     pages_->addTab(BuildDirectoriesPage(), "Directories");
 
+    // Any number gives the same sound; more use more cores for larger patches.
+    threads_->setRange(1, SGWorkerPool::kMaxThreads);
+    auto* threadsRow = new QFormLayout;
+    threadsRow->addRow("Processing threads:", threads_);
+    connect(threads_, &QSpinBox::valueChanged, this, &TSettingsForm::Changed);
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* b : {ok_, cancel_, apply_, help_}) {
@@ -90,6 +99,7 @@ TSettingsForm::TSettingsForm(TRealTimeEngine& engine, QWidget* parent)
     ok_->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_);
+    layout->addLayout(threadsRow);
     layout->addLayout(buttons);
     resize(440, 460);
 
@@ -174,6 +184,10 @@ void TSettingsForm::FormShow() {
         const QSignalBlocker block(output_->OverdriveBox());
         output_->OverdriveBox()->setChecked(stream.Overdrive());
     }
+    {
+        const QSignalBlocker block(threads_);
+        threads_->setValue(engine_.ProcessingThreads());
+    }
 
     directories_->clear();
     for (const std::string& d : sharedSoundFilePaths().searchPaths())
@@ -211,6 +225,7 @@ void TSettingsForm::Apply() {
     }
     stream.SetOverdrive(output_->OverdriveBox()->isChecked());
     if (wasRunning) StartAudioAgain();
+    engine_.SetProcessingThreads(threads_->value());
 
     ReplaceSearchPaths();
     engine_.MidiInputs().SetMidiDevices(controllers_->currentIndex() - 1,

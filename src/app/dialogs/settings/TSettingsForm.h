@@ -6,14 +6,15 @@ class QComboBox;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class TDevicePage;
 class TDirectorySelectionForm;
 class TRealTimeEngine;
 
 // "Vantrel Settings": which device carries each logical input and output of the engine, the
-// buffer sizes and counts, "Overdrive", the MIDI devices for controllers and sync, and the
-// sound-file search directories. The dialog works on its own copy of all of it; nothing reaches
+// buffer sizes and counts, "Overdrive", the MIDI devices for controllers and sync, the
+// sound-file search directories, and how many "Processing threads" run the patch. The dialog works on its own copy of all of it; nothing reaches
 // the engine until Apply (or OK while Apply is enabled), and Cancel or the close box drop the
 // copy. Each opening starts again from the engine's values.
 class TSettingsForm : public QDialog {
@@ -40,6 +41,7 @@ public:
     QPushButton& RemoveButton() const { return *remove_; }
     QPushButton& UpButton() const { return *up_; }
     QPushButton& DownButton() const { return *down_; }
+    QSpinBox& ThreadsBox() const { return *threads_; }
     QPushButton& OkButton() const { return *ok_; }
     QPushButton& CancelButton() const { return *cancel_; }
     QPushButton& ApplyButton() const { return *apply_; }
@@ -70,6 +72,7 @@ private:
     QPushButton* remove_ = nullptr;
     QPushButton* up_ = nullptr;
     QPushButton* down_ = nullptr;
+    QSpinBox* threads_;
     QPushButton* ok_;
     QPushButton* cancel_;
     QPushButton* apply_;
