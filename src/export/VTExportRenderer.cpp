@@ -10,9 +10,10 @@ static_assert(VTExportRenderer::kBlocksPerChunk * SGBlockSize == VTExportRendere
 VTExportRenderer::VTExportRenderer(SGDynSigContext& context, VTIOContraptionPool& pool)
     : context_(context), pool_(pool), staging_(std::size_t(kChunkFrames) * 2, 0) {}
 
-void VTExportRenderer::renderChunk() {
+void VTExportRenderer::renderChunk(std::uint32_t blocks) {
     std::int16_t* frames = staging_.data();
-    for (std::uint32_t b = 0; b < kBlocksPerChunk; ++b, frames += SGBlockSize * 2) {
+    if (blocks > kBlocksPerChunk) blocks = kBlocksPerChunk;
+    for (std::uint32_t b = 0; b < blocks; ++b, frames += SGBlockSize * 2) {
         feedInputs();
         context_.processBlock();
         takeOutput(frames);

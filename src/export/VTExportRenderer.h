@@ -16,8 +16,9 @@ public:
 
     VTExportRenderer(SGDynSigContext& context, VTIOContraptionPool& pool);
 
-    // Runs 512 blocks and fills the staging buffer.
-    void renderChunk();
+    // Runs `blocks` blocks (512, a whole chunk, unless fewer are wanted) and fills that much of
+    // the staging buffer.
+    void renderChunk(std::uint32_t blocks = kBlocksPerChunk);
     const std::int16_t* samples() const { return staging_.data(); }
 
 private:

@@ -160,9 +160,9 @@ VTWaveExport::Result VTWaveExport::record(VTExportRenderer& renderer, const std:
         advance(progress);
     }
     if (!refused && written < frames && !progress.cancelRequested()) {
-        // The last part is rendered as a whole chunk; only what is missing is kept.
+        // The last part: only the blocks that hold what is missing are run.
         const auto rest = static_cast<std::uint32_t>(frames - written);
-        renderer.renderChunk();
+        renderer.renderChunk((rest + SGBlockSize - 1) / SGBlockSize);
         refused = writer->writeFrames(renderer.samples(), rest) != rest;
         written += rest;
         advance(progress);  // so a finished export shows a full bar

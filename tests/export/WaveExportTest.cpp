@@ -92,9 +92,9 @@ TEST_F(WaveExport, OneBarAt120BpmIs88200Frames) {
     EXPECT_EQ(wav.rate, 44100u);
     EXPECT_EQ(wav.channels, 2u);
     EXPECT_EQ(written, 88200u);
-    // One chunk rendered, starting at tick 0.
+    // The blocks that hold 88200 frames rendered (345, a part of a chunk), starting at tick 0.
     EXPECT_EQ(probe->resets, 1);
-    EXPECT_EQ(probe->frame, kChunk);
+    EXPECT_EQ(probe->frame, 345u * 256u);
     EXPECT_DOUBLE_EQ(probe->positions.at(0), 0.0);
     EXPECT_EQ(progress.captions, std::vector<std::string>{"Exporting Wave File..."});
     EXPECT_EQ(progress.lines,
@@ -132,13 +132,13 @@ TEST_F(WaveExport, PreRollPlacesTheClockSoRecordingStartsAtTick7680) {
     ASSERT_GT(probe->positions.size(), 512u);
     EXPECT_NEAR(probe->positions[0], 7680.0 - 131072.0 / 918.75, 1e-9);
     EXPECT_NEAR(probe->positions[512], 7680.0, 1e-6) << "the first recorded block";
-    EXPECT_EQ(probe->frame, 2 * kChunk);
+    EXPECT_EQ(probe->frame, kChunk + 345u * 256u);
 }
 
 TEST_F(WaveExport, PreRollOfExactlyOneChunkRunsTwo) {
     // Half a frame more than a chunk, so the truncation lands on exactly 131072.
     ASSERT_EQ(run(seconds(131072.5 / 44100.0, 0.1)), Result::Completed);
-    EXPECT_EQ(probe->frame, 3 * kChunk);
+    EXPECT_EQ(probe->frame, 2 * kChunk + 18u * 256u) << "then the 18 blocks that hold 4410 frames";
     EXPECT_NEAR(probe->positions[0], 7680.0 - 262144.0 / 918.75, 1e-9);
 }
 
