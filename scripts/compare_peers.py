@@ -10,6 +10,7 @@ four biquad sections behind a DC blocker per channel.
 """
 import math
 import os
+import resource
 import statistics
 import struct
 import subprocess
@@ -333,14 +334,21 @@ def sc_score(name, seconds):
 
 # --- running -----------------------------------------------------------------------------------
 
+def cpu_of_children():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def timed(command):
+    """Wall-clock seconds and processor seconds (all threads) of one run."""
+    cpu = cpu_of_children()
     started = time.perf_counter()
     result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     elapsed = time.perf_counter() - started
     if result.returncode != 0:
         sys.exit("failed (%d): %s\n%s" % (result.returncode, " ".join(command),
                                           result.stderr.decode(errors="replace")[-2000:]))
-    return elapsed
+    return elapsed, cpu_of_children() - cpu
 
 
 def main():
@@ -373,16 +381,21 @@ def main():
                 times[w][k].append(timed(command))
         print("run %d of %d done" % (run + 1, runs), file=sys.stderr)
 
-    print("%.0f s of audio, median of %d interleaved runs, seconds:" % (seconds, runs))
-    print("%-11s %9s %9s %9s %9s   %-22s %-22s" % ("workload", "vantrel1", "vantrel2", "pd",
-                                                   "scsynth", "1 thread / best peer",
-                                                   "2 threads / best peer"))
-    for w in WORKLOADS:
-        m = {k: statistics.median(v) for k, v in times[w].items()}
-        best = min(m["pd"], m["scsynth"])
-        print("%-11s %9.3f %9.3f %9.3f %9.3f   %-22.2f %-22.2f" % (
-            w, m["vantrel 1"], m["vantrel 2"], m["pd"], m["scsynth"], m["vantrel 1"] / best,
-            m["vantrel 2"] / best))
+    # Wall-clock time is what a user waits; on a machine busy with other work the processor
+    # time of the one-thread runs tells more.
+    for column, label in ((0, "wall-clock"), (1, "processor (all threads)")):
+        print("%.0f s of audio, median of %d interleaved runs, %s seconds:" % (seconds, runs,
+                                                                              label))
+        print("%-11s %9s %9s %9s %9s   %-22s %-22s" % (
+            "workload", "vantrel1", "vantrel2", "pd", "scsynth", "1 thread / best peer",
+            "2 threads / best peer"))
+        for w in WORKLOADS:
+            m = {k: statistics.median(t[column] for t in v) for k, v in times[w].items()}
+            best = min(m["pd"], m["scsynth"])
+            print("%-11s %9.3f %9.3f %9.3f %9.3f   %-22.2f %-22.2f" % (
+                w, m["vantrel 1"], m["vantrel 2"], m["pd"], m["scsynth"], m["vantrel 1"] / best,
+                m["vantrel 2"] / best))
+        print()
 
 
 if __name__ == "__main__":

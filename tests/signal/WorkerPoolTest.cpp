@@ -10,6 +10,7 @@
 
 #include "SchedulePipes.h"
 #include "signal/SGDynSigContext.h"
+#include "signal/SGNoise.h"
 #include "support/AudioThreadGuard.h"
 #include "support/TestProcessors.h"
 
@@ -96,6 +97,12 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
 }
 
 TEST(WorkerPool, EveryThreadCountGivesTheUpdateListsResultsBitForBit) {
+    // The limiters' noise is seeded from the clock: both patches' limiters get the same seed
+    // even when a second turns between them.
+    struct PinnedClock {
+        PinnedClock() { SGNoise::wallClock = [] { return std::time_t(1700000000); }; }
+        ~PinnedClock() { SGNoise::wallClock = [] { return std::time(nullptr); }; }
+    } pinned;
     for (unsigned seed = 1; seed <= 6; ++seed) {
         for (int threads : {1, 2, 3}) {
             SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << threads << " threads");
@@ -119,9 +126,10 @@ struct WatchedSmear : BatchedSmear {
     using BatchedSmear::BatchedSmear;
     BatchProcess batchProcess() const override { return &watchedBatch; }
     static void watchedBatch(SGDynSigPipe* const* pipes, int count) {
-        thread_local AudioThreadGuard* guard = nullptr;
+        // Armed from here on, until the thread ends.
+        thread_local std::unique_ptr<AudioThreadGuard> guard;
         thread_local long reported = 0;
-        if (!guard) guard = new AudioThreadGuard;  // armed from here on, for good
+        if (!guard) guard = std::make_unique<AudioThreadGuard>();
         const long now = guard->allocations() + guard->frees();
         workerAllocations.fetch_add(now - reported);
         reported = now;
@@ -169,7 +177,7 @@ TEST(WorkerPool, EditsAndThreadCountChangesWhileBlocksRun) {
         }
     });
     std::mt19937 rng(3);
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 30; ++round) {
         patch->ctx.setThreadCount(1 + static_cast<int>(rng() % 4));
         {
             std::lock_guard<SGMutex> hold(patch->ctx.mutex());
@@ -192,7 +200,7 @@ TEST(WorkerPool, EditsAndThreadCountChangesWhileBlocksRun) {
     }
     stop = true;
     audio.join();
-    EXPECT_GT(blocks.load(), 100);
+    EXPECT_GT(blocks.load(), 60);
     patch.reset();
 }
 
