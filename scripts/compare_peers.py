@@ -6,7 +6,8 @@ prints the median times and the ratios. Run through scripts/compare-peers.sh.
 
 The peers' patches do the same work in their own terms: the same sines, stereo delays of 200
 and 300 ms with feedback 0.3, a reverb of four combs and two all-pass stages per channel, and
-four biquad sections behind a DC blocker per channel.
+four biquad sections behind a DC blocker per channel. Pd runs without real-time priority
+(-nrt), as the others do, so that the wall-clock times compare.
 """
 import math
 import os
@@ -370,7 +371,7 @@ def main():
         commands[w] = {
             "vantrel 1": render + ["--threads", "1"],
             "vantrel 2": render + ["--threads", "2"],
-            "pd": ["pd", "-nogui", "-noaudio", "-batch", "-r", str(RATE), "-open", pd_file],
+            "pd": ["pd", "-nogui", "-noaudio", "-nrt", "-batch", "-r", str(RATE), "-open", pd_file],
             "scsynth": ["scsynth", "-N", score, "_", os.path.join(work, w + "-sc.wav"),
                         str(RATE), "WAV", "int16", "-o", "2", "-i", "0", "-m", "262144"],
         }
