@@ -466,8 +466,15 @@ TEST_F(SoundInFile, AFileChangedWhileLiveIsPlayedWithoutTheAudioThreadReadingIt)
     writeWav(second, 44100, 1, 16, other);
     VTSoundInReader::OpenedFile opened = VTSoundIn::prepareInputFile(second.c_str());
     ASSERT_TRUE(opened.file);
-    in.inputFile.setValue(second.c_str());
-    in.installInputFile(std::move(opened));
+    {
+        // What the editor does under the signal context's lock: no file opened, read or closed.
+        vantrel::test::AudioThreadGuard guard;
+        in.inputFile.setValue(second.c_str());
+        in.installInputFile(std::move(opened));
+        EXPECT_EQ(guard.fileOpens(), 0);
+        EXPECT_EQ(guard.fileReads(), 0);
+        EXPECT_EQ(guard.frees(), 0) << "the old file is closed on the reader's thread";
+    }
     EXPECT_TRUE(in.fileIsGood.value());
     EXPECT_FALSE(in.active.value()) << "a new file is ready, not playing";
     EXPECT_DOUBLE_EQ(in.duration.value(), 20000 / 44.1);
