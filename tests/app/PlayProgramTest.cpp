@@ -90,6 +90,11 @@ struct BadInput {
 // has gone (a sound card unplugged, a server not running).
 TEST(PlayProgram, AStoredDeviceThatHasGoneIsNamedAndTheFirstListedPlaysInstead) {
     Sandbox box;
+    // The first device listed is what a first start plays on, and what stands in.
+    std::string first;
+    for (const std::string& line : lines(box.run({"--list-devices"}).out))
+        if (first.empty() && line.rfind("out\t", 0) == 0) first = line.substr(4);
+    ASSERT_FALSE(first.empty());
     ASSERT_EQ(box.run({"--play", testTone(), "--seconds", "0.2"}).status, 0);
     const std::string iniPath = box.configDir() + "/Harlowfen/Vantrel-0.8.ini";
     std::string ini = ProgramRunner::readText(iniPath);
@@ -103,9 +108,10 @@ TEST(PlayProgram, AStoredDeviceThatHasGoneIsNamedAndTheFirstListedPlaysInstead) 
     const Outcome o = box.run({"--play", testTone(), "--seconds", "0.3"});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_THAT(o.err, HasSubstr("the output device stored in the settings (number 7 of the list "
-                                 "then) is not there any more; playing on \"Null Output\" instead"));
+                                 "then) is not there any more; playing on \"" + first +
+                                 "\" instead"));
     EXPECT_THAT(o.err, HasSubstr("the input device stored in the settings (number 7"));
-    EXPECT_THAT(o.out, HasSubstr("on \"Null Output\"")) << "not silently on no device";
+    EXPECT_THAT(o.out, HasSubstr("on \"" + first + "\"")) << "not silently on no device";
     // The stored choice stays, for when the device comes back.
     ini = ProgramRunner::readText(iniPath);
     EXPECT_THAT(ini, HasSubstr("OutDevice0=7"));
