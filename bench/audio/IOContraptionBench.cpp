@@ -1,12 +1,16 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/VTSoundIn.h"
 #include "audio/VTSoundOut.h"
+#include "signal/SGLiveThread.h"
+#include "wave/VTSoundLoader.h"
 #include "wave/VTWaveOutFile.h"
 
 namespace {
@@ -62,6 +66,40 @@ void BM_SoundInFilePlayback(benchmark::State& state) {
     std::remove(file.c_str());
 }
 
+// Playing live, a start is a request to the sound loader's thread: how long from the request
+// until the first half-buffer has been read and play can begin (both half-buffers of a stereo
+// file read from disk, the thread's wake-up included).
+void BM_SoundInLiveStartTurnaround(benchmark::State& state) {
+    std::string file = scratchFile("vantrel-bench-live.wav");
+    {
+        VTWaveOutFile w(file, 44100, 2, true);
+        std::vector<std::int16_t> s(std::size_t(44100) * 4, 1234);
+        w.writeFrames(s.data(), 2 * 44100);
+    }
+    VTSoundIn in;
+    in.useADC.setValue(false);
+    in.autoRewind.setValue(true);
+    in.inputFile.setValue(file.c_str());
+    in.openInputFile();
+    SGLiveThread::Scope live;
+    float pl, pr;
+    for (auto _ : state) {
+        in.active.setValue(true);
+        in.blockInputStep(nullptr, 0, 2, pl, pr);
+        // An audio thread comes back a period later, it does not spin: look every 50 us.
+        while (in.outletSignal(0)[0] == 0.0f) {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            in.blockInputStep(nullptr, 0, 2, pl, pr);
+        }
+        state.PauseTiming();
+        in.active.setValue(false);
+        in.blockInputStep(nullptr, 0, 2, pl, pr);
+        VTSoundLoader::instance().waitForAll();
+        state.ResumeTiming();
+    }
+    std::remove(file.c_str());
+}
+
 // The main output with no file: it only notes its inlets.
 void BM_SoundOutPassThrough(benchmark::State& state) {
     VTSoundOut out;
@@ -98,6 +136,7 @@ void BM_SoundOutRecording(benchmark::State& state) {
 
 BENCHMARK(BM_SoundInDevice);
 BENCHMARK(BM_SoundInFilePlayback)->Arg(1)->Arg(2);
+BENCHMARK(BM_SoundInLiveStartTurnaround)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SoundOutPassThrough);
 BENCHMARK(BM_SoundOutRecording);
 

@@ -103,14 +103,17 @@ void TRealTimeEngine::ReadSettings() {
     } else {
         const int inCount = static_cast<int>(stream_.InputDeviceNames().size());
         const int outCount = static_cast<int>(stream_.OutputDeviceNames().size());
-        auto index = [&](const std::string& name, int listed, int current) {
+        auto index = [&](const std::string& name, int listed, int current, int* vanished) {
             auto v = settings_.readInteger(kWave, name);
             if (!v) return current;
+            if (*v >= listed && vanished && *v <= INT32_MAX) *vanished = static_cast<int>(*v);
             return (*v < 0 || *v >= listed) ? 0 : static_cast<int>(*v);
         };
         for (int i = 0; i < kLogicalCount; ++i) {
-            inDevice_[i] = index(Indexed("InDevice", i), inCount, inDevice_[i]);
-            outDevice_[i] = index(Indexed("OutDevice", i), outCount, outDevice_[i]);
+            inDevice_[i] =
+                index(Indexed("InDevice", i), inCount, inDevice_[i], i == 0 ? &vanishedIn_ : nullptr);
+            outDevice_[i] = index(Indexed("OutDevice", i), outCount, outDevice_[i],
+                                  i == 0 ? &vanishedOut_ : nullptr);
         }
         auto count = [&](const char* name, int current) {
             auto v = settings_.readInteger(kWave, name);

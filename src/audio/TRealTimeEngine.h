@@ -83,6 +83,10 @@ public:
     int OutDevice(int i) const { return outDevice_[i]; }
     void SetInDevice(int i, int index) { inDevice_[i] = index; }
     void SetOutDevice(int i, int index) { outDevice_[i] = index; }
+    // A device number the settings stored for the main input or output that is no longer in
+    // the list (the choice then reads as "(None)"), or -1.
+    int VanishedInDevice() const { return vanishedIn_; }
+    int VanishedOutDevice() const { return vanishedOut_; }
 
     // Returns true; device failures raise EWaveOutError or EWaveInError, and audio stays off.
     bool StartAudio();
@@ -165,6 +169,8 @@ private:
 
     std::array<int, kLogicalCount> inDevice_{};
     std::array<int, kLogicalCount> outDevice_{};
+    int vanishedIn_ = -1;
+    int vanishedOut_ = -1;
     bool running_ = false;
 
     Mapping inMap_;

@@ -1,11 +1,11 @@
 #include "audio/VTSoundIn.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 
 #include "params/SGPropertyUnits.h"
+#include "signal/SGLiveThread.h"
 #include "wave/VTSampleConversion.h"
 
 namespace {
@@ -15,8 +15,7 @@ constexpr float kFilePeakScale = 1.0f / 32768.0f;
 
 }  // namespace
 
-VTSoundIn::VTSoundIn()
-    : SGSignalProcessor(0, 2), halves_(2 * std::size_t(kHalfBufferSamples), std::int16_t(0)) {}
+VTSoundIn::VTSoundIn() : SGSignalProcessor(0, 2) {}
 
 SGPropertyTable& VTSoundIn::propertyTable() {
     static SGStaticPropertyTable::ClassInfo info;
@@ -42,10 +41,7 @@ void VTSoundIn::readProperties(std::istream& in) {
 }
 
 void VTSoundIn::restoreDefaults() {
-    {
-        std::lock_guard<std::mutex> hold(fileLock_);
-        closeFile();
-    }
+    installInputFile({});
     useADC.setValue(true);
     inputFile.setValue(nullptr);
     fileIsGood.setValue(false);
@@ -60,41 +56,34 @@ void VTSoundIn::restoreDefaults() {
     outletSignal(1).fill(0.0f);
 }
 
-void VTSoundIn::closeFile() {
-    file_.close();
-    info_ = WaveFileInfo{};
-    position_ = 0;
-    loopSilence_ = 0;
-    endPending_ = false;
-    half_ = 0;
-    index_ = 0;
-    resumable_ = false;
+void VTSoundIn::openInputFile() { installInputFile(prepareInputFile(inputFile.text())); }
+
+void VTSoundIn::installInputFile(VTSoundInReader::OpenedFile opened) {
+    const bool good = opened.file != nullptr;
+    VTSoundInReader::Request request;
+    request.replaceFile = true;
+    request.info = opened.info;
+    request.file = opened.file.release();
+    // Off the live thread a full ring is emptied first, so the file always gets through.
+    reader_.post(request);
+    info_ = good ? opened.info : WaveFileInfo{};
+    forgetFile();
+    active.setValue(false);
+    fileIsGood.setValue(good);
+    // A name that leads to no usable file leaves nothing to show: no length, no position.
+    duration.setValue(good ? info_.frames / info_.sampleRate * 1000.0 : 0.0);
+    setOwnLocation(0.0);
 }
 
-void VTSoundIn::openInputFile() {
-    std::lock_guard<std::mutex> hold(fileLock_);
-    closeFile();
-    active.setValue(false);
-    fileIsGood.setValue(false);
-    // A name that leads to no usable file leaves nothing to show: no length, no position.
-    duration.setValue(0.0);
-    setOwnLocation(0.0);
-
-    const char* name = inputFile.text();
-    if (!name || !*name) return;
-    WaveFileInfo probed;
-    if (!probeWaveFile(name, probed)) return;
-    // Reading the first bytes here lets the stream set up its buffer on this thread rather than
-    // at the first refill on the audio thread.
-    std::uint32_t riff = 0;
-    if (!file_.open(name, VTRiffFile::Mode::Read) || !file_.readU32(riff) ||
-        !file_.seek(probed.dataOffset)) {
-        file_.close();
-        return;
-    }
-    info_ = probed;
-    duration.setValue(probed.frames / probed.sampleRate * 1000.0);
-    fileIsGood.setValue(true);
+// Nothing the half-buffers hold belongs to the file now given to the reader.
+void VTSoundIn::forgetFile() {
+    half_ = 0;
+    index_ = 0;
+    ticket_ = {};
+    collected_ = {};
+    restartOwed_ = false;
+    endPending_ = false;
+    resumable_ = false;
 }
 
 void VTSoundIn::setOwnLocation(double milliseconds) {
@@ -165,7 +154,10 @@ void VTSoundIn::deviceStep(const std::int16_t* data, int channelOffset, int stri
 }
 
 void VTSoundIn::fileStep(float& peakLeft, float& peakRight) {
-    if (active.testAndClearChanged() && active.value()) startPlaying();
+    if (!SGLiveThread::isCurrent()) reader_.settle();
+    collectRefills();
+    const bool started = active.testAndClearChanged() && active.value();
+    if (started || (restartOwed_ && active.value())) startPlaying();
     if (!active.value() || !fileIsGood.value()) {
         silenceOutlets(peakLeft, peakRight);
         return;
@@ -174,7 +166,7 @@ void VTSoundIn::fileStep(float& peakLeft, float& peakRight) {
     float* right = outletSignal(1).samples();
     int maxLeft = 0, maxRight = 0;
     std::uint32_t i = 0;
-    while (i < SGBlockSize && !atEndOfData()) {
+    while (i < SGBlockSize && halfReady() && !atEndOfData()) {
         std::uint32_t n = playRun(left + i, right + i, SGBlockSize - i, maxLeft, maxRight);
         if (n == 0) {
             // A pair split between the two half-buffers, sample by sample.
@@ -188,6 +180,10 @@ void VTSoundIn::fileStep(float& peakLeft, float& peakRight) {
         }
         i += n;
     }
+    // The reader is behind: what it has not read yet plays later, after this silence. Waiting
+    // for the first refill after a start is the start's own latency, not a fault.
+    if (i < SGBlockSize && !atEndOfData() && !starting_)
+        framesMissed_.fetch_add(SGBlockSize - i, std::memory_order_relaxed);
     for (; i < SGBlockSize; ++i) left[i] = right[i] = 0.0f;
     if (atEndOfData()) finishPlaying();
     peakLeft = float(maxLeft) * kFilePeakScale;
@@ -195,13 +191,13 @@ void VTSoundIn::fileStep(float& peakLeft, float& peakRight) {
 }
 
 // Plays up to `frames` frames that lie wholly in the present half-buffer, before the end of the
-// data; switches to the other half-buffer when this one is used up. Gives the frames played.
+// data; moves on to the other half-buffer when this one is used up. Gives the frames played.
 std::uint32_t VTSoundIn::playRun(float* left, float* right, std::uint32_t frames, int& maxLeft,
                                  int& maxRight) {
     const std::uint32_t limit = endPending_ && half_ == endHalf_ ? endIndex_ : kHalfBufferSamples;
     const std::uint32_t step = info_.channels == 1 ? 1 : 2;
     const std::uint32_t n = std::min(frames, (limit - index_) / step);
-    const std::int16_t* s = halves_.data() + std::size_t(half_) * kHalfBufferSamples + index_;
+    const std::int16_t* s = reader_.samples(half_) + index_;
     int ml = maxLeft, mr = maxRight;
     if (step == 1) {
         for (std::uint32_t k = 0; k < n; ++k) {
@@ -222,29 +218,47 @@ std::uint32_t VTSoundIn::playRun(float* left, float* right, std::uint32_t frames
     maxLeft = ml;
     maxRight = mr;
     index_ += n * step;
-    if (index_ == kHalfBufferSamples && !atEndOfData()) {
-        refillHalfBuffer(half_);
-        half_ ^= 1;
-        index_ = 0;
-    }
+    if (index_ == kHalfBufferSamples && !atEndOfData()) nextHalf();
     return n;
+}
+
+// The half-buffer just played is refilled with what follows the other one.
+void VTSoundIn::nextHalf() {
+    requestRefill(half_, -1, false);
+    half_ ^= 1;
+    index_ = 0;
+}
+
+std::int16_t VTSoundIn::takeSample() {
+    // The odd sample of a pair that the data does not complete, or one not read yet.
+    if (!halfReady() || atEndOfData()) return 0;
+    std::int16_t s = reader_.samples(half_)[index_];
+    ++index_;
+    // Nothing after the end is played, so the finished half-buffer need not be refilled.
+    if (index_ == kHalfBufferSamples && !atEndOfData()) nextHalf();
+    return s;
 }
 
 void VTSoundIn::startPlaying() {
     // Play after a pause goes on with the sample that was to be heard next. The half-buffers
     // still hold it; refilling them from the read-ahead position would skip what they hold.
     bool userSeek = location.isChanged() && location.value() != ownLocation_;
-    if (resumable_ && !autoRewind.value() && !userSeek) return;
-    if (autoRewind.value()) {
-        rewind();
+    if (resumable_ && !restartOwed_ && !autoRewind.value() && !userSeek) return;
+    std::int64_t seek = -1;
+    if (restartOwed_) {
+        // The reader's ring was full: play goes on from where "Location" last stood.
+        seek = frameAt(location.value());
+        restartOwed_ = false;
+    } else if (autoRewind.value()) {
+        seek = 0;
         setOwnLocation(0.0);
     }
-    loopSilence_ = 0;
     endPending_ = false;
-    refillHalfBuffer(0);
-    refillHalfBuffer(1);
     half_ = 0;
     index_ = 0;
+    starting_ = true;
+    requestRefill(0, seek, true);
+    requestRefill(1, -1, false);
     resumable_ = true;
 }
 
@@ -254,109 +268,68 @@ void VTSoundIn::finishPlaying() {
     resumable_ = false;
     active.setValue(false);
     setOwnLocation(autoRewind.value() ? 0.0 : duration.value());
-    if (autoRewind.value()) rewind();
-}
-
-// On the audio thread: never waits for the user-interface thread. While that holds the file it
-// is opening another one, which starts at its beginning anyway.
-void VTSoundIn::rewind() {
-    std::unique_lock<std::mutex> hold(fileLock_, std::try_to_lock);
-    if (hold.owns_lock() && file_.isOpen()) seekFrame(0);
-}
-
-std::int16_t VTSoundIn::takeSample() {
-    if (atEndOfData()) return 0;  // the odd sample of a pair that the data does not complete
-    std::int16_t s = halves_[std::size_t(half_) * kHalfBufferSamples + index_];
-    ++index_;
-    // Nothing after the end is played, so the finished half-buffer need not be refilled.
-    if (index_ == kHalfBufferSamples && !atEndOfData()) {
-        refillHalfBuffer(half_);
-        half_ ^= 1;
-        index_ = 0;
+    if (autoRewind.value()) {
+        VTSoundInReader::Request rewind;
+        rewind.seekFrame = 0;
+        // Should the ring be full, the next play with "AutoRewind" starts from 0 all the same.
+        reader_.post(rewind);
     }
-    return s;
 }
 
-void VTSoundIn::seekFrame(std::uint32_t frame) {
-    position_ = std::min(frame, info_.frames);
-    file_.seek(info_.dataOffset + std::uint64_t(position_) * info_.channels * 2);
+std::int64_t VTSoundIn::frameAt(double milliseconds) const {
+    double frame = std::floor(milliseconds * 0.001 * info_.sampleRate);
+    return frame > 0.0 ? static_cast<std::int64_t>(std::min<double>(frame, info_.frames)) : 0;
 }
 
-std::uint32_t VTSoundIn::readFrames(std::int16_t* into, std::uint32_t frames) {
-    std::size_t bytes = std::size_t(frames) * info_.channels * 2;
-    std::size_t got = file_.read(into, bytes);
-    // A file cut short since it was probed: what is missing plays as silence.
-    std::fill(reinterpret_cast<std::uint8_t*>(into) + got,
-              reinterpret_cast<std::uint8_t*>(into) + bytes, std::uint8_t(0));
-    if constexpr (std::endian::native == std::endian::big) {
-        for (std::size_t k = 0; k < bytes / 2; ++k) {
-            auto v = static_cast<std::uint16_t>(into[k]);
-            into[k] = static_cast<std::int16_t>(std::uint16_t(v << 8 | v >> 8));
-        }
-    }
-    position_ += frames;
-    return frames;
-}
-
-// Fills one half-buffer with what plays next: loop silence still owed, then the file from the
-// present position; at the end of the data the file starts again (with "Loop", after
-// "LoopDelay" of silence) or the rest stays silent and the end is marked for playback.
-void VTSoundIn::refillHalfBuffer(int half) {
-    std::int16_t* buffer = halves_.data() + std::size_t(half) * kHalfBufferSamples;
-    // A refill never waits for the user-interface thread: while it holds the file (opening
-    // another) this stretch is silent.
-    std::unique_lock<std::mutex> hold(fileLock_, std::try_to_lock);
-    if (!hold.owns_lock() || !file_.isOpen() || info_.channels == 0) {
-        std::fill(buffer, buffer + kHalfBufferSamples, std::int16_t(0));
-        return;
-    }
-    const std::uint32_t channels = info_.channels;
-    const double rate = info_.sampleRate;
-
-    if (location.testAndClearChanged() && location.value() != ownLocation_) {
-        double frame = std::floor(location.value() * 0.001 * rate);
+// Asks for a refill of `half` after an optional seek. The refill reads "Loop" and "LoopDelay"
+// as they are now, and a "Location" set by the user since the last refill is where it reads
+// from. Off the live thread it has been made, and what it found taken in, on return.
+void VTSoundIn::requestRefill(int half, std::int64_t seekFrame, bool restart) {
+    VTSoundInReader::Request request;
+    request.fill = half;
+    request.seekFrame = seekFrame;
+    request.restart = restart;
+    request.loop = loop.value();
+    request.loopDelayMs = loopDelay.value();
+    if (info_.channels != 0 && location.testAndClearChanged() &&
+        location.value() != ownLocation_) {
         // The data already buffered past the old end no longer ends the playback.
         endPending_ = false;
-        seekFrame(frame > 0.0 ? static_cast<std::uint32_t>(std::min<double>(frame, info_.frames))
-                              : 0);
+        request.seekFrame = frameAt(location.value());
     }
+    ticket_[std::size_t(half)] = reader_.post(request);
+    collected_[std::size_t(half)] = false;
+    if (ticket_[std::size_t(half)] == 0)
+        restartOwed_ = true;
+    else if (!SGLiveThread::isCurrent())
+        collectRefills();
+}
 
-    std::uint32_t filled = std::min(loopSilence_, kHalfBufferSamples);
-    std::fill(buffer, buffer + filled, std::int16_t(0));
-    loopSilence_ -= filled;
-    bool delayGoesOn = loopSilence_ > 0;
-    while (!delayGoesOn && filled + channels <= kHalfBufferSamples) {
-        std::uint32_t room = (kHalfBufferSamples - filled) / channels;
-        std::uint32_t remaining = info_.frames - position_;
-        if (room < remaining) {
-            filled += readFrames(buffer + filled, room) * channels;
-            break;
+// Takes in what the reader's refills found, in the order they were asked for.
+void VTSoundIn::collectRefills() {
+    for (;;) {
+        int next = -1;
+        for (int h = 0; h < 2; ++h)
+            if (ticket_[std::size_t(h)] != 0 && !collected_[std::size_t(h)] &&
+                (next < 0 || ticket_[std::size_t(h)] < ticket_[std::size_t(next)]))
+                next = h;
+        if (next < 0 || !reader_.isFilled(next, ticket_[std::size_t(next)])) return;
+        collected_[std::size_t(next)] = true;
+        const VTSoundInReader::Filled& found = reader_.filled(next);
+        if (found.reachedEnd && !endPending_) {
+            endPending_ = true;
+            endHalf_ = next;
+            endIndex_ = found.endIndex;
         }
-        filled += readFrames(buffer + filled, remaining) * channels;
-        if (!loop.value()) {
-            if (!endPending_) {
-                endPending_ = true;
-                endHalf_ = half;
-                endIndex_ = filled;
-            }
-            break;
-        }
-        seekFrame(0);
-        // Whole frames of silence, so that the channels of a stereo file never trade places.
-        double delayFrames = std::floor(loopDelay.value() * 0.001 * rate);
-        loopSilence_ =
-            delayFrames > 0.0
-                ? static_cast<std::uint32_t>(std::min<double>(delayFrames * channels, 0x7fffffff))
-                : 0;
-        std::uint32_t silent = std::min(loopSilence_, kHalfBufferSamples - filled);
-        std::fill(buffer + filled, buffer + filled + silent, std::int16_t(0));
-        filled += silent;
-        loopSilence_ -= silent;
-        delayGoesOn = loopSilence_ > 0;
-        // An empty file would loop here for ever.
-        if (info_.frames == 0) break;
+        // A seek the user made since the refill was asked for is left for the next one.
+        const bool seekWaits = location.isChanged() && location.value() != ownLocation_;
+        if (found.movesLocation && !seekWaits) setOwnLocation(found.locationMs);
     }
-    std::fill(buffer + filled, buffer + kHalfBufferSamples, std::int16_t(0));
-    // While a loop delay runs the file has been played to its end.
-    setOwnLocation(delayGoesOn ? duration.value() : position_ / rate * 1000.0);
+}
+
+bool VTSoundIn::halfReady() {
+    collectRefills();
+    if (ticket_[std::size_t(half_)] == 0 || !collected_[std::size_t(half_)]) return false;
+    starting_ = false;
+    return true;
 }

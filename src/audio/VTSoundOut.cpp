@@ -39,24 +39,45 @@ void VTSoundOut::closeWriter() {
     writer_.reset();
 }
 
-void VTSoundOut::openOutputFile() {
-    closeWriter();
+VTSoundOut::Recorder::~Recorder() {
+    if (writer_ && stagedSamples_ > 0) writer_->writeFrames(staging_.data(), stagedSamples_ / 2);
+}
+
+VTSoundOut::Recorder VTSoundOut::prepareOutputFile(const char* name) {
+    Recorder prepared;
+    // Even without a file: the buffer takes over from the one a running take hands back.
+    prepared.staging_.assign(2 * std::size_t(kStagingFrames), 0);
+    if (!name || !*name) return prepared;
+    auto writer = std::make_unique<VTWaveOutFile>(name, kFileRate, 2, false);
+    if (!writer->isOpen()) return prepared;
+    prepared.writer_ = std::move(writer);
+    return prepared;
+}
+
+void VTSoundOut::openOutputFile() { installOutputFile(prepareOutputFile(outputFile.text())); }
+
+VTSoundOut::Recorder VTSoundOut::installOutputFile(Recorder prepared) {
+    Recorder replaced;
+    replaced.writer_ = std::move(writer_);
+    // A take still running keeps what it has staged: written when the replaced one goes.
+    replaced.stagedSamples_ = recorderState.value() == kRecording ? stagedSamples_ : 0;
+    if (!prepared.staging_.empty()) {
+        replaced.staging_.swap(staging_);
+        staging_.swap(prepared.staging_);
+    } else if (replaced.stagedSamples_ > 0) {
+        replaced.staging_.assign(staging_.begin(), staging_.begin() + replaced.stagedSamples_);
+    }
+    writer_ = std::move(prepared.writer_);
+    stagedSamples_ = 0;
     sendingPlayback_ = false;
     // A new file starts idle; a record or play request stored with the document or left
     // pending for the old file does not carry over.
     action.setValue(kStop);
     action.clearChanged();
     playPosition.setValue(0.0);
-    fileDuration.setValue(0.0);
-    recorderState.setValue(kNoFile);
-    const char* name = outputFile.text();
-    if (!name || !*name) return;
-    auto writer = std::make_unique<VTWaveOutFile>(name, kFileRate, 2, false);
-    // Not 16-bit stereo at 44100 Hz, not RIFF WAVE or not readable: refused, left as it is.
-    if (!writer->isOpen()) return;
-    writer_ = std::move(writer);
-    fileDuration.setValue(writer_->length() / double(kFileRate) * 1000.0);
-    recorderState.setValue(kIdle);
+    fileDuration.setValue(writer_ ? writer_->length() / double(kFileRate) * 1000.0 : 0.0);
+    recorderState.setValue(writer_ ? kIdle : kNoFile);
+    return replaced;
 }
 
 void VTSoundOut::restoreDefaults() {

@@ -37,8 +37,32 @@ public:
     void readProperties(std::istream& in) override;
     void process() override;
 
-    // Opens the file "OutputFile" names, for recording and playing back. Runs on the user-
-    // interface thread under the signal context's lock.
+    // A recorder's file with its staging buffer, apart from the output: one opened outside
+    // every lock and ready to be swapped in, or the one swapped out, with what its take still
+    // had staged. Its destructor writes that and closes the file, so let it go outside the lock.
+    class Recorder {
+    public:
+        Recorder() = default;
+        Recorder(Recorder&&) = default;
+        Recorder& operator=(Recorder&&) = delete;
+        ~Recorder();
+        bool isOpen() const { return writer_ != nullptr; }
+
+    private:
+        friend class VTSoundOut;
+        std::unique_ptr<VTWaveOutFile> writer_;
+        std::vector<std::int16_t> staging_;
+        std::uint32_t stagedSamples_ = 0;
+    };
+
+    // Any thread but the audio thread, outside every lock: opens the file a name leads to for
+    // recording and playing back. A file that is not 16-bit stereo at 44100 Hz, not RIFF WAVE
+    // or not readable gives a recorder with no file, and is left as it is.
+    static Recorder prepareOutputFile(const char* name);
+    // Under the signal context's lock, never on the audio thread: the prepared recorder (perhaps
+    // without a file) is the output's from now on; gives back the one it replaces.
+    Recorder installOutputFile(Recorder prepared);
+    // Both for the file "OutputFile" names.
     void openOutputFile();
 
     // What the output sends after a block: the played-back file when the block played it back

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -84,6 +85,43 @@ struct BadInput {
     int status;
     const char* message;
 };
+
+// Settings name devices by their place in the list; one stored beyond the end of today's list
+// has gone (a sound card unplugged, a server not running).
+TEST(PlayProgram, AStoredDeviceThatHasGoneIsNamedAndTheFirstListedPlaysInstead) {
+    Sandbox box;
+    // The first device listed is what a first start plays on, and what stands in.
+    std::string first;
+    for (const std::string& line : lines(box.run({"--list-devices"}).out))
+        if (first.empty() && line.rfind("out\t", 0) == 0) first = line.substr(4);
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(box.run({"--play", testTone(), "--seconds", "0.2"}).status, 0);
+    const std::string iniPath = box.configDir() + "/Harlowfen/Vantrel-0.8.ini";
+    std::string ini = ProgramRunner::readText(iniPath);
+    for (const char* key : {"OutDevice0=1", "InDevice0=1"}) {
+        const std::size_t at = ini.find(key);
+        ASSERT_NE(at, std::string::npos) << key;
+        ini.replace(at + std::string(key).size() - 1, 1, "7");
+    }
+    std::ofstream(iniPath, std::ios::binary | std::ios::trunc) << ini;
+
+    const Outcome o = box.run({"--play", testTone(), "--seconds", "0.3"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_THAT(o.err, HasSubstr("the output device stored in the settings (number 7 of the list "
+                                 "then) is not there any more; playing on \"" + first +
+                                 "\" instead"));
+    EXPECT_THAT(o.err, HasSubstr("the input device stored in the settings (number 7"));
+    EXPECT_THAT(o.out, HasSubstr("on \"" + first + "\"")) << "not silently on no device";
+    // The stored choice stays, for when the device comes back.
+    ini = ProgramRunner::readText(iniPath);
+    EXPECT_THAT(ini, HasSubstr("OutDevice0=7"));
+    EXPECT_THAT(ini, HasSubstr("InDevice0=7"));
+
+    // A device named for the run is used without a word about the stored one.
+    const Outcome named = box.run({"--play", testTone(), "--seconds", "0.2", "--device", "Null Output"});
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_THAT(named.err, ::testing::Not(HasSubstr("output device stored")));
+}
 
 class PlayBadInput : public ::testing::TestWithParam<BadInput> {};
 

@@ -375,6 +375,21 @@ TEST_F(EngineTest, OverloadIndicatorAndLoadTextStartClear) {
     EXPECT_EQ(e.CpuLoadText(), "CPU Load: 0.00");
 }
 
+// The status bar's text beside the load: the main output's device, its rate, latency and xruns;
+// nothing while audio is off.
+TEST_F(EngineTest, DeviceStatusNamesTheMainOutputWithItsLatencyAndXruns) {
+    TRealTimeEngine& e = make();
+    e.SetOutDevice(0, kStereoB);
+    addOutput(0, 0.5f);
+    EXPECT_EQ(e.DeviceStatusText(), "");
+    e.WaveStream().SetOutputBufferSize(256 * 4);
+    e.WaveStream().SetOutputBufferCount(2);
+    ASSERT_TRUE(e.StartAudio());
+    EXPECT_EQ(e.DeviceStatusText(), "Stereo B at 44100 Hz: latency 11.6 ms, 0 xruns");
+    StopWhileAdvancing();
+    EXPECT_EQ(e.DeviceStatusText(), "");
+}
+
 // --- the cycle allocates nothing
 
 TEST_F(EngineTest, BufferCycleAllocatesNothing) {

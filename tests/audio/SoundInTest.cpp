@@ -6,9 +6,15 @@
 #include <sstream>
 #include <vector>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 #include "AudioTestFiles.h"
 #include "audio/VTSoundIn.h"
+#include "signal/SGLiveThread.h"
 #include "support/AudioThreadGuard.h"
+#include "wave/VTSoundLoader.h"
 
 namespace {
 
@@ -25,12 +31,34 @@ struct Played {
     std::vector<float> peaksLeft;
 };
 
-Played play(VTSoundIn& in, int blocks) {
+enum class Reader { InPlace, LiveKeepsUp, LiveNoWait };
+
+// One block as the live thread runs it: nothing allocated or freed, no lock, no file opened,
+// read or sought.
+void liveBlock(VTSoundIn& in, float& pl, float& pr) {
+    using vantrel::test::AudioThreadGuard;
+    static const bool countsLocks = AudioThreadGuard::countsLocks();
+    SGLiveThread::Scope live;
+    AudioThreadGuard guard;
+    in.blockInputStep(nullptr, 0, 2, pl, pr);
+    EXPECT_EQ(guard.allocations(), 0);
+    EXPECT_EQ(guard.frees(), 0);
+    EXPECT_EQ(guard.fileOpens(), 0);
+    EXPECT_EQ(guard.fileReads(), 0);
+    if (countsLocks) EXPECT_EQ(guard.locks(), 0);
+}
+
+Played play(VTSoundIn& in, int blocks, Reader reader = Reader::InPlace) {
     Played p;
     for (int b = 0; b < blocks; ++b) {
         bool wasActive = in.active.value();
         float pl = -1.0f, pr = -1.0f;
-        in.blockInputStep(nullptr, 0, 2, pl, pr);
+        if (reader == Reader::InPlace) {
+            in.blockInputStep(nullptr, 0, 2, pl, pr);
+        } else {
+            if (reader == Reader::LiveKeepsUp) VTSoundLoader::instance().waitForAll();
+            liveBlock(in, pl, pr);
+        }
         p.peaksLeft.push_back(pl);
         for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
             p.left.push_back(in.outletSignal(0)[i]);
@@ -326,6 +354,192 @@ TEST_F(SoundInFile, PlaybackAndItsHalfBufferReadsAllocateNothing) {
     EXPECT_NO_AUDIO_ALLOCATION(for (int b = 0; b < 1200; ++b)
                                    in.blockInputStep(nullptr, 0, 2, pl, pr));
     EXPECT_FALSE(in.active.value()) << "played to the end";
+}
+
+// Holds the sound loader's thread for as long as the test wants: every reader waits behind it.
+class StalledLoader final : public VTSoundLoader::Job {
+public:
+    StalledLoader() {
+        VTSoundLoader::instance().add(*this);
+        VTSoundLoader::instance().wake();
+        std::unique_lock<std::mutex> hold(mutex_);
+        changed_.wait(hold, [this] { return entered_; });
+    }
+    ~StalledLoader() override {
+        release();
+        VTSoundLoader::instance().remove(*this);
+    }
+    void release() {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+protected:
+    void serve() override {
+        std::unique_lock<std::mutex> hold(mutex_);
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait(hold, [this] { return released_; });
+    }
+    bool served() const override { return true; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool released_ = false;
+};
+
+// Playing live the file is read on the loader's thread; as long as it keeps up, every sample is
+// heard exactly where it is heard off-line, loops, delays, seeks and the end included.
+TEST_F(SoundInFile, LivePlayHearsEverySampleWhereOffLinePlayHearsItWhileTheReaderKeepsUp) {
+    struct Case {
+        const char* what;
+        std::uint16_t channels;
+        std::uint32_t frames;
+        bool loop;
+        double loopDelay;
+        bool autoRewind;
+        double seekAt20;  // a "Location" the user sets at block 20, or < 0
+        int blocks;
+    };
+    const Case cases[] = {
+        {"mono, once", 1, 70000, false, 0.0, false, -1.0, 300},
+        {"stereo loop with a delay", 2, 30000, true, 100.0, false, -1.0, 500},
+        {"a seek while playing", 1, 4 * 44100, false, 0.0, false, 1500.0, 700},
+        {"auto-rewind", 2, 20000, false, 0.0, true, -1.0, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open("reference.wav", 44100, c.channels, c.frames);
+        VTSoundIn live;
+        live.useADC.setValue(false);
+        live.inputFile.setValue(path.c_str());
+        live.openInputFile();
+        Played heard[2];
+        VTSoundIn* inputs[2] = {&in, &live};
+        for (int k = 0; k < 2; ++k) {
+            VTSoundIn& i = *inputs[k];
+            i.loop.setValue(c.loop);
+            i.loopDelay.setValue(c.loopDelay);
+            i.autoRewind.setValue(c.autoRewind);
+            i.active.setValue(true);
+            const Reader reader = k == 0 ? Reader::InPlace : Reader::LiveKeepsUp;
+            heard[k] = play(i, 20, reader);
+            if (c.seekAt20 >= 0.0) i.location.setValue(c.seekAt20);
+            Played rest = play(i, c.blocks - 20, reader);
+            heard[k].left.insert(heard[k].left.end(), rest.left.begin(), rest.left.end());
+            heard[k].right.insert(heard[k].right.end(), rest.right.begin(), rest.right.end());
+            if (heard[k].stoppedInBlock < 0 && rest.stoppedInBlock >= 0)
+                heard[k].stoppedInBlock = 20 + rest.stoppedInBlock;
+        }
+        // Live, the start is a request to the reader: heard from the next block on.
+        const std::size_t n = heard[0].left.size() - SGBlockSize;
+        for (std::size_t f = 0; f < SGBlockSize; ++f) ASSERT_EQ(heard[1].left[f], 0.0f) << f;
+        for (std::size_t f = 0; f < n; ++f) {
+            ASSERT_EQ(heard[1].left[f + SGBlockSize], heard[0].left[f]) << f;
+            ASSERT_EQ(heard[1].right[f + SGBlockSize], heard[0].right[f]) << f;
+        }
+        if (heard[0].stoppedInBlock >= 0)
+            EXPECT_EQ(heard[1].stoppedInBlock, heard[0].stoppedInBlock + 1);
+        else
+            EXPECT_EQ(heard[1].stoppedInBlock, -1);
+        EXPECT_EQ(live.framesMissed(), 0u);
+        EXPECT_NE(heard[0].left[1000], 0.0f) << "the file is heard at all";
+    }
+}
+
+// A file chosen while playing live is opened off the audio thread and handed over ready; the
+// audio thread then plays it from its first frame without touching the disk.
+TEST_F(SoundInFile, AFileChangedWhileLiveIsPlayedWithoutTheAudioThreadReadingIt) {
+    open("first.wav", 44100, 2, 3 * 44100);
+    in.active.setValue(true);
+    play(in, 100, Reader::LiveKeepsUp);
+    EXPECT_TRUE(in.active.value());
+
+    const std::string second = dir.path("second.wav");
+    std::vector<std::int16_t> other = patternSamples(20000, 1);
+    for (std::int16_t& s : other) s = std::int16_t(-s / 2);
+    writeWav(second, 44100, 1, 16, other);
+    VTSoundInReader::OpenedFile opened = VTSoundIn::prepareInputFile(second.c_str());
+    ASSERT_TRUE(opened.file);
+    {
+        // What the editor does under the signal context's lock: no file opened, read or closed.
+        vantrel::test::AudioThreadGuard guard;
+        in.inputFile.setValue(second.c_str());
+        in.installInputFile(std::move(opened));
+        EXPECT_EQ(guard.fileOpens(), 0);
+        EXPECT_EQ(guard.fileReads(), 0);
+        EXPECT_EQ(guard.frees(), 0) << "the old file is closed on the reader's thread";
+    }
+    EXPECT_TRUE(in.fileIsGood.value());
+    EXPECT_FALSE(in.active.value()) << "a new file is ready, not playing";
+    EXPECT_DOUBLE_EQ(in.duration.value(), 20000 / 44.1);
+    Played p = play(in, 2, Reader::LiveKeepsUp);
+    EXPECT_EQ(p.left[7], 0.0f);
+
+    in.active.setValue(true);
+    p = play(in, 100, Reader::LiveKeepsUp);
+    const std::uint32_t start = SGBlockSize;  // the block that asked for the start is silent
+    EXPECT_EQ(p.left[start - 1], 0.0f);
+    for (std::uint32_t f = 0; f < 20000; ++f)
+        ASSERT_EQ(p.left[start + f], asFloat(other[f])) << f;
+    EXPECT_EQ(p.left[start + 20000], 0.0f);
+    EXPECT_EQ(p.stoppedInBlock, (start + 19999) / 256);
+    EXPECT_EQ(in.framesMissed(), 0u);
+}
+
+// A reader that falls behind costs silence, counted, and never a wait on the audio thread:
+// what it has not read yet is heard once it has.
+TEST_F(SoundInFile, AReaderBehindTheAudioThreadCostsCountedSilenceNeverAWait) {
+    // Mono, 3 s: the two half-buffers read at the start hold the first 2 s.
+    open("late.wav", 44100, 1, 3 * 44100);
+    in.active.setValue(true);
+    play(in, 1, Reader::LiveKeepsUp);  // the start's block: silent, and no fault
+    const std::uint32_t heldFrames = 2 * 44100;
+    Played p;
+    {
+        StalledLoader stalled;
+        p = play(in, int(heldFrames / SGBlockSize) + 4, Reader::LiveNoWait);
+        EXPECT_EQ(p.left[heldFrames - 1], asFloat(patternSample(heldFrames - 1, 0)));
+        for (std::size_t f = heldFrames; f < p.left.size(); ++f) ASSERT_EQ(p.left[f], 0.0f) << f;
+        EXPECT_EQ(in.framesMissed(), p.left.size() - heldFrames);
+        EXPECT_TRUE(in.active.value());
+    }
+    const std::uint64_t missed = in.framesMissed();
+    EXPECT_GT(missed, 3u * SGBlockSize);
+    p = play(in, 4, Reader::LiveKeepsUp);
+    EXPECT_EQ(p.left[0], asFloat(patternSample(heldFrames, 0))) << "nothing read is lost";
+    EXPECT_EQ(p.left[700], asFloat(patternSample(heldFrames + 700, 0)));
+    EXPECT_EQ(in.framesMissed(), missed);
+}
+
+// Off-line play after live play goes on from exactly where the reader stands, however far
+// behind it was: an export right after playing is exact.
+TEST_F(SoundInFile, OffLinePlayAfterLivePlayWaitsForTheReader) {
+    open("handover.wav", 44100, 1, 2 * 44100);
+    VTSoundIn reference;
+    reference.useADC.setValue(false);
+    reference.inputFile.setValue(path.c_str());
+    reference.openInputFile();
+    reference.active.setValue(true);
+    Played expected = play(reference, 400);
+    {
+        StalledLoader stalled;
+        in.active.setValue(true);
+        play(in, 1, Reader::LiveNoWait);
+        in.active.setValue(false);
+        play(in, 1, Reader::LiveNoWait);
+        stalled.release();
+        in.autoRewind.setValue(true);
+        in.active.setValue(true);
+        Played p = play(in, 400);
+        ASSERT_EQ(p.left, expected.left);
+        EXPECT_EQ(p.stoppedInBlock, expected.stoppedInBlock);
+    }
 }
 
 }  // namespace

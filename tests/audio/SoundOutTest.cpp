@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -275,6 +276,46 @@ TEST_F(Recorder, ReleasingTheSlotMidTakeKeepsEveryRecordedFrame) {
     EXPECT_EQ(w.dataSize / 4, 70u * 256) << "the header is complete and nothing staged is lost";
     EXPECT_EQ(w.riffSize, w.fileSize - 8);
     EXPECT_EQ(out->recorderState.value(), VTSoundOut::kNoFile);
+}
+
+// Choosing another file mid-take: the new file is opened before, and the take's file finished
+// after, the short time the output is swapped under the lock; no frame of the take is lost.
+TEST_F(Recorder, AFileChosenMidTakeIsSwappedInReadyAndTheTakeIsFinishedOutsideTheSwap) {
+    std::string first = dir.path("first.wav"), second = dir.path("second.wav");
+    choose(first);
+    out->action.setValue(VTSoundOut::kRecord);
+    run(70);  // one staging buffer written, 6 blocks staged
+    VTSoundOut::Recorder prepared = VTSoundOut::prepareOutputFile(second.c_str());
+    ASSERT_TRUE(prepared.isOpen());
+    {
+        std::optional<VTSoundOut::Recorder> replaced;
+        out->outputFile.setValue(second.c_str());
+        {
+            vantrel::test::AudioThreadGuard guard;
+            replaced.emplace(out->installOutputFile(std::move(prepared)));
+            EXPECT_EQ(guard.fileOpens(), 0);
+            EXPECT_EQ(guard.fileReads(), 0);
+            EXPECT_EQ(guard.allocations(), 0);
+        }
+        EXPECT_EQ(out->recorderState.value(), VTSoundOut::kIdle);
+    }
+    AudioTestFiles::WavContents w = readWav(first);
+    EXPECT_EQ(w.dataSize / 4, 70u * 256) << "written once the replaced recorder is let go";
+    EXPECT_EQ(w.riffSize, w.fileSize - 8);
+    out->action.setValue(VTSoundOut::kRecord);
+    run(3);
+    out->action.setValue(VTSoundOut::kStop);
+    run(1);
+    EXPECT_EQ(readWav(second).dataSize / 4, 3u * 256) << "the new file records from nothing";
+
+    // A name that gives no file still hands the old file back to be finished outside.
+    VTSoundOut::Recorder none = VTSoundOut::prepareOutputFile(dir.path("no/such/dir.wav").c_str());
+    EXPECT_FALSE(none.isOpen());
+    out->action.setValue(VTSoundOut::kRecord);
+    run(2);
+    { VTSoundOut::Recorder replaced = out->installOutputFile(std::move(none)); }
+    EXPECT_EQ(out->recorderState.value(), VTSoundOut::kNoFile);
+    EXPECT_EQ(readWav(second).dataSize / 4, 5u * 256);
 }
 
 TEST_F(Recorder, PlayBackAskedForWhileRecordingWritesTheTakeOutFirst) {

@@ -55,6 +55,7 @@ struct Rig {
         EXPECT_EQ(guard.allocations(), 0);
         EXPECT_EQ(guard.frees(), 0);
         EXPECT_EQ(guard.fileOpens(), 0);
+        EXPECT_EQ(guard.fileReads(), 0);
         if (countsLocks) EXPECT_EQ(guard.locks(), 0);
     }
 };

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ProcessorFixtures.h"
+#include "library/mixers/VTCrossfader.h"
 #include "library/mixers/VTMonoMixer.h"
 #include "library/mixers/VTPanPotMixer.h"
 #include "library/mixers/VTStereoMixer.h"
@@ -328,6 +330,63 @@ TEST(Mixers, ProcessAllocatesNothing) {
     pan.masterGain.setValue(0.5);
     EXPECT_NO_AUDIO_ALLOCATION(mono.process(); stereo.process(); pan.process());
     EXPECT_NO_AUDIO_ALLOCATION(mono.process(); stereo.process(); pan.process());
+}
+
+// Values a document can hold (the editors offer 0 ... 1) in every property of every mixer: the
+// property keeps its value, and what the mixer computes from it stays finite, so no outlet of
+// any block carries NaN or infinity even before the context's own check. A value followed by an
+// ordinary one checks the ramp from where the hostile one left it.
+TEST(Mixers, HostileValuesAreKeptAndEveryOutletStaysFinite) {
+    const double hostile[] = {std::nan(""), INFINITY, -INFINITY, 1e308, -1e308,
+                              0.0,          -1.0,     2147483647.0};
+    struct Kind {
+        const char* name;
+        std::unique_ptr<SGSignalProcessor> (*make)();
+    };
+    const Kind kinds[] = {
+        {"M2Mixer", [] { return std::unique_ptr<SGSignalProcessor>(new VTM2Mixer); }},
+        {"M12Mixer", [] { return std::unique_ptr<SGSignalProcessor>(new VTM12Mixer); }},
+        {"S2Mixer", [] { return std::unique_ptr<SGSignalProcessor>(new VTS2Mixer); }},
+        {"S12Mixer", [] { return std::unique_ptr<SGSignalProcessor>(new VTS12Mixer); }},
+        {"P2Mixer", [] { return std::unique_ptr<SGSignalProcessor>(new VTP2Mixer); }},
+        {"P12Mixer", [] { return std::unique_ptr<SGSignalProcessor>(new VTP12Mixer); }},
+        {"Crossfader", [] { return std::unique_ptr<SGSignalProcessor>(new VTCrossfader); }},
+    };
+    const SGSignal in = testBlock(5);
+    for (const Kind& kind : kinds) {
+        const int count = kind.make()->propertyTable().count();
+        for (int k = 0; k < count; ++k) {
+            for (double v : hostile) {
+                auto p = kind.make();
+                SGPropertyTable& table = p->propertyTable();
+                const std::string name = table.info(k).name;
+                SCOPED_TRACE(std::string(kind.name) + " " + name + " = " + std::to_string(v));
+                for (int i = 0; i < p->inletCount(); ++i) plug(*p, i, in);
+                // Everything audible: gains at unity, positions in the middle.
+                for (int j = 0; j < count; ++j) {
+                    const std::string other = table.info(j).name;
+                    const bool position = other.rfind("Pan", 0) == 0 || other == "Fade";
+                    static_cast<SGDoubleProperty&>(table.property(j)).setValue(position ? 0.5 : 1.0);
+                }
+                auto& property = static_cast<SGDoubleProperty&>(table.property(k));
+                property.setValue(v);
+                for (int b = 0; b < 5; ++b) {
+                    if (b == 3) property.setValue(0.5);
+                    p->process();
+                    for (int o = 0; o < p->outletCount(); ++o)
+                        for (std::uint32_t i = 0; i < SGBlockSize; ++i)
+                            ASSERT_TRUE(std::isfinite(p->outletSignal(o)[i]))
+                                << "block " << b << " outlet " << o << " sample " << i;
+                    if (b == 2) {
+                        if (std::isnan(v))
+                            EXPECT_TRUE(std::isnan(property.value()));
+                        else
+                            EXPECT_EQ(property.value(), v) << "the property keeps its value";
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

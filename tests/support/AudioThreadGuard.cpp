@@ -16,6 +16,7 @@ thread_local long allocationCount = 0;
 thread_local long freeCount = 0;
 thread_local long lockCount = 0;
 thread_local long fileOpenCount = 0;
+thread_local long fileReadCount = 0;
 
 void* countedAlloc(std::size_t size) {
     if (armed) ++allocationCount;
@@ -63,8 +64,30 @@ OpenFn realFopen64() {
     return fn;
 }
 
+using ReadFn = std::size_t (*)(void*, std::size_t, std::size_t, FILE*);
+
+ReadFn realFread() {
+    static ReadFn fn = reinterpret_cast<ReadFn>(dlsym(RTLD_NEXT, "fread"));
+    return fn;
+}
+
+using SeekFn = int (*)(FILE*, off_t, int);
+
+SeekFn realFseeko() {
+    static SeekFn fn = reinterpret_cast<SeekFn>(dlsym(RTLD_NEXT, "fseeko"));
+    return fn;
+}
+
+using Seek64Fn = int (*)(FILE*, off64_t, int);
+
+Seek64Fn realFseeko64() {
+    static Seek64Fn fn = reinterpret_cast<Seek64Fn>(dlsym(RTLD_NEXT, "fseeko64"));
+    return fn;
+}
+
 // Resolve them before any test arms a guard, so the look-up never runs inside a measured block.
-const bool resolvedEarly = realLock() && realTryLock() && realFopen() && realFopen64();
+const bool resolvedEarly = realLock() && realTryLock() && realFopen() && realFopen64() &&
+                           realFread() && realFseeko() && realFseeko64();
 
 }  // namespace
 
@@ -86,6 +109,21 @@ extern "C" FILE* fopen(const char* path, const char* mode) {
 extern "C" FILE* fopen64(const char* path, const char* mode) {
     if (armed) ++fileOpenCount;
     return realFopen64()(path, mode);
+}
+
+extern "C" std::size_t fread(void* buffer, std::size_t size, std::size_t n, FILE* stream) {
+    if (armed) ++fileReadCount;
+    return realFread()(buffer, size, n, stream);
+}
+
+extern "C" int fseeko(FILE* stream, off_t offset, int whence) {
+    if (armed) ++fileReadCount;
+    return realFseeko()(stream, offset, whence);
+}
+
+extern "C" int fseeko64(FILE* stream, off64_t offset, int whence) {
+    if (armed) ++fileReadCount;
+    return realFseeko64()(stream, offset, whence);
 }
 
 void* operator new(std::size_t size) { return countedAlloc(size); }
@@ -113,7 +151,8 @@ AudioThreadGuard::AudioThreadGuard()
     : startAllocations_(allocationCount),
       startFrees_(freeCount),
       startLocks_(lockCount),
-      startFileOpens_(fileOpenCount) {
+      startFileOpens_(fileOpenCount),
+      startFileReads_(fileReadCount) {
     ++armed;
 }
 
@@ -123,6 +162,7 @@ long AudioThreadGuard::allocations() const { return allocationCount - startAlloc
 long AudioThreadGuard::frees() const { return freeCount - startFrees_; }
 long AudioThreadGuard::locks() const { return lockCount - startLocks_; }
 long AudioThreadGuard::fileOpens() const { return fileOpenCount - startFileOpens_; }
+long AudioThreadGuard::fileReads() const { return fileReadCount - startFileReads_; }
 
 bool AudioThreadGuard::countsLocks() {
     (void)resolvedEarly;

@@ -1,9 +1,9 @@
 #pragma once
 
 // Watches what the current thread does while audio blocks run: every allocation, every free,
-// every mutex lock and every file opened (through the C library's fopen, which every file
-// reader of the program goes through) on this thread between construction and destruction is
-// counted.
+// every mutex lock, every file opened (through the C library's fopen, which every file reader
+// of the program goes through) and every read or seek in one (fread, fseeko) on this thread
+// between construction and destruction is counted.
 //
 //   {
 //       AudioThreadGuard guard;
@@ -26,6 +26,7 @@ public:
     long frees() const;
     long locks() const;
     long fileOpens() const;
+    long fileReads() const;
 
     // True when lock counting works in this build (the lock hook cannot see every lock under
     // every sanitizer runtime, so tests that count locks ask first).
@@ -36,6 +37,7 @@ private:
     long startFrees_;
     long startLocks_;
     long startFileOpens_;
+    long startFileReads_;
 };
 
 }  // namespace vantrel::test

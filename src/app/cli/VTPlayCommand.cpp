@@ -52,6 +52,9 @@ struct StoredChoices {
             in[i] = engine.InDevice(i);
             out[i] = engine.OutDevice(i);
         }
+        // A device that has gone stays the stored choice, for when it comes back.
+        if (engine.VanishedInDevice() >= 0) in[0] = engine.VanishedInDevice();
+        if (engine.VanishedOutDevice() >= 0) out[0] = engine.VanishedOutDevice();
     }
     void putBack(TRealTimeEngine& engine) const {
         for (int i = 0; i < TRealTimeEngine::kLogicalCount; ++i) {
@@ -125,7 +128,31 @@ bool VTPlayCommand::choose(TRealTimeEngine& engine, bool output, const std::stri
     return true;
 }
 
+// A stored device that is no longer there would leave the run silent without a word: this run
+// uses the first device listed, as a first start does, and says so.
+void VTPlayCommand::replaceVanished(TRealTimeEngine& engine, bool output) {
+    const int vanished = output ? engine.VanishedOutDevice() : engine.VanishedInDevice();
+    const std::string& wanted = output ? request_.outputDevice : request_.inputDevice;
+    if (vanished < 0 || !wanted.empty()) return;
+    KDWaveStream& stream = engine.WaveStream();
+    const auto& names = output ? stream.OutputDeviceNames() : stream.InputDeviceNames();
+    const char* kind = output ? "output" : "input";
+    std::string instead = "no " + std::string(kind) + " device";
+    if (names.size() > 1) {
+        instead = "\"" + names[1] + "\"";
+        if (output)
+            engine.SetOutDevice(0, 1);
+        else
+            engine.SetInDevice(0, 1);
+    }
+    fail(std::string("the ") + kind + " device stored in the settings (number " +
+         std::to_string(vanished) + " of the list then) is not there any more; playing on " +
+         instead + " instead");
+}
+
 bool VTPlayCommand::chooseDevices(TRealTimeEngine& engine) {
+    replaceVanished(engine, true);
+    replaceVanished(engine, false);
     if (request_.outputDevice.empty() && request_.inputDevice.empty()) return true;
     listing_ = deviceLines(engine.WaveStream(), engine.MidiInputs().controllersIn().deviceNames());
     if (!request_.outputDevice.empty() && !choose(engine, true, request_.outputDevice)) return false;

@@ -40,6 +40,7 @@ public:
 
 private:
     bool chooseDevices(TRealTimeEngine& engine);
+    void replaceVanished(TRealTimeEngine& engine, bool output);
     bool choose(TRealTimeEngine& engine, bool output, const std::string& name);
     int play(TRealTimeEngine& engine, VTDocument& document);
     void fail(const std::string& message) const;

@@ -109,10 +109,12 @@ void TSoundInForm::OpenClick() {
     const std::optional<std::string> chosen =
         VTSoundFileChooser::choose(this, current ? current : "");
     if (!chosen) return;
+    // Opened while the sound plays on; the reader closes the file it replaces.
+    VTSoundInReader::OpenedFile opened = VTSoundIn::prepareInputFile(chosen->c_str());
     {
         VTSignalLock lock(input_->context());
         input_->inputFile.setValue(chosen->c_str());
-        input_->openInputFile();
+        input_->installInputFile(std::move(opened));
     }
     showPlaying(false);
     showFile();

@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <cmath>
+#include <optional>
 
 #include "audio/VTSoundOut.h"
 #include "contraptions/VTContraption.h"
@@ -157,11 +158,15 @@ void TSoundOutForm::OpenClick() {
     const std::optional<std::string> chosen =
         VTSoundFileChooser::chooseOutput(this, current ? current : "");
     if (!chosen) return;
+    // The file is opened, and the one it replaces finished, while the sound plays on.
+    VTSoundOut::Recorder prepared = VTSoundOut::prepareOutputFile(chosen->c_str());
+    std::optional<VTSoundOut::Recorder> replaced;
     {
         VTSignalLock lock(output_->context());
         output_->outputFile.setValue(chosen->c_str());
-        output_->openOutputFile();
+        replaced.emplace(output_->installOutputFile(std::move(prepared)));
     }
+    replaced.reset();
     showState();
     userEdited();
 }

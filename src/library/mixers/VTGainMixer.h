@@ -6,11 +6,12 @@
 #include "params/SGDoubleProperty.h"
 #include "params/SGSignalProcessor.h"
 #include "params/SGStaticPropertyTable.h"
+#include "signal/SGStableValues.h"
 
 // What the mono and the stereo mixers share: a master gain, one gain per channel and a ramp per
 // channel that glides each new product of channel gain and master gain across one block. The
 // properties are "MasterGain", then "Gain_0" ... "Gain_"N-1, all 0 ... 1 and 0 when new, so a
-// new mixer is silent.
+// new mixer is silent. Whatever values they are given, the products stay finite.
 class VTGainMixer : public SGSignalProcessor {
 public:
     static constexpr int kMaxChannels = 12;
@@ -31,7 +32,8 @@ protected:
     // Gives the ramp of a channel its new target when its gain or the master gain changed.
     void retarget(int channel, bool masterChanged) {
         if (gains[channel].testAndClearChanged() || masterChanged)
-            ramps_[channel].setTarget(gains[channel].value() * masterGain.value(), SGBlockSize);
+            ramps_[channel].setTarget(SGStable::gain(gains[channel].value() * masterGain.value()),
+                                      SGBlockSize);
     }
     SGVInterp& rampOf(int channel) { return ramps_[channel]; }
 

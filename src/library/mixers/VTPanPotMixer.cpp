@@ -2,6 +2,7 @@
 
 #include "library/VTInlets.h"
 #include "params/SGPropertyUnits.h"
+#include "signal/SGStableValues.h"
 
 VTPanPotMixer::VTPanPotMixer(int channels) : SGSignalProcessor(channels, 2), channels_(channels) {
     for (SGDoubleProperty& p : pans) p.setValue(0.5);
@@ -26,7 +27,7 @@ void VTPanPotMixer::retarget(int k, bool masterChanged) {
     const bool gainChanged = gains[k].testAndClearChanged();
     const bool panChanged = !gainChanged && pans[k].testAndClearChanged();
     if (!gainChanged && !panChanged && !masterChanged) return;
-    const double g = gains[k].value() * masterGain.value();
+    const double g = SGStable::gain(gains[k].value() * masterGain.value());
     const double p = pans[k].value();
     leftRamps_[k].setTarget(pan(p) * g, SGBlockSize);
     rightRamps_[k].setTarget(pan(1.0 - p) * g, SGBlockSize);

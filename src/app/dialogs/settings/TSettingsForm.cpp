@@ -23,7 +23,6 @@
 #include "audio/TRealTimeEngine.h"
 #include "platform/VTHelpViewer.h"
 #include "platform/VTMessageBox.h"
-#include "signal/SGDynSigContext.h"
 #include "signal/SGWorkerPool.h"
 #include "wave/SharedSoundFilePaths.h"
 
@@ -252,16 +251,14 @@ void TSettingsForm::StartAudioAgain() {
     }
 }
 
-// File-playing contraptions resolve names through the list while they process, under the
-// signal context's lock; replacing it under the same lock keeps them from reading it half-made.
+// The audio thread never reads the list: file-playing contraptions resolve names on the sound
+// loader's thread while playing live, and in their processing call only off-line. The list
+// guards itself against a reader meanwhile, so the sound plays on while it is replaced.
 void TSettingsForm::ReplaceSearchPaths() {
     std::vector<std::string> list;
     for (int i = 0; i < directories_->count(); ++i)
         list.push_back(directories_->item(i)->text().toStdString());
-    SGDynSigContext* context = engine_.SignalContext();
-    if (context) context->lock();
     sharedSoundFilePaths().setSearchPaths(list);
-    if (context) context->unlock();
 }
 
 void TSettingsForm::AddDirectory() {
