@@ -6,6 +6,7 @@
 
 #include "contraptions/VTContraptionFactory.h"
 #include "contraptions/VTContraptionMaker.h"
+#include "params/SGSoundFileProperty.h"
 #include "params/SGTextIO.h"
 #include "platform/KDTextClipboard.h"
 
@@ -194,6 +195,29 @@ void VTContraption::pastePreset(int k) {
     int expected = k;
     currentPreset_.compare_exchange_strong(expected, -1, std::memory_order_relaxed);
     VTContraptionFactory::instance().notifyModified();
+}
+
+namespace {
+
+void rewriteName(SGProperty& property,
+                 const std::function<std::string(const std::string&)>& rewrite) {
+    auto* name = dynamic_cast<SGCStringProperty*>(&property);
+    if (!name || !name->text() || !*name->text()) return;
+    name->setValue(rewrite(name->text()).c_str());
+}
+
+}  // namespace
+
+void VTContraption::rewriteSoundFileNames(
+    const std::function<std::string(const std::string&)>& rewrite) {
+    SGPropertyTable& table = processor_->propertyTable();
+    for (int i = 0; i < table.count(); ++i) {
+        if (!dynamic_cast<SGSoundFileProperty*>(&table.property(i))) continue;
+        rewriteName(table.property(i), rewrite);
+        SlotChange change(presetGate_);
+        for (int k = 0; k < kPresetCount; ++k)
+            if (preset(k).isSet()) rewriteName(preset(k).value(i), rewrite);
+    }
 }
 
 void VTContraption::writeEntry(std::ostream& out) const {

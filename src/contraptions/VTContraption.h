@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -116,6 +117,11 @@ public:
     // "preset:" and with the maker's name at offset 8 (the name only needs to begin there).
     static bool isPresetText(std::string_view text, std::string_view makerName);
     static constexpr std::size_t kPresetTestLength = 62;
+
+    // Replaces every sound-file name the contraption keeps, in its parameters and in its preset
+    // slots, by what `rewrite` makes of it (a document saved into another folder), without
+    // marking the document: the names still lead to the same files.
+    void rewriteSoundFileNames(const std::function<std::string(const std::string&)>& rewrite);
 
     // The contraption's part of a document line (without the leading tab and the line end).
     void writeEntry(std::ostream& out) const;

@@ -15,6 +15,7 @@ bool KDDocument::AskToSave() {
 void KDDocument::SetPath(std::optional<std::string> path) {
     path_ = std::move(path);
     title_.reset();
+    PathChanged();
 }
 
 bool KDDocument::New() {

@@ -57,6 +57,10 @@ public:
     // The title a path gives (directory separators "/" and "\" alike).
     static std::string TitleOf(const std::string& path);
 
+protected:
+    // Told after the document took another path or became untitled.
+    virtual void PathChanged() {}
+
 private:
     // When modified, asks whether to save; false when the command must stop (Cancel, or the
     // save failed or was cancelled).

@@ -5,8 +5,10 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
+#include <utility>
 
 #include "contraptions/VTContraption.h"
 #include "contraptions/VTContraptionFactory.h"
@@ -23,6 +25,7 @@
 #include "document/VTVersion05Converter.h"
 #include "params/SGTextIO.h"
 #include "platform/VTMessageBox.h"
+#include "wave/SharedSoundFilePaths.h"
 
 namespace {
 
@@ -274,11 +277,53 @@ void VTDocument::WriteControllers(std::ostream& out) const {
     }
 }
 
+std::string VTDocument::FolderOf(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    if (ec) absolute = path;
+    return absolute.lexically_normal().parent_path().string();
+}
+
+void VTDocument::PathChanged() {
+    sharedSoundFilePaths().setDocumentFolder(GetPath() ? FolderOf(*GetPath()) : std::string());
+}
+
+VTDocument::RenamedSoundFiles VTDocument::RebaseSoundFiles(const std::string& folder) {
+    SoundFilePaths& paths = sharedSoundFilePaths();
+    RenamedSoundFiles renamed;
+    for (int i = 0; i < factory().contraptionCount(); ++i) {
+        VTContraption& c = factory().contraption(i);
+        std::map<std::string, std::string> names;
+        c.rewriteSoundFileNames([&](const std::string& name) {
+            std::string rebased = paths.rebasedSoundFileName(name, folder);
+            if (rebased != name) names[rebased] = name;
+            return rebased;
+        });
+        if (!names.empty()) renamed.emplace_back(&c, std::move(names));
+    }
+    return renamed;
+}
+
+void VTDocument::RestoreSoundFiles(const RenamedSoundFiles& renamed) {
+    for (const auto& [c, names] : renamed)
+        c->rewriteSoundFileNames([&names = names](const std::string& name) {
+            auto it = names.find(name);
+            return it == names.end() ? name : it->second;
+        });
+}
+
 bool VTDocument::WriteFile(const std::string& path) {
+    // Saved into another folder, the sounds found now must still be found from there.
+    const std::string folder = FolderOf(path);
+    const RenamedSoundFiles renamed = RebaseSoundFiles(folder);
     if (!KDAtomicFile::write(path, WriteText())) {
+        RestoreSoundFiles(renamed);
         showMessage(VTDocumentMessages::kSaveFailed, VTDocumentMessages::kCaption);
         return false;
     }
+    sharedSoundFilePaths().setDocumentFolder(folder);
+    // The new names are no edit of the user's: the next recorded change starts from them.
+    for (const auto& [c, names] : renamed) edits_.TakeBaseline(*c);
     edits_.History().markClean();
     return true;
 }
@@ -348,6 +393,8 @@ bool VTDocument::ReadFile(const std::string& path, bool& changed) {
     if (refuseHeader(kind)) return false;
 
     changed = true;
+    // Before the contraptions are read: their sound files load from the document's folder.
+    sharedSoundFilePaths().setDocumentFolder(FolderOf(path));
     if (ReadBody(*in)) return true;
     // What was read stays; the user learns the file is damaged.
     showMessage(VTDocumentMessages::kOpenFailed, VTDocumentMessages::kCaption);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <istream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 #include <string_view>
 
@@ -119,8 +121,21 @@ public:
     // write marks its present step as the saved one.
     VTPatchEdits& Edits() { return edits_; }
 
+    // The absolute folder of a document file: where its short sound-file names are looked up
+    // first once it has been read from there or written there.
+    static std::string FolderOf(const std::string& path);
+
+protected:
+    void PathChanged() override;
+
 private:
     VTDocument(std::unique_ptr<VTDocAppData> appData, std::unique_ptr<KDDocumentDialogs> dialogs);
+    // Each contraption whose sound-file names changed, with every new name's old one.
+    using RenamedSoundFiles =
+        std::vector<std::pair<VTContraption*, std::map<std::string, std::string>>>;
+    // Rewrites the names that would not find their files from `folder` (a write there).
+    RenamedSoundFiles RebaseSoundFiles(const std::string& folder);
+    static void RestoreSoundFiles(const RenamedSoundFiles& renamed);
     void DestroyAllContraptions();
     // Puts a built contraption's processor into the graph.
     void Link(VTContraption& contraption);

@@ -424,6 +424,7 @@ void TContraptionForm::watchGesture(QEvent::Type type, const QObject* control) {
             break;
         case QEvent::KeyPress:
         case QEvent::Wheel:
+        case QEvent::Drop:
             edits->SetControl(control);
             edits->TakeBaseline(contraption_);
             break;

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "editors/TContraptionForm.h"
+#include "editors/VTFileDrop.h"
 #include "editors/VTPropertyControlBinding.h"
 #include "editors/VTSoundFileChooser.h"
 #include "params/SGCStringProperty.h"
@@ -28,10 +29,18 @@ VTFilePanel::VTFilePanel(TContraptionForm& form, QWidget* parent, const char* pr
     setFixedSize(260, 24);
     QObject::connect(button_, &QPushButton::clicked, this, [this] { chooseFile(); });
     file_ = &form_.bindNotify([this] { show(); }, property).property;
+    for (QWidget* target : {static_cast<QWidget*>(button_), static_cast<QWidget*>(panel_)})
+        VTFileDrop::install(*target, ".wav", [this](const std::string& path) { takeFile(path); });
 }
 
 void VTFilePanel::chooseFile() {
     if (!VTSoundFileChooser::chooseInto(&form_, *file_)) return;
+    show();
+    form_.userEdited();
+}
+
+void VTFilePanel::takeFile(const std::string& path) {
+    if (!VTSoundFileChooser::storeInto(*file_, path)) return;
     show();
     form_.userEdited();
 }

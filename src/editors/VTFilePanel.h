@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <string>
 
 class QLabel;
 class QPushButton;
@@ -9,7 +10,8 @@ class TContraptionForm;
 
 // A file button and the panel beside it that shows a contraption's sound file ("File"): the
 // button asks for a wave file and stores its short name; the panel shows the stored name, with
-// " !" when the file cannot be found, whenever "File" is refreshed.
+// " !" when the file cannot be found, whenever "File" is refreshed. A wave file dropped on
+// either is taken as a choice.
 class VTFilePanel : public QWidget {
 public:
     VTFilePanel(TContraptionForm& form, QWidget* parent, const char* property = "File");
@@ -19,6 +21,8 @@ public:
 
     // The button's click: asks for a file and, when one is chosen, stores it.
     void chooseFile();
+    // A wave file dropped on the button or the panel: stored as if chosen.
+    void takeFile(const std::string& path);
 
 private:
     void show();

@@ -67,8 +67,13 @@ bool VTSoundFileChooser::chooseInto(QWidget* parent, SGProperty& fileProperty) {
     auto* file = dynamic_cast<SGCStringProperty*>(&fileProperty);
     if (!file) return false;
     const std::optional<std::string> chosen = choose(parent, file->text() ? file->text() : "");
-    if (!chosen) return false;
-    file->setValue(sharedSoundFilePaths().makeRelativeSoundFileName(*chosen).c_str());
+    return chosen && storeInto(*file, *chosen);
+}
+
+bool VTSoundFileChooser::storeInto(SGProperty& fileProperty, const std::string& path) {
+    auto* file = dynamic_cast<SGCStringProperty*>(&fileProperty);
+    if (!file || path.empty()) return false;
+    file->setValue(sharedSoundFilePaths().makeRelativeSoundFileName(path).c_str());
     return true;
 }
 

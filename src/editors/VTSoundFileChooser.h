@@ -31,6 +31,9 @@ public:
     // Asks as above for the file of a text property, and on acceptance stores the file's short
     // name there. Whether a file was chosen.
     static bool chooseInto(QWidget* parent, SGProperty& fileProperty);
+    // Stores the short name of a file chosen another way (dropped on the editor); false when
+    // the property holds no file name.
+    static bool storeInto(SGProperty& fileProperty, const std::string& path);
 
     // A stored name as an editor shows it: with " !" when the file cannot be found.
     static QString caption(const std::string& name);

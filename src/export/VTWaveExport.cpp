@@ -12,6 +12,7 @@
 #include "export/VTExportProgress.h"
 #include "export/VTExportRenderer.h"
 #include "platform/VTMessageBox.h"
+#include "signal/SGConstants.h"
 #include "signal/SGDynSigContext.h"
 #include "wave/VTWaveOutFile.h"
 
@@ -189,4 +190,15 @@ VTWaveExport::Result VTWaveExport::record(VTExportRenderer& renderer, const std:
 void VTWaveExport::advance(VTExportProgress& progress) const {
     progress.setProgress(std::min(1.0f, progress.progress() + step_));
     progress.processEvents();
+}
+
+std::string VTWaveExport::summary(const VTExportSettings& settings, std::uint64_t frames,
+                                  const std::string& file) {
+    char seconds[48];
+    std::snprintf(seconds, sizeof seconds, "%.1f s", double(frames) / SGSampleRate);
+    if (!settings.inBars) return std::string("Exported ") + seconds + " to " + file;
+    char bars[48];
+    std::snprintf(bars, sizeof bars, "%.6g bar%s", settings.record,
+                  settings.record == 1.0 ? "" : "s");
+    return std::string("Exported ") + bars + " (" + seconds + ") to " + file;
 }

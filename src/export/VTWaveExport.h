@@ -60,6 +60,11 @@ public:
     // Frames written to the file by the last run that completed.
     std::uint64_t framesWritten() const { return framesWritten_; }
 
+    // What a finished export says: "Exported 2 bars (4.0 s) to FILE" when the lengths count
+    // bars, "Exported 4.0 s to FILE" otherwise.
+    static std::string summary(const VTExportSettings& settings, std::uint64_t frames,
+                               const std::string& file);
+
     // Whether the "Processed SoundIn File" mode can be offered: the sound input exists, runs in
     // its context's update list, plays a file rather than the device, and the file is good.
     static bool soundInFileAvailable(const VTIOContraptionPool& pool);

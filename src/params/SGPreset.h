@@ -31,6 +31,7 @@ public:
     SGPropertyTable& table() const { return *table_; }
     // The stored value of property i (set presets only).
     const SGProperty& value(int i) const { return *values_[static_cast<std::size_t>(i)]; }
+    SGProperty& value(int i) { return *values_[static_cast<std::size_t>(i)]; }
 
 private:
     void fillFromTable();

@@ -12,6 +12,8 @@ constexpr KDColor kGreen{0, 255, 0};
 constexpr KDColor kYellow{255, 255, 0};
 constexpr KDColor kRed{255, 0, 0};
 constexpr KDColor kBackground{0, 0, 0};
+constexpr KDColor kCaptionText{255, 255, 255};
+constexpr KDColor kCaptionOutline{0, 0, 0};
 }  // namespace
 
 int KDMeter::LitSegments(float level, int n) {
@@ -103,15 +105,19 @@ void KDMeter::Rebuild() {
     Invalidate();
 }
 
-void KDMeter::PaintCaption(KDCanvas& c, const KDRect& clip, KDColor color) {
-    if (caption_.empty() || clip.IsEmpty()) return;
-    c.SetClip(clip);
+void KDMeter::PaintCaption(KDCanvas& c) {
+    if (caption_.empty()) return;
     const int h = c.TextHeight();  // the height of "Wg"
-    if (orientation_ == trVertical)
-        c.Text((Width() - h) / 2, Height() - 4, caption_, color, KDTextDirection::Up);
-    else
-        c.Text(4, (Height() - h) / 2, caption_, color);
-    c.ClearClip();
+    const bool vertical = orientation_ == trVertical;
+    const int x = vertical ? (Width() - h) / 2 : 4;
+    const int y = vertical ? Height() - 4 : (Height() - h) / 2;
+    const KDTextDirection direction = vertical ? KDTextDirection::Up : KDTextDirection::Horizontal;
+    // A dark outline under light letters reads over every segment colour, lit or dark, where
+    // one colour of text vanishes over the green or yellow segments of a loud channel.
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (dx != 0 || dy != 0) c.Text(x + dx, y + dy, caption_, kCaptionOutline, direction);
+    c.Text(x, y, caption_, kCaptionText, direction);
 }
 
 void KDMeter::Paint(KDCanvas& c) {
@@ -129,26 +135,5 @@ void KDMeter::Paint(KDCanvas& c) {
             c.FillRect(SegmentRect(ch, i),
                        i < lit ? SegmentColor(i, segmentCount_) : DarkColor(i, segmentCount_));
     }
-    // The caption reads dark over lit segments and light over dark ones: each channel's band
-    // is split where its lit segments end.
-    const bool vertical = orientation_ == trVertical;
-    const int length = vertical ? Height() : Width();
-    const int seg = std::max((length - 4) / segmentCount_, 1);
-    for (int ch = 0; ch < channelCount_; ++ch) {
-        const KDRect s = SegmentRect(ch, 0);
-        const int split = 2 + lit_[ch] * seg;  // from the low end
-        const int bandLo = vertical ? s.left : s.top;
-        const int bandHi =
-            bandLo + std::max((vertical ? Width() - 4 : Height() - 4) / channelCount_, 1);
-        KDRect litPart, darkPart;
-        if (vertical) {
-            litPart = {bandLo, Height() - split, bandHi, Height()};
-            darkPart = {bandLo, 0, bandHi, Height() - split};
-        } else {
-            litPart = {0, bandLo, split, bandHi};
-            darkPart = {split, bandLo, Width(), bandHi};
-        }
-        PaintCaption(c, litPart, kdcolors::Black);
-        PaintCaption(c, darkPart, KDColor{200, 200, 200});
-    }
+    PaintCaption(c);
 }

@@ -51,7 +51,7 @@ protected:
 private:
     std::string caption_;
     void Rebuild();
-    void PaintCaption(KDCanvas& c, const KDRect& clip, KDColor color);
+    void PaintCaption(KDCanvas& c);
 
     std::array<float, kMaxChannels> levels_{};
     std::array<int, kMaxChannels> lit_{};

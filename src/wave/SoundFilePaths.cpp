@@ -97,12 +97,29 @@ void SoundFilePaths::saveSearchPaths(VTSettingsStore& store) const {
         store.deleteValue(VTSettingsKeys::SFPaths, pathValueName(i));
 }
 
+void SoundFilePaths::setDocumentFolder(const std::string& folder) {
+    std::string d = folder.empty() ? std::string() : asDirectory(folder);
+    std::lock_guard<std::mutex> hold(listLock_);
+    documentFolder_.swap(d);
+}
+
+std::string SoundFilePaths::documentFolder() const {
+    std::lock_guard<std::mutex> hold(listLock_);
+    return documentFolder_;
+}
+
 std::string SoundFilePaths::resolveSoundFileName(const std::string& name) const {
+    std::lock_guard<std::mutex> hold(listLock_);
+    return resolveFrom(documentFolder_, name);
+}
+
+std::string SoundFilePaths::resolveFrom(const std::string& documentFolder,
+                                        const std::string& name) const {
     if (name.empty()) return {};
     std::string n = withForwardSlashes(name);
     // A full path is taken as it is; joining it to a directory could only find a stranger.
     if (n.front() != '/') {
-        std::lock_guard<std::mutex> hold(listLock_);
+        if (!documentFolder.empty() && isFile(documentFolder + n)) return documentFolder + n;
         for (const std::string& d : searchPaths_)
             if (isFile(d + n)) return d + n;
         if (!programDirectory_.empty() && isFile(programDirectory_ + n))
@@ -117,6 +134,7 @@ std::string SoundFilePaths::makeRelativeSoundFileName(const std::string& path) c
     std::string rest;
     {
         std::lock_guard<std::mutex> hold(listLock_);
+        if (shortenBelow(documentFolder_, p, rest)) return rest;
         for (const std::string& d : searchPaths_)
             if (shortenBelow(d, p, rest)) return rest;
     }
@@ -127,6 +145,28 @@ std::string SoundFilePaths::makeRelativeSoundFileName(const std::string& path) c
 bool SoundFilePaths::soundFileExists(const std::string& name) const {
     std::string resolved = resolveSoundFileName(name);
     return !resolved.empty() && isFile(resolved);
+}
+
+std::string SoundFilePaths::rebasedSoundFileName(const std::string& name,
+                                                 const std::string& newFolder) const {
+    const std::string folder = newFolder.empty() ? std::string() : asDirectory(newFolder);
+    std::lock_guard<std::mutex> hold(listLock_);
+    const std::string resolved = resolveFrom(documentFolder_, name);
+    if (resolved.empty() || !isFile(resolved)) return name;
+    // Found from the working folder, the full path no longer depends on where the program runs.
+    std::error_code ec;
+    const fs::path absolute = resolved.front() == '/' ? fs::path(resolved)
+                                                      : fs::absolute(fs::path(resolved), ec);
+    const std::string full = withForwardSlashes(absolute.lexically_normal().string());
+    std::string rest;
+    if (shortenBelow(folder, full, rest)) return rest;
+    // A name that finds the same file from the new folder (along a search directory, say) is
+    // kept as the user chose it.
+    const std::string there = resolveFrom(folder, name);
+    if (there.front() == '/' && isFile(there) && fs::equivalent(fs::path(there), absolute, ec) &&
+        !ec)
+        return name;
+    return full;
 }
 
 std::string SoundFilePaths::directoryOf(const std::string& path) {
@@ -146,7 +186,11 @@ void SoundFilePaths::rememberSoundFileDirectory(const std::string& path) {
 }
 
 std::string SoundFilePaths::soundFileDialogDirectory() const {
-    return soundFileDirectory_.empty() ? programDirectoryWithoutSlash() : soundFileDirectory_;
+    if (!soundFileDirectory_.empty()) return soundFileDirectory_;
+    // Before any choice, beside the document: where its own sounds usually are.
+    std::string d = documentFolder();
+    if (d.size() > 1 && d.back() == '/') d.pop_back();
+    return d.empty() ? programDirectoryWithoutSlash() : d;
 }
 
 void SoundFilePaths::rememberOutputDirectory(const std::string& path) {

@@ -7,8 +7,11 @@
 class VTSettingsStore;
 
 // The user's sound-file search directories, and the short names documents keep for sound files.
-// A chosen path below one of the directories (or below the program's own directory) is stored
-// as the rest of the path after it, and found again by trying each directory in order.
+// A short name is looked up in the open document's folder, then along the search directories,
+// then in the program's own directory, and last taken as it is (so from the working folder).
+// The window and the headless commands resolve through this one order, so a document finds its
+// sounds wherever the program was started. A chosen path below one of those folders is stored
+// as the rest of the path after it.
 //
 // Names are written with "/". Names kept by older documents may hold "\"; it is read as a
 // separator. Directories always end in "/": one given without it gets it.
@@ -30,9 +33,17 @@ public:
     void setSearchPaths(const std::vector<std::string>& directories);
     const std::string& programDirectory() const { return programDirectory_; }
 
+    // The folder of the open document (searched first); empty while the document is untitled.
+    void setDocumentFolder(const std::string& folder);
+    std::string documentFolder() const;
+
     std::string resolveSoundFileName(const std::string& name) const;
     std::string makeRelativeSoundFileName(const std::string& path) const;
     bool soundFileExists(const std::string& name) const;
+    // The name a document saved into `newFolder` keeps for a stored name: a file found now is
+    // kept relative to the new folder where it lies below it, otherwise by its full path; a name
+    // that finds no file stays as it is.
+    std::string rebasedSoundFileName(const std::string& name, const std::string& newFolder) const;
 
     // The directories the file choosers open in; they live only while the program runs.
     void rememberSoundFileDirectory(const std::string& path);
@@ -43,6 +54,8 @@ public:
     static std::string withForwardSlashes(std::string name);
 
 private:
+    // Along the folders, with `documentFolder` first; the caller holds the list lock.
+    std::string resolveFrom(const std::string& documentFolder, const std::string& name) const;
     static std::string asDirectory(const std::string& directory);
     static std::string directoryOf(const std::string& path);
     std::string programDirectoryWithoutSlash() const;
@@ -50,6 +63,7 @@ private:
 
     mutable std::mutex listLock_;
     std::vector<std::string> searchPaths_;
+    std::string documentFolder_;
     std::string programDirectory_;
     std::string soundFileDirectory_;
     std::string outputDirectory_;

@@ -257,3 +257,29 @@ TEST_F(FailedRender, InterruptedRenderLeavesNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo's drums are named relative to the patch ("samples/kick.wav"): a render from any
+// working folder finds them beside the patch, the same files wherever the patch is copied with
+// them, and a patch copied without them renders without its drums.
+TEST(Program, RenderFindsTheSoundFilesBesideThePatch) {
+    Sandbox box;
+    fs::create_directories(box.path("song"));
+    fs::copy(example("samples"), box.path("song/samples"), fs::copy_options::recursive);
+    fs::copy_file(example("groove.vtx"), box.path("song/groove.vtx"));
+    fs::copy_file(example("groove.vtx"), box.path("alone.vtx"));
+    const std::vector<std::pair<std::string, std::string>> renders = {
+        {example("groove.vtx"), box.path("demo.wav")},
+        {box.path("song/groove.vtx"), box.path("copy.wav")},
+        {box.path("alone.vtx"), box.path("alone.wav")}};
+    for (const auto& [patch, out] : renders) {
+        const Outcome o = box.run({"--render", patch, out, "--length", "1"});
+        ASSERT_EQ(o.status, 0) << patch << "\n" << o.err;
+    }
+    const auto demo = readWav(box.path("demo.wav"));
+    EXPECT_EQ(readWav(box.path("copy.wav")).samples, demo.samples);
+    EXPECT_NE(readWav(box.path("alone.wav")).samples, demo.samples) << "no drums without them";
+}
+
+}  // namespace

@@ -3,8 +3,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "ExportDialogFixture.h"
 #include "app/dialogs/export/VTBusyIndicator.h"
@@ -236,6 +239,9 @@ TEST_F(ExportDialogTest, ExportWritesWhatTheMainOutputSends) {
     EXPECT_EQ(sampleAt(bytes, 0), 8191);
     EXPECT_EQ(sampleAt(bytes, 2 * 88200 - 1), 8191);
     EXPECT_EQ(sharedSoundFilePaths().outputDialogDirectory(), dir.path().toStdString());
+    // The progress window has gone; the status bar says what was written.
+    EXPECT_EQ(dialog().LastSummary(), "Exported 1 bar (2.0 s) to " + file);
+    EXPECT_EQ(form->statusBar()->currentMessage().toStdString(), dialog().LastSummary());
 
     // The next export starts at the file chosen last.
     whenShown.push_back([](TExportAsWaveForm& d) { d.ExportButton()->click(); });
@@ -259,6 +265,30 @@ TEST_F(ExportDialogTest, SecondsModeWritesTheSecondsAsked) {
     const std::vector<char> bytes = bytesOf(file);
     ASSERT_EQ(bytes.size(), 44u + 4410u * 4u);
     EXPECT_EQ(sampleAt(bytes, 1), -16383);
+    EXPECT_EQ(dialog().LastSummary(), "Exported 0.1 s to " + file) << "seconds, not bars";
+}
+
+TEST_F(ExportDialogTest, TheFileChooserStartsBesideTheDocumentWithItsName) {
+    const std::string song = path("song.vtx");
+    {
+        std::ofstream(song, std::ios::binary)
+            << ".vtx 0.6\ncontraptions:\nconnections:\ncontrollers:\nend\n";
+    }
+    ASSERT_TRUE(doc().OpenPath(song));
+    constantPatch(0.25f);
+    std::filesystem::create_directories(path("mixes"));
+    files = {std::nullopt, path("mixes/take.wav"), path("mixes/song.wav"), std::nullopt};
+    for (int i = 0; i < 4; ++i) {
+        whenShown.push_back([](TExportAsWaveForm& d) { d.ExportButton()->click(); });
+        showExport();
+    }
+    ASSERT_EQ(initialNames.size(), 4u);
+    EXPECT_EQ(initialNames[0], path("song.wav"));
+    EXPECT_EQ(initialNames[1], path("song.wav"));
+    EXPECT_EQ(initialNames[2], path("song.wav")) << "a file of another name is not this one's";
+    EXPECT_EQ(initialNames[3], path("mixes/song.wav")) << "where this document went last";
+    EXPECT_EQ(form->statusBar()->currentMessage().toStdString(),
+              "Exported 1 bar (2.0 s) to " + path("mixes/song.wav"));
 }
 
 TEST_F(ExportDialogTest, CancelInTheFileChooserClosesTheDialog) {

@@ -103,7 +103,7 @@ TEST_F(FileReactions, OpeningAFileThatIsNotADocumentKeepsThePatchAndItsPath) {
     EXPECT_EQ(doc().ContraptionCount(), 1);
     EXPECT_EQ(panel().NodeCount(), 1);
     EXPECT_EQ(doc().GetPath(), file);
-    EXPECT_EQ(form->windowTitle(), "kept - Vantrel");
+    EXPECT_EQ(form->windowTitle(), "*kept - Vantrel") << "the unsaved change is still there";
     EXPECT_TRUE(form->ReloadManager().Entries().empty());
 }
 

@@ -55,10 +55,14 @@ TEST(WindowPlacement, CorrectionsKeepTheWindowOnTheScreen) {
 
 TEST(WindowPlacement, FirstStartMaximisesAndMissingValuesKeepTheWindowsOwn) {
     const Rect current{10, 20, 640, 480};
-    const auto first = Placement::decide(Placement::Stored{}, 1024, 768, current);
+    const auto first = Placement::decide(Placement::Stored{}, 1280, 800, current);
     EXPECT_TRUE(first.maximized);
-    EXPECT_FALSE(first.setBounds);
+    // Restored from maximised (or where nothing maximises), the window shows the demo whole.
+    EXPECT_TRUE(first.setBounds);
+    EXPECT_EQ(first.bounds, (Rect{40, 40, 1200, 720}));
     EXPECT_FALSE(first.statusBar.has_value());
+    const auto small = Placement::decide(Placement::Stored{}, 1024, 600, current);
+    EXPECT_EQ(small.bounds, (Rect{0, 0, 1024, 600})) << "never larger than the screen";
 
     Placement::Stored partial;
     partial.exists = true;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "RecordingCanvas.h"
 #include "ui/KDMeter.h"
 
@@ -106,4 +108,31 @@ TEST(Meter, ClearLevelsDarkensEverySegment) {
     m.Paint(off);
     for (const auto& item : off.Of(RecordingCanvas::Op::FillRect))
         EXPECT_EQ(item.color, RecordingCanvas::kBtnFace);
+}
+
+// The caption must stay readable however many segments are lit: light letters over a dark
+// outline, drawn after every segment, so no segment colour can swallow them.
+TEST(Meter, TheCaptionIsOutlinedAndDrawnOverTheSegments) {
+    for (float level : {0.0f, 0.5f, 1.0f}) {
+        KDMeter m(20, 104);
+        m.SetCaption("SoundOut");
+        m.SetChannelCount(2);
+        m.SetValues(0, level);
+        m.SetValues(1, level);
+        RecordingCanvas c;
+        m.Paint(c);
+        const auto texts = c.Of(RecordingCanvas::Op::Text);
+        ASSERT_EQ(texts.size(), 9u) << level;
+        const KDColor white{255, 255, 255}, black{0, 0, 0};
+        EXPECT_EQ(texts.back().color, white);
+        for (std::size_t i = 0; i + 1 < texts.size(); ++i) {
+            EXPECT_EQ(texts[i].color, black);
+            EXPECT_LE(std::abs(texts[i].a.x - texts.back().a.x), 1);
+            EXPECT_LE(std::abs(texts[i].a.y - texts.back().a.y), 1);
+        }
+        int lastFill = -1;
+        for (std::size_t i = 0; i < c.items.size(); ++i)
+            if (c.items[i].op == RecordingCanvas::Op::FillRect) lastFill = int(i);
+        EXPECT_LT(lastFill, c.TextIndex("SoundOut")) << "the caption lies on top";
+    }
 }

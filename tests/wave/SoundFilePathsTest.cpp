@@ -111,6 +111,71 @@ TEST_F(SoundFilePathsTest, RemembersTheDialogDirectories) {
     EXPECT_EQ(paths.outputDialogDirectory(), "/tmp/out");
 }
 
+// The order every part of the program resolves in: the document's folder, the search
+// directories, the program's directory, and last the name as it is (the working folder).
+TEST_F(SoundFilePathsTest, TheDocumentsFolderComesFirst) {
+    const std::string doc = root("Song/");
+    fs::create_directories(doc + "drums");
+    touch(doc + "kick.wav");
+    touch(doc + "drums/hat.wav");
+    paths.setDocumentFolder(root("Song"));
+    EXPECT_EQ(paths.documentFolder(), doc);
+    EXPECT_EQ(paths.resolveSoundFileName("kick.wav"), doc + "kick.wav");
+    EXPECT_EQ(paths.resolveSoundFileName("drums/hat.wav"), doc + "drums/hat.wav");
+    EXPECT_EQ(paths.resolveSoundFileName("snare.wav"), b + "snare.wav");
+    EXPECT_EQ(paths.resolveSoundFileName("demo.wav"), program + "demo.wav");
+    EXPECT_EQ(paths.resolveSoundFileName("gone.wav"), "gone.wav");
+    // A file chosen beside the document is kept by its name below it.
+    EXPECT_EQ(paths.makeRelativeSoundFileName(doc + "drums/hat.wav"), "drums/hat.wav");
+    EXPECT_EQ(paths.soundFileDialogDirectory(), root("Song"));
+
+    paths.setDocumentFolder("");
+    EXPECT_EQ(paths.resolveSoundFileName("kick.wav"), a + "kick.wav");
+    EXPECT_EQ(paths.resolveSoundFileName("drums/hat.wav"), b + "drums/hat.wav");
+}
+
+// Save As into another folder: every name that finds a file now must find the same file from
+// the new folder.
+TEST_F(SoundFilePathsTest, NamesAreRebasedForAnotherFolder) {
+    const std::string from = root("Old/"), to = root("New/");
+    fs::create_directories(from + "samples");
+    fs::create_directories(to + "mine");
+    touch(from + "samples/kick.wav");
+    touch(to + "mine/clap.wav");
+    paths.setDocumentFolder(from);
+    struct Case {
+        std::string name, rebased;
+    } cases[] = {
+        {"samples/kick.wav", from + "samples/kick.wav"},  // beside the old document: full path
+        {"snare.wav", "snare.wav"},              // still found along the search directories
+        {"demo.wav", "demo.wav"},                // and in the program's directory
+        {to + "mine/clap.wav", "mine/clap.wav"},  // below the new folder: relative to it
+        {b + "snare.wav", b + "snare.wav"},      // a full path elsewhere stays
+        {"gone.wav", "gone.wav"},                // nothing found: left as it was
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(paths.rebasedSoundFileName(c.name, root("New")), c.rebased) << c.name;
+        if (c.name.empty() || c.name == "gone.wav") continue;
+        const std::string before = paths.resolveSoundFileName(c.name);
+        SoundFilePaths moved(program);
+        moved.setSearchPaths({a, b});
+        moved.setDocumentFolder(to);
+        EXPECT_EQ(moved.resolveSoundFileName(c.rebased), before) << c.name;
+    }
+}
+
+TEST_F(SoundFilePathsTest, AFileFoundFromTheWorkingFolderIsKeptByItsFullPath) {
+    const fs::path previous = fs::current_path();
+    fs::create_directories(root("work/loops"));
+    touch(root("work/loops/beat.wav"));
+    fs::current_path(root("work"));
+    paths.setDocumentFolder(root("Old"));
+    const std::string rebased = paths.rebasedSoundFileName("loops/beat.wav", root("New"));
+    fs::current_path(previous);
+    EXPECT_EQ(rebased, fs::path(root("work/loops/beat.wav")).lexically_normal().string());
+}
+
 TEST(SoundFilePathsStoreTest, SavingAShorterListDeletesTheLeftovers) {
     VTMemorySettingsStore store;
     SoundFilePaths paths("/opt/vantrel/");

@@ -18,17 +18,7 @@
 #include "signal/SGWorkerPool.h"
 #include "wave/SharedSoundFilePaths.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-
-std::string folderOf(const std::string& path) {
-    std::error_code ignored;
-    fs::path absolute = fs::absolute(fs::path(path), ignored);
-    return absolute.parent_path().string();
-}
-
-}  // namespace
 
 VTRenderCommand::VTRenderCommand(const VTCommandRequest& request, Streams streams)
     : request_(request), streams_(streams) {}
@@ -39,8 +29,10 @@ void VTRenderCommand::prepareProgram(const std::string& patchPath) {
     // The table's kinds and then one per plug-in found, so plug-in contraptions are read too.
     registerPluginMakers();
     VTMidiControllerFactory::install();
-    // Sound files kept beside the patch are found there, and the program's own next to it.
-    sharedSoundFilePaths().setSearchPaths({folderOf(patchPath)});
+    // Sound files are found as in the window: beside the patch first (reading it says so too),
+    // then the program's own; no search directories, since the settings are not read.
+    sharedSoundFilePaths().setSearchPaths({});
+    sharedSoundFilePaths().setDocumentFolder(VTDocument::FolderOf(patchPath));
 }
 
 void VTRenderCommand::fail(const std::string& message) const {

@@ -2,6 +2,7 @@
 
 #include "app/dialogs/settings/TSettingsForm.h"
 #include "app/dialogs/modulation/VTModulationDialogs.h"
+#include <QStatusBar>
 #include <exception>
 
 #include "app/dialogs/export/TExportAsWaveForm.h"
@@ -10,6 +11,12 @@
 #include "audio/VTIOContraptionPool.h"
 #include "document/VTDocument.h"
 #include "platform/VTMessageBox.h"
+
+namespace {
+
+constexpr int kSummaryMilliseconds = 15000;
+
+}  // namespace
 
 VTDialogWindows::VTDialogWindows(TMainForm& form, TRealTimeEngine& engine)
     : form_(form), engine_(engine) {
@@ -38,6 +45,10 @@ void VTDialogWindows::ShowExport() {
     const bool wasRunning = engine_.IsAudioRunning();
     if (wasRunning) engine_.StopAudio();
     ExportForm().Execute(document->Context(), pool);
+    // The progress window is gone at the end; the status bar says what was written.
+    if (!ExportForm().LastSummary().empty())
+        form_.statusBar()->showMessage(QString::fromStdString(ExportForm().LastSummary()),
+                                       kSummaryMilliseconds);
     if (!wasRunning) return;
     try {
         engine_.StartAudio();

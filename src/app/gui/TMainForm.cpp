@@ -29,6 +29,7 @@
 #include "control/VTTransport.h"
 #include "document/VTDocument.h"
 #include "editors/TContraptionForm.h"
+#include "editors/VTFileDrop.h"
 #include "editors/VTPropertiesPane.h"
 #include "editors/VTQtEditorFactory.h"
 #include "editors/io/VTDeviceUse.h"
@@ -62,6 +63,9 @@ constexpr const char* kOutputMetersValue = "OutputMeters";
 constexpr const char* kStateValue = "State";
 constexpr const char* kLeftStateValue = "LeftState";
 constexpr const char* kLeftDockValue = "LeftDock";
+constexpr const char* kNullOutput = "Null Output";
+constexpr const char* kNullOutputStatus = "Null Output \u2014 silent";
+const char* const kWarningStyle = "QLabel { color: #b00000; font-weight: bold; }";
 
 const Qt::ToolBarAreas kOuterAreas =
     Qt::TopToolBarArea | Qt::BottomToolBarArea | Qt::RightToolBarArea;
@@ -143,7 +147,10 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
     engine_.SetSignalContext(&document_->Context());
     view_ = std::make_unique<VTPatchView>(Patcher());
     view_->SetDocument(document_.get());
-    document_->Edits().SetObserver([this] { UpdateEditControls(); });
+    document_->Edits().SetObserver([this] {
+        UpdateEditControls();
+        UpdateCaption();
+    });
     clipboard_ = std::make_unique<VTPatchClipboard>(*view_);
     ConnectPatcher();
     sharedSoundFilePaths().loadSearchPaths(settings_);
@@ -157,10 +164,14 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
     fileStateTimer_.setInterval(250);
     connect(&fileStateTimer_, &QTimer::timeout, this, [this] {
         UpdateFileCommandState();
+        // Preset slots, editor places and controller mappings mark the document without an
+        // undo step; the modified marker follows them here.
+        UpdateCaption();
         // Typing in a number field gives it something to undo without telling the window.
         if (act_) UpdateUndoRedo(qobject_cast<QLineEdit*>(focusWidget()));
     });
     fileStateTimer_.start();
+    VTFileDrop::install(*this, ".vtx", [this](const std::string& path) { DropDocument(path); });
     cpuTimer_.setInterval(1000);
     meterTimer_.setInterval(50);
     connect(&cpuTimer_, &QTimer::timeout, this, [this] { CpuLoadTick(); });
@@ -540,9 +551,9 @@ void TMainForm::BuildPatcherPopup(const VSTPluginFolder& plugins,
 
 void TMainForm::ConnectPatcher() {
     KDPatcherPanel& panel = Patcher();
+    // A press changes nothing by itself: what it leads to (a move, a connection) is recorded
+    // as an edit, and that marks the document.
     panel.OnMouseDown = [this](KDControl&, const KDMouseEvent& e) {
-        if (e.button == KDMouseButton::Left || e.button == KDMouseButton::Middle)
-            document_->SetModified();
         PatcherPressed(e.x, e.y, e.button == KDMouseButton::Right);
         UpdateEditControls();
     };
@@ -613,10 +624,17 @@ void TMainForm::FileSaveAs() {
     UpdateCaption();
 }
 
+void TMainForm::DropDocument(const std::string& path) {
+    // As Open does: a changed document is offered for saving first.
+    OpenPath(path);
+}
+
 void TMainForm::UpdateCaption() {
     const std::string title = document_ ? document_->GetTitle() : std::string();
-    setWindowTitle(
-        QString::fromStdString(title.empty() ? "Untitled - Vantrel" : title + " - Vantrel"));
+    const std::string marker = document_ && document_->IsModified() ? "*" : "";
+    const QString caption = QString::fromStdString(
+        marker + (title.empty() ? "Untitled" : title) + " - Vantrel");
+    if (windowTitle() != caption) setWindowTitle(caption);
 }
 
 void TMainForm::RebuildTempoField() {
@@ -929,7 +947,11 @@ void TMainForm::UpdateTransportControls() {
     a.ctlPlay->setChecked(playing);
     if (engine_.IsAudioRunning()) {
         a.ctlAudio->setChecked(true);
-        if (!cpuTimer_.isActive()) cpuTimer_.start();
+        if (!cpuTimer_.isActive()) {
+            // Where the sound goes is shown at once, not a second later with the load.
+            UpdateDevicePanel();
+            cpuTimer_.start();
+        }
         if (!meterTimer_.isActive()) meterTimer_.start();
     } else {
         if (engine_.MidiControllersEnabled()) {
@@ -943,6 +965,7 @@ void TMainForm::UpdateTransportControls() {
         outputMeters_->ClearLevels();
         loadPanel_->Clear();
         devicePanel_->clear();
+        devicePanel_->setStyleSheet(QString());
     }
     a.ctlMidi->setChecked(engine_.MidiControllersEnabled());
     a.ctlChase->setChecked(engine_.ChaseSyncEnabled());
@@ -967,7 +990,19 @@ void TMainForm::MeterAndClockTick() {
 
 void TMainForm::CpuLoadTick() {
     loadPanel_->Show(engine_.CpuLoadText(), engine_.TakeOverloadIndicator());
-    devicePanel_->setText(QString::fromStdString(engine_.DeviceStatusText()));
+    UpdateDevicePanel();
+}
+
+void TMainForm::UpdateDevicePanel() {
+    const std::string status = engine_.DeviceStatusText();
+    // The stand-in output keeps the patch running but nothing is heard: that must not pass
+    // for a working device.
+    const bool silent = status.rfind(kNullOutput, 0) == 0;
+    const QString text = silent ? QString::fromUtf8(kNullOutputStatus)
+                                : QString::fromStdString(status);
+    const QString style = silent ? QString::fromUtf8(kWarningStyle) : QString();
+    if (devicePanel_->text() != text) devicePanel_->setText(text);
+    if (devicePanel_->styleSheet() != style) devicePanel_->setStyleSheet(style);
 }
 
 // ---- view -------------------------------------------------------------------------------------

@@ -96,6 +96,9 @@ public:
     void FileRevert();
     void FileSave();
     void FileSaveAs();
+    // A document dropped on the window: opened as Open does.
+    void DropDocument(const std::string& path);
+    // "*" before the title while the document differs from its file.
     void UpdateCaption();
     // The patcher again from the document, and the tempo field from its tempo.
     void RebuildPatcher();
@@ -226,6 +229,7 @@ private:
     void StartAudioForPlay();
     void MeterAndClockTick();
     void CpuLoadTick();
+    void UpdateDevicePanel();
     void ClientResized(int oldWidth, int newWidth);
     void ApplyPatcherTick(bool tick);
     void ApplyPropertiesTick(bool tick);

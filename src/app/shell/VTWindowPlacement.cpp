@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "platform/VTSettingsKeys.h"
 #include "platform/VTSettingsStore.h"
@@ -45,6 +46,10 @@ VTWindowPlacement::Decision VTWindowPlacement::decide(const Stored& stored, int 
                                                       int screenHeight, const Rect& current) {
     Decision d;
     if (!stored.exists) {
+        const int width = std::min(kFirstWidth, screenWidth);
+        const int height = std::min(kFirstHeight, screenHeight);
+        d.setBounds = true;
+        d.bounds = {centred(screenWidth, width), centred(screenHeight, height), width, height};
         d.maximized = true;
         return d;
     }

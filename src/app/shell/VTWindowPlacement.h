@@ -10,6 +10,9 @@ class VTSettingsStore;
 // "Height", "StatusBar") and the corrections that keep a restored window on the screen.
 class VTWindowPlacement {
 public:
+    static constexpr int kFirstWidth = 1200;
+    static constexpr int kFirstHeight = 720;
+
     struct Rect {
         int left = 0;
         int top = 0;
@@ -28,7 +31,7 @@ public:
 
     // What to do with the window.
     struct Decision {
-        bool setBounds = false;  // false on the first start: the window is only maximised
+        bool setBounds = false;
         Rect bounds;
         bool maximized = false;
         std::optional<bool> statusBar;  // none: leave the status bar as it is
@@ -39,7 +42,9 @@ public:
     static void write(VTSettingsStore& store, const Rect& normalBounds, bool maximized,
                       bool statusBar);
 
-    // A size more than 10 pixels larger than the screen is cut to the screen; a left or top
+    // The first start (nothing stored) maximises the window over a first size that shows the
+    // demo patch and an editor beside it whole on a 1280 x 800 screen, centred and cut to the
+    // screen. A size more than 10 pixels larger than the screen is cut to the screen; a left or top
     // beyond the screen centres the window on that axis. A group that lacks a value uses the
     // window's present one (`current`).
     static Decision decide(const Stored& stored, int screenWidth, int screenHeight,

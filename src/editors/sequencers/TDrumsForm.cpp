@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <cstdint>
 
+#include "editors/VTFileDrop.h"
 #include "editors/VTGateGrid.h"
 #include "editors/VTPropertyControlBinding.h"
 #include "editors/VTPropertyValue.h"
@@ -59,6 +60,8 @@ TDrumsForm::TDrumsForm(VTContraption& contraption) : TContraptionForm(contraptio
         file_[r] = new QPushButton(client);
         file_[r]->setGeometry(14, top, 120, 16);
         QObject::connect(file_[r], &QPushButton::clicked, this, [this, r] { chooseFile(r); });
+        VTFileDrop::install(*file_[r], ".wav",
+                            [this, r](const std::string& path) { takeFile(r, path); });
         rowMute_[r] = new QCheckBox(client);
         rowMute_[r]->setGeometry(138, top, 18, 16);
         rowMute_[r]->setToolTip("Mute");
@@ -131,6 +134,12 @@ void TDrumsForm::ReframeRight() { rotate(false); }
 
 void TDrumsForm::chooseFile(int row) {
     if (!VTSoundFileChooser::chooseInto(this, *files_[row])) return;
+    showFiles();
+    userEdited();
+}
+
+void TDrumsForm::takeFile(int row, const std::string& path) {
+    if (!VTSoundFileChooser::storeInto(*files_[row], path)) return;
     showFiles();
     userEdited();
 }

@@ -33,6 +33,8 @@ public:
     void ReframeLeft();
     void ReframeRight();
     void chooseFile(int row);
+    // A wave file dropped on a row's button: that row's sample, as if chosen.
+    void takeFile(int row, const std::string& path);
 
     // A file button's caption for a stored name: "[ empty ]" for none, else the name without
     // its extension, its last 16 characters after "..." when longer, and " !" when missing.

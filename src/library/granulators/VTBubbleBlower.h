@@ -7,7 +7,7 @@
 #include "dsp/SGVoiceAllocator.h"
 #include "library/granulators/VTBubbleGrain.h"
 #include "library/samples/VTSample16.h"
-#include "params/SGCStringProperty.h"
+#include "params/SGSoundFileProperty.h"
 #include "params/SGDoubleProperty.h"
 #include "params/SGIntProperty.h"
 #include "params/SGRangeProperty.h"
@@ -39,7 +39,7 @@ public:
     SGPropertyTable& propertyTable() override;
     void process() override;
 
-    SGCStringProperty file;
+    SGSoundFileProperty file;
     SGRangeProperty amplitude{1.0f, 1.0f};
     SGRangeProperty panning{0.0f, 1.0f};
     SGRangeProperty inskip{0.0f, 0.0f};

@@ -7,7 +7,7 @@
 #include "contraptions/VTContraptionMakerTemplate.h"
 #include "dsp/SGFunctionTable.h"
 #include "params/SGBoolProperty.h"
-#include "params/SGCStringProperty.h"
+#include "params/SGSoundFileProperty.h"
 #include "params/SGDoubleProperty.h"
 #include "params/SGIntProperty.h"
 #include "params/SGSignalProcessor.h"
@@ -66,7 +66,7 @@ public:
     SGDoubleProperty volume{0.0};
     SGBoolProperty mute{false};
     SGBoolProperty gate0And1{false};
-    std::array<SGCStringProperty, kRows> files;
+    std::array<SGSoundFileProperty, kRows> files;
     std::array<SGDoubleProperty, kRows> volumes;
     std::array<SGIntProperty, kRows> gates;
     std::array<SGBoolProperty, kRows> mutes;

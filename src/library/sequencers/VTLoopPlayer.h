@@ -6,7 +6,7 @@
 #include "contraptions/VTContraptionMakerTemplate.h"
 #include "library/samples/VTSample16.h"
 #include "params/SGBoolProperty.h"
-#include "params/SGCStringProperty.h"
+#include "params/SGSoundFileProperty.h"
 #include "params/SGIntProperty.h"
 #include "params/SGSignalProcessor.h"
 #include "params/SGStaticPropertyTable.h"
@@ -33,7 +33,7 @@ public:
     SGPropertyTable& propertyTable() override;
     void process() override;
 
-    SGCStringProperty file;
+    SGSoundFileProperty file;
     SGIntProperty barCount{1};
     SGBoolProperty stretch{true};
     SGIntProperty phase{0};

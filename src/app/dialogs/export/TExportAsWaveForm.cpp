@@ -12,6 +12,7 @@
 #include "app/dialogs/export/TProgressForm.h"
 #include "audio/VTIOContraptionPool.h"
 #include "control/VTTransport.h"
+#include "document/VTDocument.h"
 #include "export/VTExportLengths.h"
 #include "platform/VTHelpViewer.h"
 #include "wave/SharedSoundFilePaths.h"
@@ -115,6 +116,7 @@ void TExportAsWaveForm::BuildControls() {
 
 void TExportAsWaveForm::Execute(SGDynSigContext& context, VTIOContraptionPool& pool) {
     lastResult_.reset();
+    lastSummary_.clear();
     for (;;) {
         Prepare(context, pool);
         if (exec() != QDialog::Accepted) return;
@@ -125,6 +127,8 @@ void TExportAsWaveForm::Execute(SGDynSigContext& context, VTIOContraptionPool& p
 
         VTWaveExport exporter(context, pool, freeSpace_);
         lastResult_ = exporter.run(settings_, *file, *progress_);
+        if (*lastResult_ == VTWaveExport::Result::Completed)
+            lastSummary_ = VTWaveExport::summary(settings_, exporter.framesWritten(), *file);
         // The refusals ask for another length: the user gets the dialog back to change it.
         if (*lastResult_ != VTWaveExport::Result::NotEnoughDiskSpace &&
             *lastResult_ != VTWaveExport::Result::TooLong &&
@@ -172,6 +176,13 @@ void TExportAsWaveForm::WriteFields() {
 }
 
 std::string TExportAsWaveForm::InitialFileName() const {
+    const VTDocument* document = VTDocument::Instance();
+    if (document && document->GetPath()) {
+        const std::string& title = document->GetTitle();
+        // The file this document went to last time, wherever the user put it.
+        if (!lastFile_.empty() && KDDocument::TitleOf(lastFile_) == title) return lastFile_;
+        return VTDocument::FolderOf(*document->GetPath()) + "/" + title + ".wav";
+    }
     if (!lastFile_.empty()) return lastFile_;
     return sharedSoundFilePaths().outputDialogDirectory() + "/Untitled.wav";
 }

@@ -41,6 +41,12 @@ public:
     const VTExportSettings& Settings() const { return settings_; }
     // What the last Execute ended with; none when no export ran.
     std::optional<VTWaveExport::Result> LastResult() const { return lastResult_; }
+    // "Exported 2 bars (4.0 s) to FILE" after an export that completed; empty otherwise.
+    const std::string& LastSummary() const { return lastSummary_; }
+    // Where the file chooser starts: beside the document, named after it ("groove.wav"), unless
+    // this document was exported before; an untitled document starts where the last export
+    // went, as "Untitled.wav".
+    std::string InitialFileName() const;
 
     QRadioButton* PatternRadioButton() const { return pattern_; }
     QRadioButton* InputFileRadioButton() const { return inputFile_; }
@@ -62,7 +68,6 @@ private:
     void ApplyMode(VTExportMode mode);
     void ReadFields();
     void WriteFields();
-    std::string InitialFileName() const;
 
     QRadioButton* pattern_;
     QRadioButton* inputFile_;
@@ -83,4 +88,5 @@ private:
     VTExportFileChooser chooser_ = vtChooseExportFile;
     VTFreeSpaceQuery freeSpace_ = vtFreeSpaceForFile;
     std::optional<VTWaveExport::Result> lastResult_;
+    std::string lastSummary_;
 };
