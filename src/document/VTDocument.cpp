@@ -94,6 +94,8 @@ VTDocument::VTDocument(std::unique_ptr<VTDocAppData> appData,
     instanceSlot() = this;
     transport_.resetForNewDocument();
     factory().setModifiedListener([this] { SetModified(); });
+    // Untitled: no folder of its own until it is read or written.
+    PathChanged();
 }
 
 VTDocument::~VTDocument() {

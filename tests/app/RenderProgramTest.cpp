@@ -277,9 +277,20 @@ TEST(Program, RenderFindsTheSoundFilesBesideThePatch) {
         const Outcome o = box.run({"--render", patch, out, "--length", "1"});
         ASSERT_EQ(o.status, 0) << patch << "\n" << o.err;
     }
-    const auto demo = readWav(box.path("demo.wav"));
-    EXPECT_EQ(readWav(box.path("copy.wav")).samples, demo.samples);
-    EXPECT_NE(readWav(box.path("alone.wav")).samples, demo.samples) << "no drums without them";
+    const auto demo = readWav(box.path("demo.wav")).samples;
+    // The largest difference from the demo's render, sample by sample.
+    auto apart = [&demo](const std::string& file) {
+        const auto other = readWav(file).samples;
+        EXPECT_EQ(other.size(), demo.size()) << file;
+        int most = 0;
+        for (std::size_t i = 0; i < std::min(other.size(), demo.size()); ++i)
+            most = std::max(most, std::abs(int(other[i]) - int(demo[i])));
+        return most;
+    };
+    // Renders of one patch may differ by the last bit here and there (the order in which the
+    // graph's parts add up); a missing kick drum differs by far more.
+    EXPECT_LE(apart(box.path("copy.wav")), 1);
+    EXPECT_GT(apart(box.path("alone.wav")), 1000) << "no drums without them";
 }
 
 }  // namespace

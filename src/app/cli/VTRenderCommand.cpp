@@ -23,16 +23,15 @@ namespace fs = std::filesystem;
 VTRenderCommand::VTRenderCommand(const VTCommandRequest& request, Streams streams)
     : request_(request), streams_(streams) {}
 
-void VTRenderCommand::prepareProgram(const std::string& patchPath) {
+void VTRenderCommand::prepareProgram(const std::string& /*patchPath*/) {
     // Documents always use a point, whatever the user's locale says.
     std::setlocale(LC_NUMERIC, "C");
     // The table's kinds and then one per plug-in found, so plug-in contraptions are read too.
     registerPluginMakers();
     VTMidiControllerFactory::install();
-    // Sound files are found as in the window: beside the patch first (reading it says so too),
-    // then the program's own; no search directories, since the settings are not read.
+    // Sound files are found as in the window: beside the patch first (reading it sets its
+    // folder), then the program's own; no search directories, since the settings are not read.
     sharedSoundFilePaths().setSearchPaths({});
-    sharedSoundFilePaths().setDocumentFolder(VTDocument::FolderOf(patchPath));
 }
 
 void VTRenderCommand::fail(const std::string& message) const {
