@@ -35,6 +35,7 @@ VSTSignalProcessor::VSTSignalProcessor(VSTABI::Effect& effect,
         parameters_.push_back(property.get());
         table_.addProperty(std::move(property));
     }
+    automated_ = std::make_unique<VTStaleControls>(count);
     for (int i = 0; i < inletCount(); ++i)
         inputs_[static_cast<std::size_t>(i)] = inputCopies_[static_cast<std::size_t>(i)].samples();
     for (int j = 0; j < outletCount(); ++j)
@@ -65,6 +66,7 @@ void VSTSignalProcessor::automate(std::int32_t index, float value) {
     SGDoubleProperty& p = parameter(index);
     p.setValue(value);
     p.clearChanged();
+    automated_->mark(index);
 }
 
 void VSTSignalProcessor::pushChangedParameters() {
