@@ -109,6 +109,9 @@ TEST_F(VSTEditor, WhatThePluginAutomatesReachesTheRowsAndMarksTheDocument) {
     const int after = modified;
     form->IdleTick();
     EXPECT_EQ(modified, after) << "taken once";
+    lib.automate(effect(), 1, 0.625f);
+    form->IdleTick();
+    EXPECT_EQ(modified, after) << "an echo of the value the property has is no change";
 }
 
 TEST_F(EditorTest, WithoutX11APluginsOwnEditorLeavesTheGenericOneWithANote) {

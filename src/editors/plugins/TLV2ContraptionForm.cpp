@@ -111,7 +111,9 @@ void TLV2ContraptionForm::closeUI() { ui_.reset(); }
 
 std::uintptr_t TLV2ContraptionForm::PluginWindow() const { return ui_ ? ui_->window() : 0; }
 
-QString TLV2ContraptionForm::Note() const { return note_->isVisible() ? note_->text() : QString(); }
+QString TLV2ContraptionForm::Note() const {
+    return note_ && note_->isVisible() ? note_->text() : QString();
+}
 
 void TLV2ContraptionForm::ShowGenericEditor() { showGeneric({}); }
 

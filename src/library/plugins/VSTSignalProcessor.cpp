@@ -64,9 +64,11 @@ bool VSTSignalProcessor::isWrapped(const VSTABI::Effect* effect) {
 void VSTSignalProcessor::automate(std::int32_t index, float value) {
     if (index < 0 || index >= parameterCount()) return;
     SGDoubleProperty& p = parameter(index);
+    // Plug-ins that echo every value the host sets are not telling of a change of their own.
+    const bool changed = static_cast<float>(p.value()) != value;
     p.setValue(value);
     p.clearChanged();
-    automated_->mark(index);
+    if (changed) automated_->mark(index);
 }
 
 void VSTSignalProcessor::pushChangedParameters() {

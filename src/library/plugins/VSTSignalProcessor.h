@@ -33,8 +33,9 @@ public:
     void reset() override;
 
     // The host callback's automation: the plug-in already has the value, so the property takes
-    // it with its changed bit clear, and the parameter is marked as automated. Indices outside
-    // the table are ignored. Any thread; never waits or allocates.
+    // it with its changed bit clear, and the parameter is marked as automated when the value
+    // differs from the property's (as a float). Indices outside the table are ignored. Any
+    // thread; never waits or allocates.
     void automate(std::int32_t index, float value);
     // The parameters the plug-in automated since the user-interface thread last took them: its
     // editor window follows them and records them as the user's changes.
