@@ -16,6 +16,9 @@ packages=(
   # LV2 plug-ins are found and loaded through lilv; mda-lv2 and swh-lv2 are real LV2 plug-ins for
   # the LV2 host's tests.
   liblilv-dev lv2-dev mda-lv2 swh-lv2
+  # Plug-ins' own editors: LV2 user interfaces are made through suil; the tests embed editors
+  # of real plug-ins (DISTRHO's LV2 builds, Calf) under a virtual X server.
+  libsuil-dev libx11-dev dpf-plugins-lv2 calf-plugins xvfb
   # Sound servers the tests start in user space (no sound hardware needed): a JACK server on
   # its dummy driver, and PulseAudio with a null sink behind ALSA's default device.
   jackd2 pulseaudio pulseaudio-utils libasound2-plugins

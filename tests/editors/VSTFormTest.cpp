@@ -91,6 +91,51 @@ TEST_F(VSTEditor, ARightPressOnARowOpensItsParameterMenu) {
     Later([this] { form->parameterMenu().close(); });
     Press(viewport, row2.center(), Qt::RightButton);
     EXPECT_EQ(form->parameterMenuProperty(), 2);
+    // The menu closes before the window goes, not in the next test.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form->parameterMenu().isVisible(); }));
+}
+
+TEST_F(VSTEditor, WhatThePluginAutomatesReachesTheRowsAndMarksTheDocument) {
+    form->selectRow(1);
+    const int before = modified;
+    lib.automate(effect(), 1, 0.625f);
+    EXPECT_EQ(cell(1, 1), "0.5000000") << "the window follows on its idle call";
+    form->IdleTick();
+    EXPECT_DOUBLE_EQ(vstProcessor(*c).parameter(1).value(), 0.625);
+    EXPECT_EQ(cell(1, 1), "0.6250000");
+    EXPECT_DOUBLE_EQ(form->Slider().Value(), 0.625);
+    EXPECT_GT(modified, before) << "a change of the user's, made in the plug-in";
+    EXPECT_EQ(form->presetButton().control().Caption(), "--");
+    const int after = modified;
+    form->IdleTick();
+    EXPECT_EQ(modified, after) << "taken once";
+    lib.automate(effect(), 1, 0.625f);
+    form->IdleTick();
+    EXPECT_EQ(modified, after) << "an echo of the value the property has is no change";
+}
+
+TEST_F(EditorTest, WithoutX11APluginsOwnEditorLeavesTheGenericOneWithANote) {
+    FixtureLibrary lib("EditorNoOpen");
+    ASSERT_TRUE(lib.loaded());
+    VSTContraptionMaker maker("EditorNoOpen", fixturePath("EditorNoOpen"));
+    std::unique_ptr<VTContraption> c = maker.create({});
+    ASSERT_NE(c, nullptr);
+    c->showEditor();
+    auto* form = dynamic_cast<TVSTContraptionForm*>(c->formState().editorWindow());
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->HasPluginEditor());
+    EXPECT_FALSE(form->ShowsPluginEditor());
+    EXPECT_EQ(form->Note(),
+              "The plug-in's own editor needs an X11 display; its parameters are shown.");
+    EXPECT_TRUE(form->SwitchButton().isVisible());
+    EXPECT_EQ(lib.count(VSTABI::effEditGetRect), 0);
+    EXPECT_EQ(lib.count(VSTABI::effEditOpen), 0);
+}
+
+TEST_F(VSTEditor, APluginWithoutAnEditorHasNoSwitch) {
+    EXPECT_FALSE(form->HasPluginEditor());
+    EXPECT_FALSE(form->SwitchButton().isVisible());
+    EXPECT_TRUE(form->Note().isEmpty());
 }
 
 }  // namespace

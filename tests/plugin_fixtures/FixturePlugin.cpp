@@ -12,12 +12,19 @@
 //   FIXTURE_SINGLETON     the entry point hands out its one open descriptor again
 //   FIXTURE_ID            the uniqueID (tells the entry points apart)
 //   FIXTURE_IDENTIFY      the answer to effIdentify (0 by default, as recent plug-ins give)
+//   FIXTURE_EDITOR        declares an editor of its own that fails: without a rectangle, with
+//                         one of 200 x 100 (FIXTURE_EDITOR_RECT) that does not open, or that
+//                         opens after an X request that fails (FIXTURE_EDITOR_X_ERROR)
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "FixtureProbe.h"
+
+#if defined(FIXTURE_EDITOR_X_ERROR)
+#include <X11/Xlib.h>
+#endif
 
 // Each variant uses only some of the pieces below.
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -98,6 +105,29 @@ std::intptr_t dispatcher(Effect* e, std::int32_t opcode, std::int32_t index, std
             return 0;
         case effIdentify:
             return FIXTURE_IDENTIFY;
+#if defined(FIXTURE_EDITOR)
+        case effEditGetRect: {
+            static EditorRect rect{0, 0, 100, 200};
+#if defined(FIXTURE_EDITOR_RECT)
+            *static_cast<EditorRect**>(ptr) = &rect;
+            return 1;
+#else
+            return 0;
+#endif
+        }
+        case effEditOpen:
+#if defined(FIXTURE_EDITOR_X_ERROR)
+            // A request on a window that does not exist, on a connection of the plug-in's own.
+            if (Display* d = XOpenDisplay(nullptr)) {
+                XMapWindow(d, 1);
+                XSync(d, False);
+                XCloseDisplay(d);
+            }
+            return 1;
+#else
+            return 0;
+#endif
+#endif
         default:
             return 0;
     }
@@ -182,6 +212,9 @@ Effect* make(HostCallback host) {
 #if !defined(FIXTURE_ACCUMULATING)
     e.flags = kFlagCanReplacing;
     e.processReplacing = processReplacing;
+#endif
+#if defined(FIXTURE_EDITOR)
+    e.flags |= kFlagHasEditor;
 #endif
     // Left over from the plug-in's own use; the host must not take it for one of its own.
     e.hostReserved1 = 12345;

@@ -14,6 +14,7 @@
 #include "app/shell/VTMainFormWindow.h"
 #include "app/shell/VTStartupCommandLine.h"
 #include "app/shell/VTStartupMainWindow.h"
+#include "editors/plugins/VTX11Display.h"
 #include "platform/VTIniSettingsStore.h"
 #include "platform/VTProgramPaths.h"
 
@@ -56,6 +57,14 @@ public:
     }
 };
 
+void preferX11UnderWayland() {
+    // Plug-ins embed their editors as X11 windows: under a Wayland session that offers
+    // XWayland too, Qt's xcb platform is taken first, with Wayland behind it should it fail.
+    // A platform the user chose stays.
+    if (setIn("WAYLAND_DISPLAY") && setIn("DISPLAY") && !setIn("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+}
+
 }  // namespace
 
 bool hasDisplay() {
@@ -80,7 +89,10 @@ int run(int argc, char** argv, const VTStartup::MainWindowMaker& makeMainWindow)
         return 1;
     }
 
+    preferX11UnderWayland();
     VTApplication app(argc, argv);
+    // A plug-in's editor window that makes an X request fail must not end the program.
+    VTX11Display::trapErrors();
     // Qt has taken out the options that are its own ("-style", "-platform" ...).
     args.assign(argv, argv + argc);
     takeScreenshotOption(args);

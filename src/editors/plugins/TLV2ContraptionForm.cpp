@@ -6,8 +6,12 @@
 #include <cmath>
 
 #include "contraptions/VTContraption.h"
+#include "document/VTDocument.h"
 #include "editors/VTPropertyControlBinding.h"
 #include "editors/VTPropertyValue.h"
+#include "editors/plugins/VTLV2PluginUI.h"
+#include "editors/plugins/VTPluginEditorIdle.h"
+#include "editors/plugins/VTX11Display.h"
 #include "library/plugins/lv2/LV2PortUnits.h"
 #include "library/plugins/lv2/LV2SignalProcessor.h"
 
@@ -15,6 +19,7 @@ namespace {
 
 constexpr int kCaptionWidth = 120;
 constexpr int kOutputInterval = 100;  // milliseconds
+constexpr int kNoteHeight = 30;
 
 }  // namespace
 
@@ -39,6 +44,123 @@ TLV2ContraptionForm::TLV2ContraptionForm(VTContraption& contraption)
         QObject::connect(&outputTimer_, &QTimer::timeout, this, [this] { ShowOutputs(); });
         outputTimer_.start(kOutputInterval);
     }
+    genericSize_ = clientArea()->size();
+    for (QObject* child : clientArea()->children())
+        if (auto* w = qobject_cast<QWidget*>(child)) generic_.push_back(w);
+    note_ = addLabel({}, 4, genericSize_.height(), std::max(genericSize_.width() - 8, 200));
+    note_->setWordWrap(true);
+    note_->setFixedHeight(kNoteHeight - 2);
+    note_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    note_->hide();
+    panel_ = new QWidget(clientArea());
+    panel_->hide();
+    hasUI_ = VTLV2PluginUI::available(*plugin_);
+    switch_ = std::make_unique<VTPluginEditorSwitch>(*this, [this] { SwitchEditor(); });
+    SwitchButton().setVisible(hasUI_);
+}
+
+TLV2ContraptionForm::~TLV2ContraptionForm() {
+    VTPluginEditorIdle::remove(this);
+    closeUI();
+}
+
+void TLV2ContraptionForm::open(const std::string& caption, int editorLeft, int editorTop) {
+    TSliderRowsForm::open(caption, editorLeft, editorTop);
+    if (!hasUI_) return;
+    VTPluginEditorIdle::add(this, [this] { IdleTick(); });
+    ShowPluginEditor();
+}
+
+bool TLV2ContraptionForm::ShowPluginEditor() {
+    if (!hasUI_ || ui_) return ui_ != nullptr;
+    if (!VTX11Display::available()) {
+        showGeneric("The plug-in's own editor needs an X11 display; its controls are shown.");
+        return false;
+    }
+    VTX11Display::trapErrors();
+    for (QWidget* w : generic_) w->hide();
+    note_->hide();
+    // A native window of its own, without making the pane's windows native too.
+    panel_->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    panel_->setAttribute(Qt::WA_NativeWindow);
+    panel_->setGeometry(QRect(QPoint(0, 0), genericSize_));
+    panel_->show();
+    VTX11Display::sync();
+    VTLV2PluginUI::Callbacks callbacks;
+    callbacks.write = [this](std::uint32_t port, float value) { uiWrote(port, value); };
+    callbacks.resize = [this](QSize size) { fitPanel(size); };
+    std::string error;
+    ui_ = VTLV2PluginUI::open(*plugin_, static_cast<std::uintptr_t>(panel_->winId()),
+                              std::move(callbacks), error);
+    if (!ui_) {
+        showGeneric(QString::fromStdString(error) + " Its controls are shown.");
+        return false;
+    }
+    const QSize size = ui_->size();
+    if (!size.isEmpty()) fitPanel(size);
+    switch_->setDown(true);
+    return true;
+}
+
+void TLV2ContraptionForm::fitPanel(QSize size) {
+    panel_->resize(size);
+    setClientSize(size.width(), size.height());
+}
+
+void TLV2ContraptionForm::closeUI() { ui_.reset(); }
+
+std::uintptr_t TLV2ContraptionForm::PluginWindow() const { return ui_ ? ui_->window() : 0; }
+
+QString TLV2ContraptionForm::Note() const {
+    return note_ && note_->isVisible() ? note_->text() : QString();
+}
+
+void TLV2ContraptionForm::ShowGenericEditor() { showGeneric({}); }
+
+void TLV2ContraptionForm::showGeneric(const QString& note) {
+    closeUI();
+    panel_->hide();
+    for (QWidget* w : generic_) w->show();
+    note_->setText(note);
+    note_->setVisible(!note.isEmpty());
+    setClientSize(std::max(genericSize_.width(), note.isEmpty() ? 0 : 200),
+                  genericSize_.height() + (note.isEmpty() ? 0 : kNoteHeight));
+    switch_->setDown(false);
+}
+
+void TLV2ContraptionForm::SwitchEditor() {
+    if (ui_)
+        ShowGenericEditor();
+    else
+        ShowPluginEditor();
+}
+
+void TLV2ContraptionForm::IdleTick() {
+    if (!ui_) return;
+    const std::uint64_t errorsBefore = VTX11Display::errorCount();
+    ui_->idle();
+    if (VTX11Display::errorCount() != errorsBefore)
+        showGeneric("The plug-in's user interface failed with an X error (" +
+                    QString::fromStdString(VTX11Display::lastError()) +
+                    "). Its controls are shown.");
+}
+
+void TLV2ContraptionForm::uiWrote(std::uint32_t port, float value) {
+    const int k = plugin_->parameterOfPort(port);
+    if (k < 0) return;
+    SGDoubleProperty& property = plugin_->parameter(k);
+    if (VTPropertyValue::get(property) == static_cast<double>(value)) return;
+    VTPropertyValue::set(property, value);
+    propertyChanged(k, true);
+    // A change made in the plug-in's own UI is the user's: it forgets the preset, marks the
+    // document and becomes an undo step, merged while the UI keeps moving the same controls.
+    if (VTDocument* document = VTDocument::Instance()) document->Edits().SetControl(panel_);
+    userEdited();
+}
+
+void TLV2ContraptionForm::resizeEvent(QResizeEvent* e) {
+    TSliderRowsForm::resizeEvent(e);
+    if (switch_) switch_->place();
 }
 
 void TLV2ContraptionForm::nextColumnIfFull() {

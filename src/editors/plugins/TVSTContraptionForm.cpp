@@ -7,7 +7,10 @@
 
 #include "contraptions/VTContraption.h"
 #include "contraptions/VTContraptionMaker.h"
+#include "document/VTDocument.h"
 #include "editors/VTSignalLock.h"
+#include "editors/plugins/VTPluginEditorIdle.h"
+#include "editors/plugins/VTX11Display.h"
 #include "library/plugins/VSTPluginText.h"
 #include "library/plugins/VSTSignalProcessor.h"
 
@@ -15,9 +18,14 @@ namespace {
 
 constexpr int kNameColumn = 0, kDisplayColumn = 1, kLabelColumn = 2;
 constexpr int kRowHeight = 15;
+constexpr int kNoteHeight = 30;
 
 QString pluginText(VSTABI::Effect& effect, std::int32_t opcode, int index, std::size_t limit) {
     return QString::fromStdString(VSTPluginText::read(effect, opcode, index, limit));
+}
+
+std::intptr_t dispatch(VSTABI::Effect& effect, std::int32_t opcode, void* ptr = nullptr) {
+    return effect.dispatcher(&effect, opcode, 0, 0, ptr, 0.0f);
 }
 
 }  // namespace
@@ -26,8 +34,38 @@ TVSTContraptionForm::TVSTContraptionForm(VTContraption& contraption)
     : TContraptionForm(contraption),
       plugin_(dynamic_cast<VSTSignalProcessor*>(&contraption.processor())) {
     setWindowTitle(QString::fromStdString(contraption.maker().name()));
-    QWidget* client = clientArea();
-    grid_ = new QTableWidget(parameterCount(), 3, client);
+    buildGeneric();
+    panel_ = new QWidget(clientArea());
+    panel_->hide();
+    switch_ = std::make_unique<VTPluginEditorSwitch>(*this, [this] { SwitchEditor(); });
+    SwitchButton().setVisible(HasPluginEditor());
+    setClientSize(kGenericWidth, kGenericHeight);
+
+    if (!plugin_) return;
+    for (int i = 0; i < parameterCount(); ++i) {
+        VSTABI::Effect& effect = plugin_->effect();
+        grid_->setItem(i, kNameColumn,
+                       new QTableWidgetItem(pluginText(effect, VSTABI::effGetParamName, i, 8)));
+        grid_->setItem(i, kDisplayColumn, new QTableWidgetItem());
+        grid_->setItem(i, kLabelColumn,
+                       new QTableWidgetItem(pluginText(effect, VSTABI::effGetParamLabel, i, 8)));
+        readDisplay(i);
+        bindNotify([this, i] { refreshParameter(i); }, i);
+    }
+    if (parameterCount() > 0) selectRow(0);
+    // What the plug-in automated before the window was there is shown by the rows already.
+    plugin_->automatedParameters().clear();
+}
+
+TVSTContraptionForm::~TVSTContraptionForm() {
+    VTPluginEditorIdle::remove(this);
+    closePluginEditor();
+}
+
+void TVSTContraptionForm::buildGeneric() {
+    generic_ = new QWidget(clientArea());
+    generic_->setGeometry(0, 0, kGenericWidth, kGenericHeight + kNoteHeight);
+    grid_ = new QTableWidget(parameterCount(), 3, generic_);
     grid_->setGeometry(2, 2, 55 + 55 + 68 + 20, 206);
     grid_->setColumnWidth(kNameColumn, 55);
     grid_->setColumnWidth(kDisplayColumn, 55);
@@ -45,28 +83,21 @@ TVSTContraptionForm::TVSTContraptionForm(VTContraption& contraption)
     });
 
     const int captionsLeft = grid_->geometry().right() + 4;
-    name_ = addLabel("Name", captionsLeft, 4, 250 - captionsLeft);
-    value_ = addLabel("Value", captionsLeft, 20, 250 - captionsLeft);
-    label_ = addLabel("Label", captionsLeft, 36, 250 - captionsLeft);
-    slider_ = new KDQtHosted<KDDWSlider>(client);
+    const int captionsWidth = kGenericWidth - captionsLeft;
+    name_ = addLabel("Name", captionsLeft, 4, captionsWidth);
+    value_ = addLabel("Value", captionsLeft, 20, captionsWidth);
+    label_ = addLabel("Label", captionsLeft, 36, captionsWidth);
+    note_ = addLabel({}, 4, kGenericHeight, kGenericWidth - 8);
+    note_->setWordWrap(true);
+    note_->setFixedHeight(kNoteHeight - 2);
+    note_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (QLabel* l : {name_, value_, label_, note_}) l->setParent(generic_);
+    note_->hide();
+    slider_ = new KDQtHosted<KDDWSlider>(generic_);
     slider_->setGeometry(captionsLeft + 8, 58, 24, 140);
     Slider().SetMax(1.0);
     Slider().SetMin(0.0);
     Slider().OnChange = [this](KDDWSlider&, double v) { SliderChanged(v); };
-    setClientSize(250, 210);
-
-    if (!plugin_) return;
-    for (int i = 0; i < parameterCount(); ++i) {
-        VSTABI::Effect& effect = plugin_->effect();
-        grid_->setItem(i, kNameColumn,
-                       new QTableWidgetItem(pluginText(effect, VSTABI::effGetParamName, i, 8)));
-        grid_->setItem(i, kDisplayColumn, new QTableWidgetItem());
-        grid_->setItem(i, kLabelColumn,
-                       new QTableWidgetItem(pluginText(effect, VSTABI::effGetParamLabel, i, 8)));
-        readDisplay(i);
-        bindNotify([this, i] { refreshParameter(i); }, i);
-    }
-    if (parameterCount() > 0) selectRow(0);
 }
 
 int TVSTContraptionForm::parameterCount() const { return plugin_ ? plugin_->parameterCount() : 0; }
@@ -115,6 +146,139 @@ void TVSTContraptionForm::refreshParameter(int i) {
     }
     readDisplay(i);
     if (i == selected_) showSelected();
+}
+
+// ---- the plug-in's own editor ----------------------------------------------------------------
+
+bool TVSTContraptionForm::HasPluginEditor() const {
+    return plugin_ && (plugin_->effect().flags & VSTABI::kFlagHasEditor) != 0;
+}
+
+QString TVSTContraptionForm::Note() const { return note_->isVisible() ? note_->text() : QString(); }
+
+void TVSTContraptionForm::open(const std::string& caption, int editorLeft, int editorTop) {
+    // Sized for the plug-in's editor before the window shows, so that opening a document with
+    // the window open does not count as a change of its size.
+    const QSize size = HasPluginEditor() && VTX11Display::available() ? askEditorSize() : QSize();
+    if (!size.isEmpty()) setClientSize(size.width(), size.height());
+    TContraptionForm::open(caption, editorLeft, editorTop);
+    if (plugin_) VTPluginEditorIdle::add(this, [this] { IdleTick(); });
+    if (HasPluginEditor()) ShowPluginEditor();
+}
+
+QSize TVSTContraptionForm::askEditorSize() {
+    VSTABI::EditorRect* rect = nullptr;
+    dispatch(plugin_->effect(), VSTABI::effEditGetRect, &rect);
+    if (rect == nullptr) return {};
+    return {rect->right - rect->left, rect->bottom - rect->top};
+}
+
+bool TVSTContraptionForm::ShowPluginEditor() {
+    if (!HasPluginEditor()) return false;
+    if (!pluginEditorOpen_) openPluginEditor();
+    switch_->setDown(pluginEditorOpen_);
+    return pluginEditorOpen_;
+}
+
+bool TVSTContraptionForm::openPluginEditor() {
+    if (!VTX11Display::available()) {
+        showGeneric("The plug-in's own editor needs an X11 display; its parameters are shown.");
+        return false;
+    }
+    VTX11Display::trapErrors();
+    const QSize size = askEditorSize();
+    if (size.isEmpty()) {
+        showGeneric("The plug-in gave no size for its editor; its parameters are shown.");
+        return false;
+    }
+    generic_->hide();
+    panel_->setGeometry(0, 0, size.width(), size.height());
+    setClientSize(size.width(), size.height());
+    // A native window of its own, without making the pane's windows native too.
+    panel_->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    panel_->setAttribute(Qt::WA_NativeWindow);
+    panel_->show();
+    const std::uint64_t errorsBefore = VTX11Display::errorCount();
+    VTX11Display::sync();
+    VSTABI::Effect& effect = plugin_->effect();
+    const auto window = static_cast<std::uintptr_t>(panel_->winId());
+    if (dispatch(effect, VSTABI::effEditOpen, reinterpret_cast<void*>(window)) == 0) {
+        showGeneric("The plug-in's editor did not open; its parameters are shown.");
+        return false;
+    }
+    pluginEditorOpen_ = true;
+    VTX11Display::sync();
+    if (VTX11Display::errorCount() != errorsBefore) {
+        closePluginEditor();
+        showGeneric("The plug-in's editor failed with an X error (" +
+                    QString::fromStdString(VTX11Display::lastError()) +
+                    "); its parameters are shown.");
+        return false;
+    }
+    return true;
+}
+
+void TVSTContraptionForm::closePluginEditor() {
+    if (!pluginEditorOpen_) return;
+    pluginEditorOpen_ = false;
+    dispatch(plugin_->effect(), VSTABI::effEditClose);
+    VTX11Display::sync();
+}
+
+void TVSTContraptionForm::ShowGenericEditor() {
+    showGeneric({});
+    switch_->setDown(pluginEditorOpen_);
+}
+
+void TVSTContraptionForm::showGeneric(const QString& note) {
+    closePluginEditor();
+    panel_->hide();
+    note_->setText(note);
+    note_->setVisible(!note.isEmpty());
+    generic_->show();
+    setClientSize(kGenericWidth, kGenericHeight + (note.isEmpty() ? 0 : kNoteHeight));
+    switch_->setDown(pluginEditorOpen_);
+}
+
+void TVSTContraptionForm::SwitchEditor() {
+    if (pluginEditorOpen_)
+        ShowGenericEditor();
+    else
+        ShowPluginEditor();
+}
+
+void TVSTContraptionForm::IdleTick() {
+    if (pluginEditorOpen_) {
+        const std::uint64_t errorsBefore = VTX11Display::errorCount();
+        dispatch(plugin_->effect(), VSTABI::effEditIdle);
+        if (VTX11Display::errorCount() != errorsBefore)
+            showGeneric("The plug-in's editor failed with an X error (" +
+                        QString::fromStdString(VTX11Display::lastError()) +
+                        "); its parameters are shown.");
+    }
+    takeAutomation();
+}
+
+void TVSTContraptionForm::takeAutomation() {
+    VTStaleControls& automated = plugin_->automatedParameters();
+    if (!automated.takeAny()) return;
+    bool any = false;
+    for (int i = 0; i < automated.count(); ++i) {
+        if (!automated.take(i)) continue;
+        propertyChanged(i, true);
+        any = true;
+    }
+    if (!any) return;
+    // A change the plug-in made (in its own editor, mostly) is the user's: it forgets the
+    // preset, marks the document and becomes an undo step, merged while the editor keeps
+    // moving the same parameters.
+    if (VTDocument* document = VTDocument::Instance()) document->Edits().SetControl(panel_);
+    userEdited();
+}
+
+void TVSTContraptionForm::resizeEvent(QResizeEvent* e) {
+    TContraptionForm::resizeEvent(e);
+    if (switch_) switch_->place();
 }
 
 bool TVSTContraptionForm::eventFilter(QObject* watched, QEvent* event) {

@@ -1,21 +1,31 @@
 #pragma once
 
 #include <QPoint>
+#include <QString>
+#include <memory>
 
 #include "editors/TContraptionForm.h"
 #include "ui/KDDWSlider.h"
+#include "editors/plugins/VTPluginEditorSwitch.h"
 #include "ui/qt/KDQtHosted.h"
 
 class QLabel;
 class QTableWidget;
 class VSTSignalProcessor;
 
-// A hosted plug-in's generic editor: a row per parameter with its name, the plug-in's own
-// display of the value and the value's label; beside it the selected parameter's three texts
-// and a slider that sets the value in the plug-in directly.
+// A hosted plug-in's editor window. A plug-in with an editor of its own shows it, embedded in
+// a native X11 child window of the client area sized as the plug-in asks; a button in the
+// header switches to the generic editor and back. The generic editor is a row per parameter
+// with its name, the plug-in's own display of the value and the value's label; beside it the
+// selected parameter's three texts and a slider that sets the value in the plug-in directly.
+// A plug-in editor that cannot be shown leaves the generic one, with a note saying why.
 class TVSTContraptionForm : public TContraptionForm {
 public:
+    static constexpr int kGenericWidth = 250, kGenericHeight = 210;
+
     explicit TVSTContraptionForm(VTContraption& contraption);
+    // Closes the plug-in's editor while the plug-in is still there.
+    ~TVSTContraptionForm() override;
 
     QTableWidget& Grid() const { return *grid_; }
     QLabel& NameCaption() const { return *name_; }
@@ -29,8 +39,30 @@ public:
     // The slider moved by the user: the plug-in takes the value at once.
     void SliderChanged(double value);
 
+    // ---- the plug-in's own editor
+    // Whether the plug-in declares an editor of its own, and whether it is showing.
+    bool HasPluginEditor() const;
+    bool ShowsPluginEditor() const { return pluginEditorOpen_; }
+    // Opens the plug-in's editor in the window; false when it failed (the generic editor stays,
+    // and the note says why).
+    bool ShowPluginEditor();
+    void ShowGenericEditor();
+    // The header button's action: the other editor.
+    void SwitchEditor();
+    // The panel the plug-in's editor window is a child of, sized as the plug-in asked.
+    QWidget& EditorPanel() const { return *panel_; }
+    // What the generic editor says about the plug-in's editor; empty when nothing went wrong.
+    QString Note() const;
+    KDQtHosted<KDFlatButton>& SwitchButton() const { return switch_->button(); }
+    // The idle timer's call: the plug-in's editor idles, and what the plug-in automated
+    // meanwhile reaches the controls and the history.
+    void IdleTick();
+
+    void open(const std::string& caption, int editorLeft, int editorTop) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     // Parameter i refreshed (a controller, a preset, a document): the plug-in gets a changed
@@ -39,13 +71,25 @@ private:
     void readDisplay(int i);
     void showSelected();
     int parameterCount() const;
+    void buildGeneric();
+    // The editor rectangle's size; empty when the plug-in gives none.
+    QSize askEditorSize();
+    bool openPluginEditor();
+    void closePluginEditor();
+    void showGeneric(const QString& note);
+    void takeAutomation();
 
     VSTSignalProcessor* plugin_;
+    QWidget* generic_;
     QTableWidget* grid_;
     QLabel* name_;
     QLabel* value_;
     QLabel* label_;
+    QLabel* note_;
     KDQtHosted<KDDWSlider>* slider_;
+    QWidget* panel_;
+    std::unique_ptr<VTPluginEditorSwitch> switch_;
     int selected_ = -1;
     bool showing_ = false;
+    bool pluginEditorOpen_ = false;
 };

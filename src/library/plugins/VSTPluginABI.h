@@ -104,6 +104,7 @@ enum EffectOpcode : std::int32_t {
     effEditGetRect = 13,
     effEditOpen = 14,
     effEditClose = 15,
+    effEditIdle = 19,
     effIdentify = 22,
 };
 

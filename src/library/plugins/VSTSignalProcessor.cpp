@@ -35,6 +35,7 @@ VSTSignalProcessor::VSTSignalProcessor(VSTABI::Effect& effect,
         parameters_.push_back(property.get());
         table_.addProperty(std::move(property));
     }
+    automated_ = std::make_unique<VTStaleControls>(count);
     for (int i = 0; i < inletCount(); ++i)
         inputs_[static_cast<std::size_t>(i)] = inputCopies_[static_cast<std::size_t>(i)].samples();
     for (int j = 0; j < outletCount(); ++j)
@@ -63,8 +64,11 @@ bool VSTSignalProcessor::isWrapped(const VSTABI::Effect* effect) {
 void VSTSignalProcessor::automate(std::int32_t index, float value) {
     if (index < 0 || index >= parameterCount()) return;
     SGDoubleProperty& p = parameter(index);
+    // Plug-ins that echo every value the host sets are not telling of a change of their own.
+    const bool changed = static_cast<float>(p.value()) != value;
     p.setValue(value);
     p.clearChanged();
+    if (changed) automated_->mark(index);
 }
 
 void VSTSignalProcessor::pushChangedParameters() {

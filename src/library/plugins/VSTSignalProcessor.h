@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "contraptions/VTStaleControls.h"
 #include "library/plugins/VSTPluginABI.h"
 #include "params/SGDoubleProperty.h"
 #include "params/SGDynamicPropertyTable.h"
@@ -31,8 +33,13 @@ public:
     void reset() override;
 
     // The host callback's automation: the plug-in already has the value, so the property takes
-    // it with its changed bit clear. Indices outside the table are ignored.
+    // it with its changed bit clear, and the parameter is marked as automated when the value
+    // differs from the property's (as a float). Indices outside the table are ignored. Any
+    // thread; never waits or allocates.
     void automate(std::int32_t index, float value);
+    // The parameters the plug-in automated since the user-interface thread last took them: its
+    // editor window follows them and records them as the user's changes.
+    VTStaleControls& automatedParameters() { return *automated_; }
 
     VSTABI::Effect& effect() const { return *effect_; }
     int parameterCount() const { return static_cast<int>(parameters_.size()); }
@@ -58,4 +65,5 @@ private:
     std::vector<SGSignal> inputCopies_;
     std::vector<float*> inputs_;
     std::vector<float*> outputs_;
+    std::unique_ptr<VTStaleControls> automated_;
 };

@@ -157,6 +157,12 @@ const LV2PortInfo& LV2SignalProcessor::parameterPort(int k) const {
     return info_.ports[parameterPorts_[static_cast<std::size_t>(k)]];
 }
 
+int LV2SignalProcessor::parameterOfPort(std::uint32_t port) const {
+    for (std::size_t k = 0; k < parameterPorts_.size(); ++k)
+        if (parameterPorts_[k] == port) return static_cast<int>(k);
+    return -1;
+}
+
 void LV2SignalProcessor::pushChangedParameters() {
     for (std::size_t k = 0; k < parameters_.size(); ++k) {
         if (!parameters_[k]->testAndClearChanged()) continue;

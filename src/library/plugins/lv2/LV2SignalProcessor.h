@@ -58,6 +58,13 @@ public:
     float controlOutputValue(int k) const {
         return shownOutputs_[static_cast<std::size_t>(k)].load(std::memory_order_relaxed);
     }
+    // The property of a control input port; -1 for other ports.
+    int parameterOfPort(std::uint32_t port) const;
+    // What the plug-in's own user interface is made from (user-interface thread).
+    const LilvPlugin* lilvPlugin() const { return plugin_; }
+    void* instanceHandle() const {
+        return instance_ ? lilv_instance_get_handle(instance_) : nullptr;
+    }
     bool hasWorker() const { return worker_.active(); }
     bool hasState() const { return stateInterface_ != nullptr; }
     bool takesMidi() const { return !midiPorts_.empty(); }
