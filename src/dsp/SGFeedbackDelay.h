@@ -92,8 +92,10 @@ void SGFeedbackDelay::processBlockDelayWith(const SGSignal& in, SGSignal& out, S
     const std::int32_t c = SGTruncate(d + 1.0f);
     const float frac = static_cast<float>(c) - d;
 
+    double ramp[SGBlockSize];
+    feedback_.fillBlock(ramp);
     Gain gains[SGBlockSize];
-    for (std::uint32_t i = 0; i < SGBlockSize; ++i) gains[i] = static_cast<Gain>(feedback_.next());
+    for (std::uint32_t i = 0; i < SGBlockSize; ++i) gains[i] = static_cast<Gain>(ramp[i]);
 
     const std::int32_t w = blockStart();
     float* b = buffer_.get();

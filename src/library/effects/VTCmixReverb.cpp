@@ -22,8 +22,7 @@ void VTCmixReverb::process() {
 
     float* l = left.samples();
     const float* x = in.samples();
-    for (std::uint32_t i = 0; i < SGBlockSize; ++i)
-        l[i] = static_cast<float>(dither_.next()) + x[i];
+    dither_.forEachInBlock([l, x](std::uint32_t i, float v) { l[i] = v + x[i]; });
     reverb_.process(left, left, right);
 
     if (wetDryMix.testAndClearChanged()) gains_.setMix(wetDryMix.value());
