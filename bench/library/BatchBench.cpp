@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "library/effects/VTCmixReverb.h"
 #include "library/filters/VTStereoParametric.h"
 #include "library/generators/VTTestSignalGenerator.h"
 #include "signal/SGNoise.h"
@@ -73,14 +74,21 @@ void equaliser(VTStereoParametric& eq, int k) {
     eq.lsGain.setValue(-6.0);
 }
 
+void reverb(VTCmixReverb&, int) {}
+
 void BM_TestGenSine8Scalar(benchmark::State& s) { runBank<VTTestSignalGenerator>(s, sine, false); }
 void BM_TestGenSine8Batch(benchmark::State& s) { runBank<VTTestSignalGenerator>(s, sine, true); }
 void BM_StereoEq8Scalar(benchmark::State& s) { runBank<VTStereoParametric>(s, equaliser, false); }
 void BM_StereoEq8Batch(benchmark::State& s) { runBank<VTStereoParametric>(s, equaliser, true); }
 
+void BM_Reverb8Scalar(benchmark::State& s) { runBank<VTCmixReverb>(s, reverb, false); }
+void BM_Reverb8Batch(benchmark::State& s) { runBank<VTCmixReverb>(s, reverb, true); }
+
 BENCHMARK(BM_TestGenSine8Scalar);
 BENCHMARK(BM_TestGenSine8Batch);
 BENCHMARK(BM_StereoEq8Scalar);
 BENCHMARK(BM_StereoEq8Batch);
+BENCHMARK(BM_Reverb8Scalar);
+BENCHMARK(BM_Reverb8Batch);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "library/effects/VTCmixReverb.h"
 #include "library/filters/VTMonoParametric.h"
 #include "library/filters/VTStereoParametric.h"
 #include "library/generators/VTTestSignalGenerator.h"
@@ -153,6 +154,26 @@ TEST(BatchProcess, EqualisersSideBySideGiveTheirOwnSamples) {
                                [](SGSignalProcessor& p, int k, int b) {
                                    turnEqualiser(static_cast<VTParametricEqualiser&>(p), k, b);
                                }});
+}
+
+TEST(BatchProcess, ReverbsSideBySideGiveTheirOwnSamples) {
+    BatchKind kind;
+    kind.name = "NastyReverb";
+    kind.make = [](int k) {
+        auto r = std::make_unique<VTCmixReverb>();
+        r->dither().seed = 0x34560000 + 0x10000 * k;
+        r->reverbTime.setValue(0.5 + 0.7 * k);
+        r->wetDryMix.setValue(0.1 * k);
+        return r;
+    };
+    kind.change = [](SGSignalProcessor& p, int k, int b) {
+        auto& r = static_cast<VTCmixReverb&>(p);
+        if (b % 5 == 2) r.reverbTime.setValue(toggle(b + k, 0.1, 10.0));
+        if (b % 7 == 3) r.wetDryMix.setValue(toggle(b + k, 0.0, 1.0));
+        // A reverb that went non-finite starts again from silence, out of step with the others.
+        if (k == 2 && b == 10) r.forgetNonFiniteState();
+    };
+    expectBatchMatchesProcess(kind);
 }
 
 // The equaliser as it ran before its channels shared one loop: the dither into both outlets,
