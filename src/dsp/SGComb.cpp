@@ -9,12 +9,12 @@ void SGComb::processGliding(const SGSignal& in, SGSignal& out, Emit emit) {
     std::int32_t c[SGBlockSize];
     float frac[SGBlockSize];
     double g[SGBlockSize];
-    for (std::uint32_t i = 0; i < SGBlockSize; ++i)
-        d[i] = boundedDelay(static_cast<float>(delay().next()));
+    delay().fillBlock(g);
+    for (std::uint32_t i = 0; i < SGBlockSize; ++i) d[i] = boundedDelay(static_cast<float>(g[i]));
     for (std::uint32_t i = 0; i < SGBlockSize; ++i) dPlusOne[i] = d[i] + 1.0f;
     SGTruncateBlock(dPlusOne, c, SGBlockSize);
     for (std::uint32_t i = 0; i < SGBlockSize; ++i) frac[i] = static_cast<float>(c[i]) - d[i];
-    for (std::uint32_t i = 0; i < SGBlockSize; ++i) g[i] = feedback().next();
+    feedback().fillBlock(g);
 
     // The delay may be shorter than the block, so each read may see the write just before it:
     // this loop stays sample by sample.

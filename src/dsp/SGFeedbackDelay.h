@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "dsp/SGVInterp.h"
 #include "sgopt/SGOpt.h"
@@ -93,7 +94,13 @@ void SGFeedbackDelay::processBlockDelayWith(const SGSignal& in, SGSignal& out, S
     const float frac = static_cast<float>(c) - d;
 
     Gain gains[SGBlockSize];
-    for (std::uint32_t i = 0; i < SGBlockSize; ++i) gains[i] = static_cast<Gain>(feedback_.next());
+    if constexpr (std::is_same_v<Gain, double>) {
+        feedback_.fillBlock(gains);
+    } else {
+        double ramp[SGBlockSize];
+        feedback_.fillBlock(ramp);
+        for (std::uint32_t i = 0; i < SGBlockSize; ++i) gains[i] = static_cast<Gain>(ramp[i]);
+    }
 
     const std::int32_t w = blockStart();
     float* b = buffer_.get();

@@ -27,6 +27,14 @@ void SGVInterp::rampInto(double* gains, std::uint32_t count) {
     remaining_ -= static_cast<std::int32_t>(count);
 }
 
+void SGVInterp::fillBlock(double* values) {
+    const std::uint32_t ramped =
+        remaining_ > 0 ? std::min(static_cast<std::uint32_t>(remaining_), SGBlockSize) : 0;
+    rampInto(values, ramped);
+    const double g = current_;
+    for (std::uint32_t i = ramped; i < SGBlockSize; ++i) values[i] = g;
+}
+
 void SGVInterp::applyTo(const SGSignal& in, SGSignal& out) {
     const float* s = in.samples();
     float* d = out.samples();

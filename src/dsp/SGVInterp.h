@@ -22,6 +22,9 @@ public:
         return current_;
     }
 
+    // values[i] = next() for every sample of the block; once the ramp has arrived, without a
+    // step per sample. Any thread.
+    void fillBlock(double* values);
     // out[i] = in[i] * next() for every sample of the block; in and out may be the same block.
     void applyTo(const SGSignal& in, SGSignal& out);
     // out[i] += in[i] * next() for every sample of the block.

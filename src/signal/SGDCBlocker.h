@@ -14,15 +14,27 @@ struct SGDCBlocker {
     float x1 = 0.0f;
     float y1 = 0.0f;
 
-    float step(float x) {
-        float y = kA * x - kA * x1 + kB * y1;
+    // One sample on state held by the caller: a float, or a vector of floats with one
+    // filter per lane. Callers keep the state in locals over a block, so the recursion stays
+    // in registers. Any thread.
+    template <class F>
+    static F stepOn(F& x1, F& y1, F x) {
+        F y = kA * x - kA * x1 + kB * y1;
         x1 = x;
         y1 = y;
         return y;
     }
 
+    float step(float x) { return stepOn(x1, y1, x); }
+
     void processBlock(SGSignal& block) {
+        // The state lives in locals for the block: written through the members, every sample
+        // would be stored and reloaded, since the block might alias them.
         float* d = block.samples();
-        for (std::uint32_t i = 0; i < SGBlockSize; ++i) d[i] = step(d[i]);
+        float sx = x1;
+        float sy = y1;
+        for (std::uint32_t i = 0; i < SGBlockSize; ++i) d[i] = stepOn(sx, sy, d[i]);
+        x1 = sx;
+        y1 = sy;
     }
 };

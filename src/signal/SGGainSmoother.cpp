@@ -15,23 +15,31 @@ SGGainSmoother::SGGainSmoother(double cutoffHz) : sampleRate(static_cast<float>(
 void SGGainSmoother::applyTo(const SGSignal& input, SGSignal& output) {
     const float* in = input.samples();
     float* out = output.samples();
+    const Glide<float> glide = this->glide();
     float g = current;
-    for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
-        g = inputGain * target + pole * g;
-        out[i] = g * in[i];
+    if (isSteady(glide, g)) {
+        for (std::uint32_t i = 0; i < SGBlockSize; ++i) out[i] = g * in[i];
+    } else {
+        for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
+            g = glide.next(g);
+            out[i] = g * in[i];
+        }
     }
-    current = g;
-    settle();
+    finishBlock(g);
 }
 
 void SGGainSmoother::addTo(const SGSignal& input, SGSignal& output) {
     const float* in = input.samples();
     float* out = output.samples();
+    const Glide<float> glide = this->glide();
     float g = current;
-    for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
-        g = inputGain * target + pole * g;
-        out[i] = out[i] + g * in[i];
+    if (isSteady(glide, g)) {
+        for (std::uint32_t i = 0; i < SGBlockSize; ++i) out[i] = out[i] + g * in[i];
+    } else {
+        for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
+            g = glide.next(g);
+            out[i] = out[i] + g * in[i];
+        }
     }
-    current = g;
-    settle();
+    finishBlock(g);
 }

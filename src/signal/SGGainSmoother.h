@@ -1,5 +1,8 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 #include "signal/SGSignal.h"
 #include "signal/SGStableValues.h"
 
@@ -25,6 +28,27 @@ struct SGGainSmoother {
 
     // The gain glides only towards a finite value; once there it would never leave.
     void setTarget(double value) { target = static_cast<float>(SGStable::gain(value)); }
+
+    // One block's glide, in values a loop can keep in registers: the gain one sample after g is
+    // drive + pole * g. Callers that fuse the smoothing into their own loop carry g in a local
+    // from current and hand the last value to finishBlock. F is a float, or a vector of floats
+    // with one smoother per lane. Any thread.
+    template <class F>
+    struct Glide {
+        F drive;
+        F pole;
+        F next(F g) const { return drive + pole * g; }
+    };
+    Glide<float> glide() const { return {inputGain * target, pole}; }
+    // True when the gain no longer moves: the step from g gives g again, bit for bit, so every
+    // later step does too, and a block may take g as a constant (and vectorise).
+    static bool isSteady(const Glide<float>& glide, float g) {
+        return std::bit_cast<std::uint32_t>(glide.next(g)) == std::bit_cast<std::uint32_t>(g);
+    }
+    void finishBlock(float g) {
+        current = g;
+        settle();
+    }
 
     // output[i] = smoothed gain * input[i]; input and output may be the same block.
     void applyTo(const SGSignal& input, SGSignal& output);

@@ -8,6 +8,9 @@
 // Linear congruential white noise (seed * 1103515245 + 12345). Values are the top 15 bits of
 // the state before it steps, scaled into [offset, offset + scale * 32767/32768].
 struct SGNoise {
+    static constexpr std::uint32_t kMultiplier = 1103515245u;
+    static constexpr std::uint32_t kIncrement = 12345u;
+
     std::int32_t seed = 0x5ff70000;
     double offset = 0.0;
     double scale = 1.0;
@@ -26,19 +29,66 @@ struct SGNoise {
         scale = hi - lo;
     }
 
+    double valueOf(std::uint32_t state) const {
+        return static_cast<std::int32_t>((state >> 16) & 0x7fffu) * (1.0 / 32768.0) * scale +
+               offset;
+    }
+
     double next() {
-        double v = ((seed >> 16) & 0x7fff) * (1.0 / 32768.0) * scale + offset;
-        seed = static_cast<std::int32_t>(static_cast<std::uint32_t>(seed) * 1103515245u + 12345u);
+        const double v = valueOf(static_cast<std::uint32_t>(seed));
+        seed =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(seed) * kMultiplier + kIncrement);
         return v;
+    }
+
+    // Calls each(i, value) for the block's samples i = 0, 1 ... in order, each value being
+    // static_cast<float>(next()). The generator runs as eight interleaved generators that each
+    // jump eight steps at once: the same sequence, in lanes the compiler vectorises, where the
+    // one recursion would take a multiply and an add per sample. Any thread.
+    template <class Each>
+    void forEachInBlock(Each each) {
+        constexpr int kRuns = 8;
+        static_assert(SGBlockSize % kRuns == 0);
+        constexpr Jump jump = jumpOf(kRuns);
+        const double sc = scale;
+        const double off = offset;
+        std::uint32_t s[kRuns];
+        std::uint32_t state = static_cast<std::uint32_t>(seed);
+        for (int k = 0; k < kRuns; ++k) {
+            s[k] = state;
+            state = state * kMultiplier + kIncrement;
+        }
+        for (std::uint32_t i = 0; i < SGBlockSize; i += kRuns) {
+            for (int k = 0; k < kRuns; ++k) {
+                const double v =
+                    static_cast<std::int32_t>((s[k] >> 16) & 0x7fffu) * (1.0 / 32768.0) * sc + off;
+                each(i + static_cast<std::uint32_t>(k), static_cast<float>(v));
+                s[k] = s[k] * jump.multiplier + jump.increment;
+            }
+        }
+        seed = static_cast<std::int32_t>(s[0]);
     }
 
     void fillBlock(SGSignal& block) {
         float* d = block.samples();
-        for (std::uint32_t i = 0; i < SGBlockSize; ++i) d[i] = static_cast<float>(next());
+        forEachInBlock([d](std::uint32_t i, float v) { d[i] = v; });
     }
 
     void addToBlock(SGSignal& block) {
         float* d = block.samples();
-        for (std::uint32_t i = 0; i < SGBlockSize; ++i) d[i] = d[i] + static_cast<float>(next());
+        forEachInBlock([d](std::uint32_t i, float v) { d[i] = d[i] + v; });
+    }
+
+private:
+    // The step that k steps of the generator make at once.
+    struct Jump {
+        std::uint32_t multiplier;
+        std::uint32_t increment;
+    };
+    static constexpr Jump jumpOf(int k) {
+        Jump j{1u, 0u};
+        for (int n = 0; n < k; ++n)
+            j = {j.multiplier * kMultiplier, j.increment * kMultiplier + kIncrement};
+        return j;
     }
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "signal/SGDCBlocker.h"
@@ -127,6 +129,27 @@ TEST(SGNoise, BlockFormsMatchNext) {
     SGSignal filled;
     a.fillBlock(filled);
     for (std::uint32_t i = 0; i < SGBlockSize; ++i) ASSERT_EQ(filled[i], static_cast<float>(b.next()));
+}
+
+// The block forms run eight interleaved generators; every seed, negative ones too, and every
+// range must still give next()'s sequence bit for bit, and leave the seed where next() does.
+TEST(SGNoise, BlockFormsFollowNextBitForBitFromAnySeed) {
+    const std::int32_t seeds[] = {0, 1, -1, 0x7fffffff, INT32_MIN, 0x5ff70000, -123456789};
+    for (std::int32_t seed : seeds) {
+        SGNoise a, b;
+        a.seed = b.seed = seed;
+        a.offset = b.offset = -3.0517578125e-08;
+        a.scale = b.scale = 6.103515625e-08;
+        for (int block = 0; block < 3; ++block) {
+            SGSignal filled;
+            a.fillBlock(filled);
+            for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
+                const auto expected = static_cast<float>(b.next());
+                ASSERT_EQ(std::memcmp(&filled[i], &expected, sizeof expected), 0) << seed << " " << i;
+            }
+            ASSERT_EQ(a.seed, b.seed);
+        }
+    }
 }
 
 TEST(SGNoise, SeedFromClockKeepsFifteenBitsInTheTopHalf) {

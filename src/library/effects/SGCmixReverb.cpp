@@ -1,7 +1,9 @@
 #include "library/effects/SGCmixReverb.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "signal/SGLanes.h"
 #include "signal/SGStableValues.h"
 
 namespace {
@@ -59,6 +61,56 @@ void SGCmixReverb::setReverbTime(double seconds) {
 void SGCmixReverb::process(const SGSignal& in, SGSignal& outL, SGSignal& outR) {
     dc_.assign(in);
     dcBlocker_.processBlock(dc_);
+    processBlocked(outL, outR);
+}
+
+namespace {
+
+// Four DC blockers, one per lane, each in place on its block. Audio thread.
+SG_LANE_ROUTINE void blockDcLanes(float* const* blocks, SGLaneF& x1, SGLaneF& y1) {
+    SGLaneF x = x1;
+    SGLaneF y = y1;
+    float* b0 = blocks[0];
+    float* b1 = blocks[1];
+    float* b2 = blocks[2];
+    float* b3 = blocks[3];
+    for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
+        const SGLaneF v = SGDCBlocker::stepOn(x, y, SGLaneF{b0[i], b1[i], b2[i], b3[i]});
+        b0[i] = v[0];
+        b1[i] = v[1];
+        b2[i] = v[2];
+        b3[i] = v[3];
+    }
+    x1 = x;
+    y1 = y;
+}
+
+}  // namespace
+
+void SGCmixReverb::blockDcSideBySide(SGCmixReverb* const* reverbs, const SGSignal* const* inputs,
+                                     int count) {
+    SGSignal scratch(0.0f);
+    for (int first = 0; first < count; first += SGLaneCount) {
+        const int n = std::min(SGLaneCount, count - first);
+        float* blocks[SGLaneCount];
+        SGLaneF x1{};
+        SGLaneF y1{};
+        for (int k = 0; k < SGLaneCount; ++k) {
+            // Empty lanes run on a silent scratch block.
+            SGCmixReverb* r = k < n ? reverbs[first + k] : nullptr;
+            blocks[k] = r ? r->dc_.assign(*inputs[first + k]).samples() : scratch.samples();
+            x1[k] = r ? r->dcBlocker_.x1 : 0.0f;
+            y1[k] = r ? r->dcBlocker_.y1 : 0.0f;
+        }
+        blockDcLanes(blocks, x1, y1);
+        for (int k = 0; k < n; ++k) {
+            reverbs[first + k]->dcBlocker_.x1 = x1[k];
+            reverbs[first + k]->dcBlocker_.y1 = y1[k];
+        }
+    }
+}
+
+void SGCmixReverb::processBlocked(SGSignal& outL, SGSignal& outR) {
     combs_[0].processBlockDelay(dc_, sum_);
     for (std::size_t n = 1; n < combs_.size(); ++n) {
         combs_[n].processBlockDelay(dc_, temp_);

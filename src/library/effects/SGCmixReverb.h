@@ -25,8 +25,14 @@ public:
     // The comb feedbacks for a fall of 60 dB in the given time; they glide there over one block.
     void setReverbTime(double seconds);
 
-    // outL may be the same block as in; outR must be another.
+    // outL may be the same block as in; outR must be another. Audio thread.
     void process(const SGSignal& in, SGSignal& outL, SGSignal& outR);
+    // process() in two halves, so that the DC blockers of several reverbs can run side by side:
+    // first each reverb's blocker on its input (its recursion is most of a reverb's time), then
+    // each network. Audio thread.
+    static void blockDcSideBySide(SGCmixReverb* const* reverbs, const SGSignal* const* inputs,
+                                  int count);
+    void processBlocked(SGSignal& outL, SGSignal& outR);
     // Silences every ring and filter memory; the tuning stays.
     void clear();
 

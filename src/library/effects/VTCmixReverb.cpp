@@ -1,5 +1,7 @@
 #include "library/effects/VTCmixReverb.h"
 
+#include <algorithm>
+
 #include "library/common/VTDither.h"
 #include "params/SGPropertyUnits.h"
 
@@ -14,21 +16,46 @@ SGPropertyTable& VTCmixReverb::propertyTable() {
     return table_.bind(info);
 }
 
-void VTCmixReverb::process() {
-    const SGSignal& in = inletSignal(0);
-    SGSignal& left = outletSignal(0);
-    SGSignal& right = outletSignal(1);
+void VTCmixReverb::beginBlock() {
     if (reverbTime.testAndClearChanged()) reverb_.setReverbTime(reverbTime.value());
+    float* l = outletSignal(0).samples();
+    const float* x = inletSignal(0).samples();
+    dither_.forEachInBlock([l, x](std::uint32_t i, float v) { l[i] = v + x[i]; });
+}
 
-    float* l = left.samples();
-    const float* x = in.samples();
-    for (std::uint32_t i = 0; i < SGBlockSize; ++i)
-        l[i] = static_cast<float>(dither_.next()) + x[i];
-    reverb_.process(left, left, right);
-
+void VTCmixReverb::finishBlock() {
+    const float* x = inletSignal(0).samples();
     if (wetDryMix.testAndClearChanged()) gains_.setMix(wetDryMix.value());
-    gains_.mixInto(l, x, SGBlockSize);
-    gains_.mixInto(right.samples(), x, SGBlockSize);
+    gains_.mixInto(outletSignal(0).samples(), x, SGBlockSize);
+    gains_.mixInto(outletSignal(1).samples(), x, SGBlockSize);
+}
+
+void VTCmixReverb::process() {
+    beginBlock();
+    SGSignal& left = outletSignal(0);
+    reverb_.process(left, left, outletSignal(1));
+    finishBlock();
+}
+
+void VTCmixReverb::processBatch(SGDynSigPipe* const* pipes, int count) {
+    constexpr int kMost = 8;
+    for (int first = 0; first < count; first += kMost) {
+        const int n = std::min(kMost, count - first);
+        SGCmixReverb* reverbs[kMost];
+        const SGSignal* inputs[kMost];
+        for (int k = 0; k < n; ++k) {
+            auto* p = static_cast<VTCmixReverb*>(pipes[first + k]);
+            p->beginBlock();
+            reverbs[k] = &p->reverb_;
+            inputs[k] = &p->outletSignal(0);
+        }
+        SGCmixReverb::blockDcSideBySide(reverbs, inputs, n);
+        for (int k = 0; k < n; ++k) {
+            auto* p = static_cast<VTCmixReverb*>(pipes[first + k]);
+            p->reverb_.processBlocked(p->outletSignal(0), p->outletSignal(1));
+            p->finishBlock();
+        }
+    }
 }
 
 void VTCmixReverb::forgetNonFiniteState() { reverb_.clear(); }

@@ -15,9 +15,13 @@ public:
     VTCmixReverb();
 
     SGPropertyTable& propertyTable() override;
+    // Audio thread.
     void process() override;
     bool isSelfContained() const override { return true; }
     void forgetNonFiniteState() override;
+    BatchProcess batchProcess() const override { return &processBatch; }
+    // Runs reverbs with their DC blockers side by side, four to a vector; audio thread.
+    static void processBatch(SGDynSigPipe* const* pipes, int count);
 
     SGDoubleProperty reverbTime{1.0};  // seconds for a fall of 60 dB
     SGDoubleProperty wetDryMix{0.5};
@@ -28,6 +32,11 @@ public:
     SGNoise& dither() { return dither_; }
 
 private:
+    // Takes the block's property changes and writes the dithered input into the left outlet.
+    void beginBlock();
+    // Mixes the input into the network's outputs.
+    void finishBlock();
+
     SGStaticPropertyTable table_;
     SGCmixReverb reverb_;
     SGNoise dither_;

@@ -33,8 +33,8 @@ void VTFlanger::process() {
     const float* x = inletSignal(0).samples();
     SGSignal& out = outletSignal(0);
     float* o = out.samples();
-    for (std::uint32_t i = 0; i < SGBlockSize; ++i)
-        o[i] = dcBlocker_.step(x[i] + static_cast<float>(dither_.next()));
+    dither_.forEachInBlock([o, x](std::uint32_t i, float v) { o[i] = x[i] + v; });
+    dcBlocker_.processBlock(out);
     comb_.process(out, out);
     gains_.mixInto(o, x, SGBlockSize);
 }

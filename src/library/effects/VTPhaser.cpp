@@ -49,8 +49,8 @@ void VTPhaser::process() {
 
     const float* in = inletSignal(0).samples();
     float* out = outletSignal(0).samples();
-    for (std::uint32_t i = 0; i < SGBlockSize; ++i)
-        out[i] = dcBlocker_.step(in[i] + static_cast<float>(dither_.next()));
+    dither_.forEachInBlock([out, in](std::uint32_t i, float v) { out[i] = in[i] + v; });
+    dcBlocker_.processBlock(outletSignal(0));
 
     // Each sample's input depends on the last one's output: the loop stays sample by sample.
     const auto fb = static_cast<float>(SGStable::feedback(feedback.value()));

@@ -59,19 +59,19 @@ void VTSDelay::feedLines(const SGSignal& in0, const SGSignal& in1, bool stereoIn
     const float* r = outletSignal(1).samples();
     float* w0 = work0_.samples();
     if (!stereoIn) {
-        for (std::uint32_t i = 0; i < SGBlockSize; ++i)
-            w0[i] = static_cast<float>(dither_.next()) + x0[i] + r[i] * fb;
+        dither_.forEachInBlock(
+            [w0, x0, r, fb](std::uint32_t i, float v) { w0[i] = v + x0[i] + r[i] * fb; });
         left_.write(work0_);
         right_.write(work0_);
         return;
     }
     const float* x1 = in1.samples();
     float* w1 = work1_.samples();
-    for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
-        const float g = static_cast<float>(dither_.next()) + r[i] * fb;
+    dither_.forEachInBlock([w0, w1, x0, x1, r, fb](std::uint32_t i, float v) {
+        const float g = v + r[i] * fb;
         w0[i] = x0[i] + g;
         w1[i] = g + x1[i];
-    }
+    });
     right_.write(work0_);
     left_.write(work1_);
 }

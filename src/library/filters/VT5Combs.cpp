@@ -48,8 +48,7 @@ void VT5Combs::process() {
     const float g = static_cast<float>(SGStable::gain(inputGain.value()));
     const float* in = inletSignal(0).samples();
     float* x = input_.samples();
-    for (std::uint32_t i = 0; i < SGBlockSize; ++i)
-        x[i] = static_cast<float>(dither_.next()) + g * in[i];
+    dither_.forEachInBlock([x, in, g](std::uint32_t i, float v) { x[i] = v + g * in[i]; });
     dcBlocker_.processBlock(input_);
 
     SGSignal& out = outletSignal(0);

@@ -44,21 +44,6 @@ void VTShelfSection::highShelf() {
     a2 = (m - r - h) / n;
 }
 
-void VTShelfSection::run(VTBiquadState& s, float* samples) const {
-    // Recursive: each output feeds the next sample, so the loop stays sample by sample.
-    float x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
-    for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
-        const float x = samples[i];
-        const auto y = static_cast<float>(b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        samples[i] = y;
-    }
-    s = {x1, x2, y1, y2};
-}
-
 void VTPeakSection::setCentre(double hertz) {
     hertz = SGStable::frequency(hertz);
     k = -std::cos(2.0 * std::numbers::pi * hertz / SGSampleRate);
@@ -79,18 +64,4 @@ void VTPeakSection::update() {
     b0 = (a + 1.0 + G - a * G) / 2.0;
     b1 = (a + 1.0) * k;
     b2 = (a + 1.0 - G + a * G) / 2.0;
-}
-
-void VTPeakSection::run(VTBiquadState& s, float* samples) const {
-    float x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
-    for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
-        const float x = samples[i];
-        const auto y = static_cast<float>(b0 * x + b1 * (x1 - y1) + b2 * x2 - a * y2);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        samples[i] = y;
-    }
-    s = {x1, x2, y1, y2};
 }

@@ -2,18 +2,58 @@
 
 #include <cmath>
 
+#include "signal/SGLanes.h"
 #include "signal/SGSignal.h"
 
 // The second-order sections of the parametric equaliser. Coefficients are doubles, computed
 // only when a setting changes; the running state of each channel is kept in single precision.
 
-// What a section remembers between samples: the last two inputs and outputs.
-struct VTBiquadState {
-    float x1 = 0.0f;
-    float x2 = 0.0f;
-    float y1 = 0.0f;
-    float y2 = 0.0f;
+// What a section remembers between samples: the last two inputs and outputs. F is a float, or
+// a vector of floats with one section per lane.
+template <class F>
+struct VTBiquadStateOf {
+    F x1{};
+    F x2{};
+    F y1{};
+    F y2{};
 };
+using VTBiquadState = VTBiquadStateOf<float>;
+
+// A shelf's coefficients as a step takes them: doubles, or lanes of doubles.
+template <class D>
+struct VTShelfTaps {
+    D b0, b1, b2, a1, a2;
+};
+
+// A peaking band's coefficients as a step takes them.
+template <class D>
+struct VTPeakTaps {
+    D b0, b1, b2, a;
+};
+
+// One sample through a shelf. Any thread.
+template <class F, class D>
+F vtShelfStep(const VTShelfTaps<D>& k, VTBiquadStateOf<F>& s, F x) {
+    const F y = sgNarrow(k.b0 * sgWiden(x) + k.b1 * sgWiden(s.x1) + k.b2 * sgWiden(s.x2) -
+                         k.a1 * sgWiden(s.y1) - k.a2 * sgWiden(s.y2));
+    s.x2 = s.x1;
+    s.x1 = x;
+    s.y2 = s.y1;
+    s.y1 = y;
+    return y;
+}
+
+// One sample through a peaking band; x1 - y1 is taken in single precision. Any thread.
+template <class F, class D>
+F vtPeakStep(const VTPeakTaps<D>& k, VTBiquadStateOf<F>& s, F x) {
+    const F y = sgNarrow(k.b0 * sgWiden(x) + k.b1 * sgWiden(s.x1 - s.y1) + k.b2 * sgWiden(s.x2) -
+                         k.a * sgWiden(s.y2));
+    s.x2 = s.x1;
+    s.x1 = x;
+    s.y2 = s.y1;
+    s.y1 = y;
+    return y;
+}
 
 // A shelving section. The cutoff and the gain are stored separately, so a change of one reuses
 // the other; lowShelf() or highShelf() then derives the coefficients from both.
@@ -28,9 +68,7 @@ struct VTShelfSection {
     void setGain(double decibels);
     void lowShelf();
     void highShelf();
-
-    // In place over one block.
-    void run(VTBiquadState& s, float* samples) const;
+    VTShelfTaps<double> taps() const { return {b0, b1, b2, a1, a2}; }
 };
 
 // A peaking band built round an all-pass: k tunes its centre, a its bandwidth, G is the linear
@@ -45,7 +83,5 @@ struct VTPeakSection {
     void setBandwidth(double hertz);
     void setGain(double decibels);
     void update();
-
-    // In place over one block.
-    void run(VTBiquadState& s, float* samples) const;
+    VTPeakTaps<double> taps() const { return {b0, b1, b2, a}; }
 };

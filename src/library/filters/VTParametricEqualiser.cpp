@@ -1,5 +1,7 @@
 #include "library/filters/VTParametricEqualiser.h"
 
+#include <algorithm>
+
 #include "library/common/VTDither.h"
 #include "params/SGPropertyUnits.h"
 
@@ -59,25 +61,117 @@ void VTParametricEqualiser::updateCoefficients() {
     if (low) lowShelf_.lowShelf();
 }
 
-void VTParametricEqualiser::process() {
+void VTParametricEqualiser::beginBlock() {
     updateCoefficients();
     const int count = outletCount();
-    // The dither fills the channels in order from the one generator.
+    // The dither fills the channels in order from the one generator, all of a channel's inlet
+    // before the next one's (an inlet may be wired to an outlet of the same equaliser). The
+    // generator is copied to a local, so that its state is not stored and reloaded every sample.
+    SGNoise dither = dither_;
     for (int c = 0; c < count; ++c) {
         float* o = outletSignal(c).samples();
         const float* x = inletSignal(c).samples();
-        for (std::uint32_t i = 0; i < SGBlockSize; ++i)
-            o[i] = static_cast<float>(dither_.next()) + x[i];
+        dither.forEachInBlock([o, x](std::uint32_t i, float v) { o[i] = v + x[i]; });
     }
-    for (int c = 0; c < count; ++c) {
-        Channel& ch = channels_[static_cast<std::size_t>(c)];
-        SGSignal& out = outletSignal(c);
-        ch.dcBlocker.processBlock(out);
-        float* o = out.samples();
-        highShelf_.run(ch.highShelf, o);
-        lowShelf_.run(ch.lowShelf, o);
-        band1_.run(ch.band1, o);
-        band2_.run(ch.band2, o);
+    dither_ = dither;
+}
+
+VTParametricEqualiser::Taps<double> VTParametricEqualiser::taps() const {
+    return {highShelf_.taps(), lowShelf_.taps(), band1_.taps(), band2_.taps()};
+}
+
+template <int Channels>
+void VTParametricEqualiser::filterOutlets() {
+    const Taps<double> t = taps();
+    Channel ch[Channels];
+    float* o[Channels];
+    for (int c = 0; c < Channels; ++c) {
+        ch[c] = channels_[static_cast<std::size_t>(c)];
+        o[c] = outletSignal(c).samples();
+    }
+    for (std::uint32_t i = 0; i < SGBlockSize; ++i)
+        for (int c = 0; c < Channels; ++c) o[c][i] = equaliseSample(t, ch[c], o[c][i]);
+    for (int c = 0; c < Channels; ++c) channels_[static_cast<std::size_t>(c)] = ch[c];
+}
+
+void VTParametricEqualiser::process() {
+    beginBlock();
+    if (outletCount() == 2)
+        filterOutlets<2>();
+    else
+        filterOutlets<1>();
+}
+
+namespace {
+
+using Equaliser = VTParametricEqualiser;
+
+// Four equalisers, one per lane, always two channels; a lane or a channel without an
+// equaliser's outlet runs on a silent scratch block.
+struct EqualiserLanes {
+    Equaliser::Taps<SGLaneD> taps;
+    Equaliser::ChannelOf<SGLaneF> ch[2];
+    float* out[2][SGLaneCount];
+};
+
+// Audio thread.
+SG_LANE_ROUTINE void equaliseLanes(EqualiserLanes& l) {
+    const Equaliser::Taps<SGLaneD> t = l.taps;
+    Equaliser::ChannelOf<SGLaneF> ch0 = l.ch[0];
+    Equaliser::ChannelOf<SGLaneF> ch1 = l.ch[1];
+    float* const* o0 = l.out[0];
+    float* const* o1 = l.out[1];
+    for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
+        SGLaneF v0 = {o0[0][i], o0[1][i], o0[2][i], o0[3][i]};
+        SGLaneF v1 = {o1[0][i], o1[1][i], o1[2][i], o1[3][i]};
+        v0 = Equaliser::equaliseSample(t, ch0, v0);
+        v1 = Equaliser::equaliseSample(t, ch1, v1);
+        for (int k = 0; k < SGLaneCount; ++k) {
+            o0[k][i] = v0[k];
+            o1[k][i] = v1[k];
+        }
+    }
+    l.ch[0] = ch0;
+    l.ch[1] = ch1;
+}
+
+}  // namespace
+
+void VTParametricEqualiser::processBatch(SGDynSigPipe* const* pipes, int count) {
+    SGSignal scratch(0.0f);
+    for (int first = 0; first < count; first += SGLaneCount) {
+        const int n = std::min(SGLaneCount, count - first);
+        Equaliser* eq[SGLaneCount];
+        const Taps<double>* taps[SGLaneCount];
+        Taps<double> own[SGLaneCount];
+        EqualiserLanes l;
+        for (int k = 0; k < SGLaneCount; ++k) {
+            // Empty lanes repeat the first equaliser on the scratch block.
+            eq[k] = static_cast<Equaliser*>(pipes[first + (k < n ? k : 0)]);
+            if (k < n) eq[k]->beginBlock();
+            own[k] = eq[k]->taps();
+            taps[k] = &own[k];
+        }
+        l.taps = sgGather<Taps, double, SGLaneD>(taps);
+        for (int c = 0; c < 2; ++c) {
+            const Channel* ch[SGLaneCount];
+            for (int k = 0; k < SGLaneCount; ++k) {
+                ch[k] = &eq[k]->channels_[static_cast<std::size_t>(c)];
+                const bool real = k < n && c < eq[k]->outletCount();
+                l.out[c][k] = real ? eq[k]->outletSignal(c).samples() : scratch.samples();
+            }
+            l.ch[c] = sgGather<ChannelOf, float, SGLaneF>(ch);
+        }
+        equaliseLanes(l);
+        for (int c = 0; c < 2; ++c) {
+            // Only the channels an equaliser has take the lanes' state back.
+            Channel* ch[SGLaneCount];
+            for (int k = 0; k < SGLaneCount; ++k) {
+                const bool real = k < n && c < eq[k]->outletCount();
+                ch[k] = real ? &eq[k]->channels_[static_cast<std::size_t>(c)] : nullptr;
+            }
+            sgScatter<ChannelOf, float, SGLaneF>(l.ch[c], ch);
+        }
     }
 }
 

@@ -14,9 +14,38 @@
 class VTParametricEqualiser : public SGSignalProcessor {
 public:
     SGPropertyTable& propertyTable() override;
+    // Audio thread.
     void process() override;
     bool isSelfContained() const override { return true; }
     void forgetNonFiniteState() override;
+    BatchProcess batchProcess() const override { return &processBatch; }
+    // Runs equalisers side by side, four to a vector, mono and stereo alike; audio thread.
+    static void processBatch(SGDynSigPipe* const* pipes, int count);
+
+    // Every section's coefficients: doubles, or lanes of doubles.
+    template <class D>
+    struct Taps {
+        VTShelfTaps<D> high, low;
+        VTPeakTaps<D> band1, band2;
+    };
+    // What one channel remembers: floats, or lanes of floats.
+    template <class F>
+    struct ChannelOf {
+        F dcX1{};
+        F dcY1{};
+        VTBiquadStateOf<F> high, low, band1, band2;
+    };
+
+    // One sample of one channel: the DC blocker, then the high shelf, the low shelf and the two
+    // bands, in that order. Any thread.
+    template <class F, class D>
+    static F equaliseSample(const Taps<D>& t, ChannelOf<F>& ch, F x) {
+        x = SGDCBlocker::stepOn(ch.dcX1, ch.dcY1, x);
+        x = vtShelfStep(t.high, ch.high, x);
+        x = vtShelfStep(t.low, ch.low, x);
+        x = vtPeakStep(t.band1, ch.band1, x);
+        return vtPeakStep(t.band2, ch.band2, x);
+    }
 
     SGDoubleProperty hsCutoffFrequency{10000.0};
     SGDoubleProperty hsGain{0.0};  // dB
@@ -41,12 +70,16 @@ protected:
     explicit VTParametricEqualiser(int channels);
 
 private:
-    struct Channel {
-        SGDCBlocker dcBlocker;
-        VTBiquadState highShelf, lowShelf, band1, band2;
-    };
+    using Channel = ChannelOf<float>;
 
     void updateCoefficients();
+    // Takes the block's property changes and writes the dithered inputs into the outlets.
+    void beginBlock();
+    Taps<double> taps() const;
+    // Both channels of a stereo equaliser go through one loop, each other's work filling the
+    // time that one channel's recursion waits.
+    template <int Channels>
+    void filterOutlets();
 
     SGStaticPropertyTable table_;
     VTShelfSection highShelf_;

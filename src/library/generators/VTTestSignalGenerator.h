@@ -6,6 +6,7 @@
 #include "params/SGSignalProcessor.h"
 #include "params/SGStaticPropertyTable.h"
 #include "signal/SGGainSmoother.h"
+#include "signal/SGLanes.h"
 #include "signal/SGNoise.h"
 
 // The simplest sound source: a sine tone or white noise at an adjustable volume. No inlets,
@@ -17,8 +18,23 @@ public:
     VTTestSignalGenerator();
 
     SGPropertyTable& propertyTable() override;
+    // Audio thread.
     void process() override;
     bool isSelfContained() const override { return true; }
+    BatchProcess batchProcess() const override { return &processBatch; }
+    // Runs generators side by side, sines four to a vector; audio thread.
+    static void processBatch(SGDynSigPipe* const* pipes, int count);
+
+    // One step of the sine's phasor (x, y) by (s, c), on a float or on lanes of floats; the new
+    // y is the sample. Each new coordinate is rounded to single precision once, from the exact
+    // products. Any thread.
+    template <class F, class D>
+    static F turnPhasor(const D& s, const D& c, F& x, F& y) {
+        const F yNext = sgNarrow(s * sgWiden(x) + c * sgWiden(y));
+        x = sgNarrow(c * sgWiden(x) - s * sgWiden(y));
+        y = yNext;
+        return yNext;
+    }
 
     SGDoubleProperty amplitude{0.0};
     SGDoubleProperty frequency{440.0};
@@ -34,7 +50,10 @@ public:
 
 private:
     void setFrequency(double hertz);
+    // Takes this block's property changes; true when the block is a sine.
+    bool beginBlock();
     void renderSine(SGSignal& out);
+    void renderNoise(SGSignal& out);
 
     SGStaticPropertyTable table_;
     float sinStep_ = 0.0f;
