@@ -369,6 +369,10 @@ TEST_F(PatcherCanvas, SavesAPictureOfTheDemoWithTwoEditorsOpen) {
     const QString file = QStringLiteral(VANTREL_SCREENSHOT_DIR "/main-window.png");
     ASSERT_TRUE(form->grab().save(file));
     EXPECT_GT(QFileInfo(file).size(), 0);
+    // And the patcher zoomed, to see that nodes, tabs and wires scale together.
+    widget().SetZoom(150, QPoint(0, 0));
+    settle();
+    ASSERT_TRUE(form->grab().save(QStringLiteral(VANTREL_SCREENSHOT_DIR "/main-window-150.png")));
 }
 
 }  // namespace
