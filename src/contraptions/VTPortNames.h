@@ -13,7 +13,8 @@ public:
     using Rule = std::function<std::string(int index, int count)>;
 
     VTPortNames() = default;
-    VTPortNames(Rule inlets, Rule outlets) : inlets_(std::move(inlets)), outlets_(std::move(outlets)) {}
+    VTPortNames(Rule inlets, Rule outlets)
+        : inlets_(std::move(inlets)), outlets_(std::move(outlets)) {}
 
     // The name of a port; empty when the kind has no rule for that side or the rule has no
     // name for the index.

@@ -82,7 +82,7 @@ QPoint VTPropertiesPane::freePlace(QSize size, int grid) const {
     // The view is full: cascade, never over another window's header.
     const int step = roundUp(VTFormHeader::kHeight + 1, grid);
     QPoint at = lastOpened_ && !lastOpened_->isHidden() ? lastOpened_->pos()
-                                                         : QPoint(xs.front(), ys.front());
+                                                        : QPoint(xs.front(), ys.front());
     auto overHeader = [&](const QRect& r) {
         return std::any_of(windows.begin(), windows.end(), [&](const QRect& w) {
             return QRect(w.topLeft(), QSize(w.width(), VTFormHeader::kHeight)).intersects(r);

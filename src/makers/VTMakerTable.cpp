@@ -25,8 +25,8 @@
 #include "library/mixers/VTStereoMixer.h"
 #include "library/sequencers/VTDrums.h"
 #include "library/sequencers/VTLoopPlayer.h"
-#include "makers/VTKindHints.h"
 #include "library/synthesisers/VTBassline.h"
+#include "makers/VTKindHints.h"
 
 namespace {
 

@@ -223,8 +223,8 @@ TEST_F(FileFormat, TheZoomIsAFourthLayoutEntryWrittenOnlyWhenItIsNotAHundred) {
     EXPECT_NE(written.find("visual1:\n\t500\n\t1\n\t1\ncontraptions:"), std::string::npos)
         << "at 100% the document is written as before";
 
-    ASSERT_TRUE(readText(plain + "\t150\ncontraptions:\n" + entryOf("TestGen", "TestGen_1") +
-                         "end\n"));
+    ASSERT_TRUE(
+        readText(plain + "\t150\ncontraptions:\n" + entryOf("TestGen", "TestGen_1") + "end\n"));
     EXPECT_EQ(layout->zoom, 150u);
     EXPECT_EQ(names(), std::vector<std::string>{"TestGen_1"});
     EXPECT_NE(doc->WriteText().find("visual1:\n\t500\n\t1\n\t1\n\t150\ncontraptions:"),
@@ -241,8 +241,8 @@ TEST_F(FileFormat, TheZoomIsAFourthLayoutEntryWrittenOnlyWhenItIsNotAHundred) {
     doc.reset();
     doc = VTDocument::Create(std::make_unique<VTDocAppData>(),
                              std::make_unique<ScriptedDialogs>(log));
-    ASSERT_TRUE(readText(plain + "\t150\ncontraptions:\n" + entryOf("TestGen", "TestGen_1") +
-                         "end\n"));
+    ASSERT_TRUE(
+        readText(plain + "\t150\ncontraptions:\n" + entryOf("TestGen", "TestGen_1") + "end\n"));
     EXPECT_EQ(names(), std::vector<std::string>{"TestGen_1"});
 }
 

@@ -50,19 +50,19 @@ TEST(PortNames, FamiliesNameTheirChannels) {
         int index, count;
         const char* name;
     } cases[] = {
-        {"SoundOut", true, 1, 2, "Right In"},   {"NastyReverb", false, 0, 2, "Left Out"},
-        {"S3Mixer", true, 4, 6, "Ch 3 Left"},   {"S12Buss", true, 23, 24, "Ch 12 Right"},
-        {"P4Mixer", true, 3, 4, "Ch 4"},        {"M2Buss", false, 0, 1, "Out"},
-        {"Crossfader", true, 2, 4, "B Left"},   {"SSpat", false, 2, 3, "Reverb Send"},
-        {"8x8Matrix", false, 7, 8, "Out 8"},    {"RingAM", true, 1, 2, "Modulator In"},
+        {"SoundOut", true, 1, 2, "Right In"},  {"NastyReverb", false, 0, 2, "Left Out"},
+        {"S3Mixer", true, 4, 6, "Ch 3 Left"},  {"S12Buss", true, 23, 24, "Ch 12 Right"},
+        {"P4Mixer", true, 3, 4, "Ch 4"},       {"M2Buss", false, 0, 1, "Out"},
+        {"Crossfader", true, 2, 4, "B Left"},  {"SSpat", false, 2, 3, "Reverb Send"},
+        {"8x8Matrix", false, 7, 8, "Out 8"},   {"RingAM", true, 1, 2, "Modulator In"},
         {"Bassline", true, 0, 1, "Filter In"},
     };
     for (const Case& c : cases) {
         VTContraptionMaker* maker = factory().findMaker(c.kind);
         ASSERT_NE(maker, nullptr) << c.kind;
-        EXPECT_EQ(c.inlet ? maker->inletName(c.index, c.count)
-                          : maker->outletName(c.index, c.count),
-                  c.name)
+        EXPECT_EQ(
+            c.inlet ? maker->inletName(c.index, c.count) : maker->outletName(c.index, c.count),
+            c.name)
             << c.kind;
     }
 }

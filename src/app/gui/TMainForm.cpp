@@ -20,10 +20,10 @@
 #include <stdexcept>
 
 #include "app/gui/BraskDocAppData.h"
-#include "app/gui/VTAddContraptionDialog.h"
 #include "app/gui/BraskDocDialogs.h"
 #include "app/gui/TMeterToolBar.h"
 #include "app/gui/TStatusLoadPanel.h"
+#include "app/gui/VTAddContraptionDialog.h"
 #include "app/gui/VTQtMessageBox.h"
 #include "audio/VTIOContraptionPool.h"
 #include "contraptions/VTContraption.h"
@@ -36,9 +36,9 @@
 #include "editors/VTQtEditorFactory.h"
 #include "editors/io/VTDeviceUse.h"
 #include "library/plugins/VSTContraptionMaker.h"
-#include "library/sequencers/VTLoopPlayer.h"
 #include "library/plugins/VSTPluginFolder.h"
 #include "library/plugins/lv2/LV2ContraptionMaker.h"
+#include "library/sequencers/VTLoopPlayer.h"
 #include "makers/VTPluginMakers.h"
 #include "platform/KDTextClipboard.h"
 #include "platform/VTHelpViewer.h"
@@ -269,7 +269,8 @@ void TMainForm::BuildActions() {
     a.editPaste = hint(make("&Paste", QKeySequence("Ctrl+V"), [this] { EditPaste(); }), "Paste");
     a.editClear = make("Cle&ar", QKeySequence(Qt::Key_Delete), [this] { EditClear(); });
     a.editSelectAll = make("Select A&ll", QKeySequence("Ctrl+A"), [this] { EditSelectAll(); });
-    a.editAdd = make("Add C&ontraption...", QKeySequence("Ctrl+T"), [this] { ShowAddContraption(); });
+    a.editAdd =
+        make("Add C&ontraption...", QKeySequence("Ctrl+T"), [this] { ShowAddContraption(); });
     a.editSettings = make("&Settings...", QKeySequence(Qt::Key_F4), [this] {
         windows_->ShowSettings();
         UpdateTransportControls();

@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
-#include <cmath>
 #include <QWheelEvent>
+#include <cmath>
 
 KDQtControlWidget::KDQtControlWidget(KDControl& control, QWidget* parent)
     : QWidget(parent), control_(control), metrics_(font()) {
