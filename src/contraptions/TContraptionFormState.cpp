@@ -14,7 +14,10 @@ void TContraptionFormState::showEditor() {
         // A new window shows the present values; earlier controller moves need no redraw.
         contraption_->staleControls().clear();
         form_ = contraption_->maker().createEditor(*contraption_);
-        if (form_) form_->open(contraption_->name(), editorLeft_, editorTop_);
+        if (form_ && editorPlaced_)
+            form_->open(contraption_->name(), editorLeft_, editorTop_);
+        else if (form_)
+            form_->openAtFreePlace(contraption_->name());
     }
     if (form_) form_->bringIntoView();
 }
@@ -29,6 +32,7 @@ void TContraptionFormState::closeEditor() {
 void TContraptionFormState::savePosition(const VTEditorWindow& window) {
     editorLeft_ = window.contentLeft();
     editorTop_ = window.contentTop();
+    editorPlaced_ = true;
 }
 
 std::int32_t TContraptionFormState::editorLeft() const {

@@ -38,14 +38,19 @@ public:
     // The editor position: the open window's present one, otherwise the last one kept.
     std::int32_t editorLeft() const;
     std::int32_t editorTop() const;
-    void setEditorPosition(std::int32_t left, std::int32_t top) {
+    // placed: whether the position is one a window had (a closed editor's, one the document
+    // kept); a new window without one opens at a free place instead.
+    void setEditorPosition(std::int32_t left, std::int32_t top, bool placed = true) {
         editorLeft_ = left;
         editorTop_ = top;
+        editorPlaced_ = placed;
     }
+    bool editorPlaced() const { return editorPlaced_; }
 
 private:
     VTContraption* contraption_;
     std::unique_ptr<VTEditorWindow> form_;
     std::int32_t editorTop_ = 0;
     std::int32_t editorLeft_ = 0;
+    bool editorPlaced_ = false;
 };

@@ -326,6 +326,8 @@ void VTContraption::readFormState(std::istream& in) {
     }
     formState_->nodeX = x;
     formState_->nodeY = y;
-    formState_->setEditorPosition(left, top);
+    // Documents keep 0 0 for editors that were never opened; an open editor's place is kept
+    // wherever it is.
+    formState_->setEditorPosition(left, top, editorOpen == 'T' || left != 0 || top != 0);
     if (editorOpen == 'T') showEditor();
 }

@@ -7,6 +7,7 @@
 
 #include "contraptions/VTEditorWindow.h"
 #include "contraptions/VTInstanceNumberer.h"
+#include "contraptions/VTPortNames.h"
 
 class VTContraption;
 
@@ -46,6 +47,19 @@ public:
     // Opens the kind's help topic; nothing when the kind has none.
     void showHelp() const;
 
+    // What the patcher's hints say of the kind: one line on what it does, and the names of a
+    // contraption's ports (count: how many the contraption has on that side). Empty when the
+    // kind was registered without them.
+    // The kind's name as people read it (a plug-in's own name where the kind's name is a URI).
+    virtual std::string displayName() const { return name_; }
+    const std::string& description() const { return description_; }
+    void setDescription(std::string description) { description_ = std::move(description); }
+    virtual std::string inletName(int index, int count) const { return ports_.inlet(index, count); }
+    virtual std::string outletName(int index, int count) const {
+        return ports_.outlet(index, count);
+    }
+    void setPortNames(VTPortNames names) { ports_ = std::move(names); }
+
     std::int32_t index() const { return index_; }
     void setIndex(std::int32_t index) { index_ = index; }
     const std::string& name() const { return name_; }
@@ -67,6 +81,8 @@ private:
     std::int32_t index_ = -1;
     std::string name_;
     std::string category_;
+    std::string description_;
+    VTPortNames ports_;
     VTInstanceNumberer numberer_;
     std::int32_t helpContext_;
     bool unnumbered_;

@@ -16,6 +16,8 @@ public:
     // Called once, right after the window was built: set the caption to the instance name, put
     // the window into the properties pane, place it at the kept position and show it.
     virtual void open(const std::string& caption, int editorLeft, int editorTop) = 0;
+    // As open, for a window whose document kept no place: it goes where it hides no other.
+    virtual void openAtFreePlace(const std::string& caption) { open(caption, 0, 0); }
     // Bring the window to the front and scroll the properties pane so that it is in view.
     virtual void bringIntoView() = 0;
     // The window's position in the pane's content coordinates (window position plus the pane's

@@ -30,6 +30,8 @@ bool VTPaneLayoutDocAppData::ReadSection(const std::string& name, std::istream& 
         const bool haveWidth = readUnsignedEntry(in, width);
         if (readUnsignedEntry(in, value)) patcherShown = value == 1;
         if (readUnsignedEntry(in, value)) propertiesShown = value == 1;
+        zoom = kDefaultZoom;
+        if (readUnsignedEntry(in, value) && value >= kMinZoom && value <= kMaxZoom) zoom = value;
         if (haveWidth) setWidth(width);
     } else {
         return false;
@@ -45,4 +47,5 @@ void VTPaneLayoutDocAppData::WriteSections(std::ostream& out) {
     out << "splitter:\n\t" << width << '\n';
     out << "visual1:\n\t" << width << "\n\t" << (patcherShown ? '1' : '0') << "\n\t"
         << (propertiesShown ? '1' : '0') << '\n';
+    if (zoom != kDefaultZoom) out << '\t' << std::to_string(zoom) << '\n';
 }

@@ -384,10 +384,18 @@ void TContraptionForm::open(const std::string& caption, int editorLeft, int edit
     // Placing a new window where the document kept it is no change of the document.
     setContentBounds(QRect(editorLeft, editorTop, width(), height()));
     isOpen_ = true;
+    if (pane_) pane_->formOpened(this);
     if (VTPatchEdits* edits = patchEdits()) edits->TakeBaseline(contraption_);
     watchPresses();
     show();
     refreshAll(true);
+}
+
+void TContraptionForm::openAtFreePlace(const std::string& caption) {
+    // Measured before the window joins the pane, so it does not count itself.
+    const QSize snapped(roundUpToGrid(width()), roundUpToGrid(height()));
+    const QPoint at = pane_ ? pane_->freePlace(snapped, kGrid) : QPoint();
+    open(caption, at.x(), at.y());
 }
 
 void TContraptionForm::bringIntoView() {

@@ -49,6 +49,8 @@ void VTGateGrid::mousePressEvent(QMouseEvent* e) {
     toggle(row, column);
 }
 
+bool VTGateGrid::event(QEvent* e) { return claimSpace(e) || QWidget::event(e); }
+
 void VTGateGrid::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Space) {
         toggle(row_, column_);

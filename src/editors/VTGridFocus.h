@@ -2,7 +2,18 @@
 
 #include <algorithm>
 
+#include <QKeyEvent>
 #include <Qt>
+
+// A grid toggles its focused cell with Space: it claims the key before the window's Space
+// shortcut (the transport) would take it. Whether the event was that claim.
+inline bool claimSpace(QEvent* e) {
+    if (e->type() != QEvent::ShortcutOverride) return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier) return false;
+    e->accept();
+    return true;
+}
 
 // The focused cell of a grid of rows x columns, moved by the arrow keys and kept inside the
 // grid. Whether the key was an arrow.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "ui/qt/KDQtPatternedScrollBox.h"
@@ -25,9 +26,18 @@ public:
     void fitContent();
     void formClosed(TContraptionForm* form);
 
+    // Where a new window of that size goes when the document kept no place for it, in content
+    // coordinates on a grid of `grid` pixels: the first place in view that no window covers,
+    // row by row; when the view is full, one step down and right of the window opened last,
+    // and further until it covers no other window's header.
+    QPoint freePlace(QSize size, int grid) const;
+    // A window just opened in the pane: the next cascade starts from it.
+    void formOpened(QWidget* form) { lastOpened_ = form; }
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     QWidget* content_;
+    QPointer<QWidget> lastOpened_;
 };

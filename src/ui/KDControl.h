@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "ui/KDCanvas.h"
 #include "ui/KDControlHost.h"
@@ -39,6 +40,9 @@ public:
 
     // Whether the control takes the keyboard focus (by click or by the tab key).
     virtual bool AcceptsFocus() const { return false; }
+    // Whether typed characters are text for the control (a number field): single-key
+    // shortcuts of the window (Space for the transport) leave them to it.
+    virtual bool TakesTyping() const { return false; }
     // Whether the tab key stops at the control as well.
     virtual bool TabStop() const { return AcceptsFocus(); }
 
@@ -54,6 +58,11 @@ public:
     virtual bool KeyDown(const KDKeyEvent&) { return false; }
     virtual bool KeyUp(const KDKeyEvent&) { return false; }
     virtual bool Wheel(const KDWheelEvent&) { return false; }
+    // The hint to show for a point of the control while the mouse rests there; empty for none.
+    virtual std::string HintAt(int x, int y) const {
+        (void)x, (void)y;
+        return {};
+    }
 
     // The ordinary mouse events, passed on after the control's own handling.
     MouseEvent OnMouseDown;

@@ -66,6 +66,7 @@ public:
 
     bool AcceptsFocus() const override { return true; }
     bool TabStop() const override { return EditTabStop; }
+    bool TakesTyping() const override { return true; }
     void Paint(KDCanvas& c) override;
     void MouseDown(const KDMouseEvent& e) override;
     void MouseMove(const KDMouseEvent& e) override;

@@ -23,6 +23,13 @@ void KDPatcherNode::UpdateSize(const KDTextMetrics& metrics) {
 }
 
 KDNodeHit KDPatcherNode::HitTest(int x, int y) const {
+    if (x >= rect_.left && x < rect_.right) {
+        const int index = (x - rect_.left - 2) / kPortPitch;
+        if (y >= rect_.top - kPortReach && y < rect_.top && index < inletCount_)
+            return {KDNodeZone::Inlet, index};
+        if (y >= rect_.bottom && y < rect_.bottom + kPortReach && index < outletCount_)
+            return {KDNodeZone::Outlet, index};
+    }
     if (!rect_.Contains(x, y)) return {};
     KDNodeZone zone = KDNodeZone::Body;
     int count = 0;
@@ -38,6 +45,23 @@ KDNodeHit KDPatcherNode::HitTest(int x, int y) const {
     if (index >= count) return {KDNodeZone::Body, -1};
     return {zone, index};
 }
+
+void KDPatcherNode::SetPortNames(std::vector<std::string> inlets,
+                                 std::vector<std::string> outlets) {
+    inletNames_ = std::move(inlets);
+    outletNames_ = std::move(outlets);
+}
+
+namespace {
+std::string portName(const std::vector<std::string>& names, int i, const char* fallback) {
+    if (i >= 0 && i < int(names.size()) && !names[std::size_t(i)].empty())
+        return names[std::size_t(i)];
+    return std::string(fallback) + ' ' + std::to_string(i + 1);
+}
+}  // namespace
+
+std::string KDPatcherNode::InletName(int i) const { return portName(inletNames_, i, "In"); }
+std::string KDPatcherNode::OutletName(int i) const { return portName(outletNames_, i, "Out"); }
 
 void KDPatcherNode::MoveBy(int dx, int dy) { rect_ = rect_.Offset(dx, dy); }
 

@@ -21,6 +21,9 @@ struct KDNodeHit {
 class KDPatcherNode {
 public:
     static constexpr int kPortPitch = 20;
+    // How far beyond the node's edge a port still takes the mouse: the tabs are drawn 4
+    // pixels high, but a target that small is hard to hit.
+    static constexpr int kPortReach = 4;
 
     KDPatcherNode(KDPatcherPanel* panel, int x, int y, std::string caption, int inletCount,
                   int outletCount, void* data);
@@ -43,7 +46,17 @@ public:
     KDPoint InletPoint(int i) const { return {rect_.left + 12 + kPortPitch * i, rect_.top - 1}; }
     KDPoint OutletPoint(int i) const { return {rect_.left + 12 + kPortPitch * i, rect_.bottom}; }
 
+    // The point's zone: the node's rectangle, and the strips of kPortReach pixels above the
+    // inlet tabs and below the outlet tabs.
     KDNodeHit HitTest(int x, int y) const;
+
+    // What hints say of the node (its kind's description) and of its ports; an empty name
+    // gives "In 1", "Out 2" ...
+    void SetHint(std::string hint) { hint_ = std::move(hint); }
+    const std::string& Hint() const { return hint_; }
+    void SetPortNames(std::vector<std::string> inlets, std::vector<std::string> outlets);
+    std::string InletName(int i) const;
+    std::string OutletName(int i) const;
 
     // The size follows the caption; it is measured as soon as metrics are at hand.
     bool SizeNeedsUpdate() const { return sizeNeedsUpdate_; }
@@ -62,6 +75,9 @@ private:
     bool sizeNeedsUpdate_ = true;
     KDPatcherPanel* panel_;
     std::string caption_;
+    std::string hint_;
+    std::vector<std::string> inletNames_;
+    std::vector<std::string> outletNames_;
     int inletCount_;
     int outletCount_;
     void* data_;

@@ -192,15 +192,8 @@ void KDPatcherPanel::MouseDown(const KDMouseEvent& e) {
         const bool hadFocus = Focused();
         RequestFocus();
 
-        KDPatcherNode* hitNode = nullptr;
         KDNodeHit hit;
-        for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
-            hit = (*it)->HitTest(e.x, e.y);
-            if (hit.zone != KDNodeZone::None) {
-                hitNode = it->get();
-                break;
-            }
-        }
+        KDPatcherNode* hitNode = NodeHitAt(e.x, e.y, hit);
         if (hitNode) {
             BringToFront(hitNode);
             PressNode(hitNode, hit, e);
@@ -209,6 +202,24 @@ void KDPatcherPanel::MouseDown(const KDMouseEvent& e) {
         }
     }
     FireMouseDown(e);
+}
+
+KDPatcherNode* KDPatcherPanel::NodeHitAt(int x, int y, KDNodeHit& hit) const {
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+        hit = (*it)->HitTest(x, y);
+        if (hit.zone != KDNodeZone::None) return it->get();
+    }
+    hit = {};
+    return nullptr;
+}
+
+std::string KDPatcherPanel::HintAt(int x, int y) const {
+    KDNodeHit hit;
+    const KDPatcherNode* n = NodeHitAt(x, y, hit);
+    if (!n) return {};
+    if (hit.zone == KDNodeZone::Inlet) return n->InletName(hit.index);
+    if (hit.zone == KDNodeZone::Outlet) return n->OutletName(hit.index);
+    return n->Hint();
 }
 
 void KDPatcherPanel::PressNode(KDPatcherNode* n, KDNodeHit hit, const KDMouseEvent& e) {
@@ -298,10 +309,8 @@ void KDPatcherPanel::DragBand(const KDMouseEvent& e) {
 void KDPatcherPanel::Hover(const KDMouseEvent& e) {
     KDPatcherNode* node = nullptr;
     int inlet = -1, outlet = -1;
-    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
-        const KDNodeHit hit = (*it)->HitTest(e.x, e.y);
-        if (hit.zone == KDNodeZone::None) continue;
-        KDPatcherNode* n = it->get();
+    KDNodeHit hit;
+    if (KDPatcherNode* n = NodeHitAt(e.x, e.y, hit)) {
         // While wiring, only a port the wire may end on lights up: one of the other kind on
         // another node.
         if (hit.zone == KDNodeZone::Inlet &&
@@ -313,7 +322,6 @@ void KDPatcherPanel::Hover(const KDMouseEvent& e) {
             node = n;
             outlet = hit.index;
         }
-        break;
     }
     SetHighlight(node, inlet, outlet);
 }

@@ -81,6 +81,10 @@ public:
     void MouseUp(const KDMouseEvent& e) override;
     bool KeyDown(const KDKeyEvent& e) override;
     void MouseLeave() override;
+    // A port's name, or the description of the node under the point.
+    std::string HintAt(int x, int y) const override;
+    // The node and zone at a point, topmost first, as a press there would find them.
+    KDPatcherNode* NodeHitAt(int x, int y, KDNodeHit& hit) const;
 
     void ScrollBy(int dx, int dy) override;
     void UpdateExtent() override;

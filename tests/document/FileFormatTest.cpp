@@ -215,6 +215,37 @@ TEST_F(FileFormat, LayoutSectionsAreOptionalAndTheWidthIsLimited) {
     EXPECT_FALSE(layout->propertiesShown);
 }
 
+TEST_F(FileFormat, TheZoomIsAFourthLayoutEntryWrittenOnlyWhenItIsNotAHundred) {
+    const std::string plain = ".vtx 0.6\nsplitter:\n\t500\nvisual1:\n\t500\n\t1\n\t1\n";
+    ASSERT_TRUE(readText(plain + "end\n"));
+    EXPECT_EQ(layout->zoom, 100u);
+    const std::string written = doc->WriteText();
+    EXPECT_NE(written.find("visual1:\n\t500\n\t1\n\t1\ncontraptions:"), std::string::npos)
+        << "at 100% the document is written as before";
+
+    ASSERT_TRUE(
+        readText(plain + "\t150\ncontraptions:\n" + entryOf("TestGen", "TestGen_1") + "end\n"));
+    EXPECT_EQ(layout->zoom, 150u);
+    EXPECT_EQ(names(), std::vector<std::string>{"TestGen_1"});
+    EXPECT_NE(doc->WriteText().find("visual1:\n\t500\n\t1\n\t1\n\t150\ncontraptions:"),
+              std::string::npos);
+
+    // Out of range, or gone in the next document read: 100%.
+    for (const std::string& tail : {std::string("\t400\n"), std::string()}) {
+        layout->zoom = 75;
+        ASSERT_TRUE(readText(plain + tail + "end\n"));
+        EXPECT_EQ(layout->zoom, 100u) << tail;
+    }
+
+    // A reader that knows no zoom (no layout handler) skips the entry with its section.
+    doc.reset();
+    doc = VTDocument::Create(std::make_unique<VTDocAppData>(),
+                             std::make_unique<ScriptedDialogs>(log));
+    ASSERT_TRUE(
+        readText(plain + "\t150\ncontraptions:\n" + entryOf("TestGen", "TestGen_1") + "end\n"));
+    EXPECT_EQ(names(), std::vector<std::string>{"TestGen_1"});
+}
+
 TEST_F(FileFormat, WithoutLayoutHandlerTheLayoutSectionsAreSkipped) {
     doc.reset();
     doc = VTDocument::Create(std::make_unique<VTDocAppData>(),

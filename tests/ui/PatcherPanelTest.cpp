@@ -80,13 +80,43 @@ TEST_F(Patcher, ZonesOfANode) {
         {12, 21, KDNodeZone::Body, -1},
         {30, 26, KDNodeZone::Body, -1},  // outlet band right of the only outlet
         {44, 10, KDNodeZone::None, -1},  // the right edge is outside
-        {12, 27, KDNodeZone::None, -1},
+        // Ports reach 4 pixels beyond the edge, so their hit area is at least 8 by 8 pixels
+        // while the tabs stay 4 pixels high.
+        {12, 27, KDNodeZone::Outlet, 0},
+        {12, 30, KDNodeZone::Outlet, 0},
+        {12, 31, KDNodeZone::None, -1},
+        {30, 27, KDNodeZone::None, -1},  // below, right of the only outlet
+        {12, -1, KDNodeZone::Inlet, 0},
+        {32, -4, KDNodeZone::Inlet, 1},
+        {12, -5, KDNodeZone::None, -1},
+        {42, -1, KDNodeZone::None, -1},  // above, right of the last inlet
+        {-1, -1, KDNodeZone::None, -1},
     };
     for (const Case& c : cases) {
         const KDNodeHit hit = n->HitTest(10 + c.dx, 10 + c.dy);
         EXPECT_EQ(hit.zone, c.zone) << c.dx << "," << c.dy;
         EXPECT_EQ(hit.index, c.index) << c.dx << "," << c.dy;
     }
+}
+
+TEST_F(Patcher, HintsNamePortsAndDescribeTheNode) {
+    KDPatcherNode* n = panel.AddNode(10, 10, "ABCDE", 2, 2, nullptr);
+    n->SetPortNames({"Left In", ""}, {"Left Out"});
+    n->SetHint("Does things");
+    EXPECT_EQ(panel.HintAt(10 + 12, 10 - 2), "Left In");
+    EXPECT_EQ(panel.HintAt(10 + 32, 10 + 2), "In 2") << "an unnamed port is numbered";
+    EXPECT_EQ(panel.HintAt(10 + 12, n->Bottom() + 1), "Left Out");
+    EXPECT_EQ(panel.HintAt(10 + 32, n->Bottom() - 1), "Out 2");
+    EXPECT_EQ(panel.HintAt(10 + 5, 10 + 12), "Does things");
+    EXPECT_EQ(panel.HintAt(300, 200), "");
+}
+
+TEST_F(Patcher, AWireCanEndJustBelowAnOutletAndJustAboveAnInlet) {
+    KDPatcherNode* a = panel.AddNode(10, 10, "A", 0, 1, nullptr);
+    KDPatcherNode* b = panel.AddNode(10, 100, "B", 1, 0, nullptr);
+    DragFromTo({a->Left() + 12, a->Bottom() + 3}, {b->Left() + 12, b->Top() - 4});
+    ASSERT_EQ(panel.ConnectionCount(), 1);
+    EXPECT_EQ(events, std::vector<std::string>{"create A:0 -> B:0"});
 }
 
 TEST_F(Patcher, PressInInletBandBeyondLastInletDragsTheNode) {

@@ -1,12 +1,14 @@
 #include "app/gui/BraskDocAppData.h"
 
 #include "app/gui/TMainForm.h"
+#include "ui/qt/KDQtPatcherWidget.h"
 
 void BraskDocAppData::TakeFromWindow() {
     patcherWidth = static_cast<std::uint32_t>(std::max(0, form_.PatcherWidth()));
     patcherShown = form_.PatcherPaneShown();
     propertiesShown = form_.PropertiesPaneShown();
     maxWidth = static_cast<std::uint32_t>(std::max(0, form_.MaxPatcherWidth()));
+    zoom = static_cast<std::uint32_t>(form_.PatcherWidget().Zoom());
 }
 
 bool BraskDocAppData::ReadSection(const std::string& name, std::istream& in) {
@@ -15,6 +17,7 @@ bool BraskDocAppData::ReadSection(const std::string& name, std::istream& in) {
     if (name == "visual1:") {
         form_.ShowPatcherPane(patcherShown);
         form_.ShowPropertiesPane(propertiesShown);
+        form_.PatcherWidget().SetZoom(static_cast<int>(zoom));
     }
     form_.SetPatcherWidth(static_cast<int>(patcherWidth));
     return true;

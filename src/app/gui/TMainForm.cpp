@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -21,6 +23,7 @@
 #include "app/gui/BraskDocDialogs.h"
 #include "app/gui/TMeterToolBar.h"
 #include "app/gui/TStatusLoadPanel.h"
+#include "app/gui/VTAddContraptionDialog.h"
 #include "app/gui/VTQtMessageBox.h"
 #include "audio/VTIOContraptionPool.h"
 #include "contraptions/VTContraption.h"
@@ -36,6 +39,7 @@
 #include "library/plugins/VSTContraptionMaker.h"
 #include "library/plugins/VSTPluginFolder.h"
 #include "library/plugins/lv2/LV2ContraptionMaker.h"
+#include "library/sequencers/VTLoopPlayer.h"
 #include "makers/VTPluginMakers.h"
 #include "platform/KDTextClipboard.h"
 #include "platform/VTHelpViewer.h"
@@ -101,8 +105,9 @@ VTContraption* contraptionOf(KDPatcherNode* node) { return VTPatchView::Contrapt
 struct TMainForm::Actions {
     QAction *fileNew, *fileOpen, *fileRevert, *fileSave, *fileSaveAs, *fileExport, *fileExit;
     QAction *editUndo, *editRedo, *editCut, *editCopy, *editPaste, *editClear, *editSelectAll,
-        *editSettings;
+        *editAdd, *editSettings;
     QAction *viewStatusBar, *viewPatcher, *viewProperties, *viewVolume;
+    QAction *viewZoomIn, *viewZoomOut, *viewZoomReset, *ctlSpace;
     QAction *ctlAudio, *ctlMidi, *ctlModulation, *ctlPlay, *ctlStop, *ctlLoop, *ctlChase,
         *ctlGenerate;
     QAction *helpTopics, *helpAbout, *helpKey;
@@ -275,6 +280,8 @@ void TMainForm::BuildActions() {
     a.editPaste = hint(make("&Paste", QKeySequence("Ctrl+V"), [this] { EditPaste(); }), "Paste");
     a.editClear = make("Cle&ar", QKeySequence(Qt::Key_Delete), [this] { EditClear(); });
     a.editSelectAll = make("Select A&ll", QKeySequence("Ctrl+A"), [this] { EditSelectAll(); });
+    a.editAdd =
+        make("Add C&ontraption...", QKeySequence("Ctrl+T"), [this] { ShowAddContraption(); });
     a.editSettings = make("&Settings...", QKeySequence(Qt::Key_F4), [this] {
         windows_->ShowSettings();
         UpdateTransportControls();
@@ -292,6 +299,11 @@ void TMainForm::BuildActions() {
     connect(a.viewProperties, &QAction::triggered, this,
             [this](bool on) { ApplyPropertiesTick(on); });
     a.viewVolume = make("&Volume Control", {}, [this] { VolumeControl(); });
+    a.viewZoomIn = make("Zoom &In", QKeySequence("Ctrl++"), [this] { patcher_->ZoomIn(); });
+    a.viewZoomIn->setShortcuts({QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")});
+    a.viewZoomOut = make("Zoom O&ut", QKeySequence("Ctrl+-"), [this] { patcher_->ZoomOut(); });
+    a.viewZoomReset =
+        make("Actual Si&ze", QKeySequence("Ctrl+0"), [this] { patcher_->SetZoom(100); });
 
     a.ctlAudio = hint(ticked(make("Enable &Audio", {}, [this] { EnableAudio(); })), "Enable Audio");
     a.ctlMidi = ticked(make("Enable &MIDI Controllers", {}, [this] { ToggleMidiControllers(); }));
@@ -314,6 +326,10 @@ void TMainForm::BuildActions() {
     // The help key opens the contents too, wherever the focus is.
     a.helpKey = make("Help", QKeySequence(Qt::Key_F1), [] { VTHelpViewer::show(0); });
     addAction(a.helpKey);
+    // Space plays and stops from anywhere in the window; text fields and the step grids claim
+    // the key for themselves first (ShortcutOverride).
+    a.ctlSpace = make("Play or Stop", QKeySequence(Qt::Key_Space), [this] { Play(); });
+    addAction(a.ctlSpace);
 
     // Toolbar buttons without a menu row of their own (or whose row differs).
     a.btnUndo = hint(make("Undo", {}, [this] { EditUndo(); }), "Undo");
@@ -375,6 +391,8 @@ void TMainForm::BuildMenus() {
     editMenu_->addAction(a.editClear);
     editMenu_->addAction(a.editSelectAll);
     editMenu_->addSeparator();
+    editMenu_->addAction(a.editAdd);
+    editMenu_->addSeparator();
     editMenu_->addAction(a.editSettings);
     connect(editMenu_, &QMenu::aboutToShow, this, [this] { UpdateEditControls(); });
 
@@ -384,6 +402,10 @@ void TMainForm::BuildMenus() {
     viewMenu_->addSeparator();
     viewMenu_->addAction(a.viewPatcher);
     viewMenu_->addAction(a.viewProperties);
+    viewMenu_->addSeparator();
+    viewMenu_->addAction(a.viewZoomIn);
+    viewMenu_->addAction(a.viewZoomOut);
+    viewMenu_->addAction(a.viewZoomReset);
     viewMenu_->addSeparator();
     viewMenu_->addAction(a.viewVolume);
     connect(viewMenu_, &QMenu::aboutToShow, this, [this] { UpdateViewMenu(); });
@@ -558,6 +580,11 @@ void TMainForm::ConnectPatcher() {
         UpdateEditControls();
     };
     panel.OnDblClick = [this](KDControl&) { OpenNodeEditor(); };
+    patcher_->OnTyping = [this](const QString& text) { ShowAddContraption(text); };
+    patcher_->AcceptsFiles = [](const QStringList& paths) { return IsSoundFileDrop(paths); };
+    patcher_->OnFilesDropped = [this](const QStringList& paths, KDPoint at) {
+        DropSoundFiles(paths, at);
+    };
 }
 
 void TMainForm::ConnectToolbar(QToolBar* toolbar) {
@@ -1289,7 +1316,7 @@ void TMainForm::PatcherPressed(int x, int y, bool rightButton) {
     VTContraption* c = contraptionOf(node);
     act_->popupEdit->setEnabled(c && c->hasEditor());
     act_->popupHelp->setEnabled(node != nullptr);
-    patcherPopup_->popup(patcher_->Viewport()->mapToGlobal(QPoint(x, y)));
+    patcherPopup_->popup(patcher_->Viewport()->mapToGlobal(patcher_->ToViewport({x, y})));
 }
 
 void TMainForm::OpenNodeEditor() {
@@ -1303,12 +1330,71 @@ void TMainForm::ShowNodeHelp() {
 }
 
 void TMainForm::AddContraptionFromMenu(int makerIndex) {
+    AddContraptionAt(makerIndex, {lastPress_.x(), lastPress_.y()});
+}
+
+VTContraption* TMainForm::AddContraptionAt(int makerIndex, KDPoint at) {
     VTContraption* c = document_->Edits().AddContraption(makerIndex);
-    if (!c) return;
-    view_->AddNode(*c, lastPress_.x(), lastPress_.y());
+    if (!c) return nullptr;
+    view_->AddNode(*c, at.x, at.y);
     UpdateDeviceUse();
     UpdateTransportControls();
     UpdateEditControls();
+    return c;
+}
+
+KDPoint TMainForm::InsertionPoint() const {
+    KDQtControlWidget* viewport = patcher_->Viewport();
+    const std::optional<QPoint> mouse = patcher_->MouseInView();
+    if (mouse && viewport->rect().contains(*mouse)) return patcher_->ToPanel(*mouse);
+    // A new node about the centre: its corner a little up and left of it.
+    const KDPoint centre = patcher_->ToPanel(viewport->rect().center());
+    return {std::max(0, centre.x - 30), std::max(0, centre.y - 12)};
+}
+
+VTAddContraptionDialog& TMainForm::AddContraptionDialog() {
+    if (!addDialog_) {
+        addDialog_ = new VTAddContraptionDialog(this);
+        addDialog_->OnChosen = [this](int makerIndex) {
+            AddContraptionAt(makerIndex, addAt_);
+            patcher_->Viewport()->setFocus();
+        };
+    }
+    return *addDialog_;
+}
+
+void TMainForm::ShowAddContraption(const QString& search) {
+    addAt_ = InsertionPoint();
+    VTAddContraptionDialog& dialog = AddContraptionDialog();
+    dialog.Reload([this](int index) { return document_->CanCreate(index); });
+    dialog.Start(search);
+}
+
+bool TMainForm::IsSoundFileDrop(const QStringList& paths) {
+    return std::any_of(paths.begin(), paths.end(), [](const QString& p) {
+        return p.endsWith(".wav", Qt::CaseInsensitive) && QFileInfo(p).isFile();
+    });
+}
+
+void TMainForm::DropSoundFiles(const QStringList& paths, KDPoint at) {
+    VTContraptionMaker* maker = VTContraptionFactory::instance().findMaker("LoopPlayer");
+    if (!maker) return;
+    // Several files dropped at once come and go together.
+    VTPatchEdits::Step step(document_->Edits(), "Drop Sound Files");
+    for (const QString& path : paths) {
+        if (!IsSoundFileDrop({path})) continue;
+        VTContraption* c = AddContraptionAt(maker->index(), at);
+        if (!c) break;
+        auto& player = static_cast<VTLoopPlayer&>(c->processor());
+        const std::string stored =
+            sharedSoundFilePaths().makeRelativeSoundFileName(path.toStdString());
+        player.file.setValue(stored.c_str());
+        // The file is part of the making, not an edit of its own: an undo takes the player away
+        // and a redo brings it back with the file.
+        document_->Edits().TakeBaseline(*c);
+        if (KDPatcherNode* node = static_cast<KDPatcherNode*>(c->node))
+            at = {at.x, node->Bottom() + 12};
+    }
 }
 
 // ---- look-ups ---------------------------------------------------------------------------------

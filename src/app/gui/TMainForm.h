@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "app/gui/VTSecondaryWindows.h"
 #include "document/KDReloadManager.h"
 #include "editors/KDQtTextClipboard.h"
+#include "ui/KDGeometry.h"
 #include "ui/KDNumberEdit.h"
 #include "ui/qt/KDQtHosted.h"
 
@@ -38,6 +40,8 @@ class VTPropertiesPane;
 class VTQtEditorFactory;
 class VTSettingsStore;
 class VTUndoCommand;
+class VTAddContraptionDialog;
+class VTContraption;
 
 // The program's main window: menus, the Standard and Transport toolbars, the two meter
 // toolbars, the status bar, and the patcher pane beside the properties pane with a splitter
@@ -159,6 +163,20 @@ public:
     void OpenNodeEditor();  // the pop-up's "Edit", and a double click
     void ShowNodeHelp();
     void AddContraptionFromMenu(int makerIndex);
+    // A new contraption of a kind with its node's corner at a patcher point, as one step of the
+    // history; none when the kind cannot be made now.
+    VTContraption* AddContraptionAt(int makerIndex, KDPoint at);
+    // "Add Contraption...": the search over every kind, started with `search`; the kind chosen
+    // lands at InsertionPoint() as it was when the search opened.
+    void ShowAddContraption(const QString& search = {});
+    VTAddContraptionDialog& AddContraptionDialog();
+    // Where a kind chosen from the keyboard lands: under the mouse when it rests on the
+    // patcher, otherwise about the view's centre.
+    KDPoint InsertionPoint() const;
+    // Sound files dropped on the patcher: a LoopPlayer for each, playing it, from the point of
+    // the drop down. Whether the files are ones the patcher takes.
+    static bool IsSoundFileDrop(const QStringList& paths);
+    void DropSoundFiles(const QStringList& paths, KDPoint at);
 
     // --- Parts for tests and for the start-up
     QMenu& FileMenu() const { return *fileMenu_; }
@@ -288,6 +306,8 @@ private:
 
     QPoint lastPress_;
     int lastNode_ = -1;
+    VTAddContraptionDialog* addDialog_ = nullptr;
+    KDPoint addAt_;
 
     KDReloadManager reload_;
     std::unique_ptr<VTDocument> document_;

@@ -1,6 +1,10 @@
 #include "app/gui/VTPatchView.h"
 
+#include <string>
+#include <vector>
+
 #include "contraptions/VTContraption.h"
+#include "contraptions/VTContraptionMaker.h"
 #include "document/VTDocument.h"
 #include "ui/KDPatcherConnection.h"
 #include "ui/KDPatcherNode.h"
@@ -24,6 +28,14 @@ KDPatcherNode* VTPatchView::AddNode(VTContraption& contraption, int x, int y) {
     KDPatcherNode* node = panel_.AddNode(x, y, contraption.name(), contraption.inletCount(),
                                          contraption.outletCount(), &contraption);
     contraption.node = node;
+    const VTContraptionMaker& maker = contraption.maker();
+    std::vector<std::string> inlets, outlets;
+    for (int i = 0; i < contraption.inletCount(); ++i)
+        inlets.push_back(maker.inletName(i, contraption.inletCount()));
+    for (int i = 0; i < contraption.outletCount(); ++i)
+        outlets.push_back(maker.outletName(i, contraption.outletCount()));
+    node->SetPortNames(std::move(inlets), std::move(outlets));
+    node->SetHint(maker.description().empty() ? maker.displayName() : maker.description());
     // The contraption keeps the place shown, so that a move starts from it and an undo of the
     // node's making records it.
     contraption.setNodePosition(x, y);

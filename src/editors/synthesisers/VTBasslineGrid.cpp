@@ -102,6 +102,8 @@ void VTBasslineGrid::mouseReleaseEvent(QMouseEvent* e) {
     if (row == Notes && OnNoteCell) OnNoteCell(step, e->globalPosition().toPoint());
 }
 
+bool VTBasslineGrid::event(QEvent* e) { return claimSpace(e) || QWidget::event(e); }
+
 void VTBasslineGrid::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Space) {
         if (row_ != Notes && OnToggle) OnToggle(Row(row_), step_);

@@ -39,7 +39,12 @@ std::string VSTContraptionMaker::makerNameFor(std::string_view fileName) {
 
 VSTContraptionMaker::VSTContraptionMaker(std::string name, std::string path)
     : VTContraptionMaker(std::move(name), kCategory, kHelpTopic, Naming::Numbered, Editor::Present),
-      path_(std::move(path)) {}
+      path_(std::move(path)) {
+    // The port count is the plug-in's own, known once it is loaded; VST 2 gives no names a
+    // host can read without running it, so the ports are named by their place.
+    setPortNames({VTPortNames::byCount("In"), VTPortNames::byCount("Out")});
+    setDescription("VST plug-in " + path_);
+}
 
 VSTContraptionMaker::~VSTContraptionMaker() {
     if (library_ != nullptr) dlclose(library_);

@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
+#include <cmath>
 
 KDQtControlWidget::KDQtControlWidget(KDControl& control, QWidget* parent)
     : QWidget(parent), control_(control), metrics_(font()) {
@@ -39,11 +41,26 @@ unsigned KDQtControlWidget::ShiftState(Qt::KeyboardModifiers m, Qt::MouseButtons
     return s;
 }
 
+void KDQtControlWidget::SetScale(double scale) {
+    if (!(scale > 0.0) || scale == scale_) return;
+    scale_ = scale;
+    control_.Resize(int(std::ceil(width() / scale_)), int(std::ceil(height() / scale_)));
+    update();
+}
+
+KDPoint KDQtControlWidget::ToControl(QPointF p) const {
+    return {int(std::floor(p.x() / scale_)), int(std::floor(p.y() / scale_))};
+}
+
+QPoint KDQtControlWidget::ToWidget(KDPoint p) const {
+    return QPoint(int(std::lround(p.x * scale_)), int(std::lround(p.y * scale_)));
+}
+
 KDMouseEvent KDQtControlWidget::ToMouse(const QMouseEvent* e) const {
     KDMouseEvent m;
-    const QPoint p = e->position().toPoint();
-    m.x = p.x();
-    m.y = p.y();
+    const KDPoint p = ToControl(e->position());
+    m.x = p.x;
+    m.y = p.y;
     switch (e->button()) {
         case Qt::LeftButton:
             m.button = KDMouseButton::Left;
@@ -125,10 +142,16 @@ bool KDQtControlWidget::ToKey(const QKeyEvent* e, KDKeyEvent& out) {
 // ---- host services ---------------------------------------------------------------------------
 
 void KDQtControlWidget::Invalidate(const KDRect* area) {
-    if (area)
-        update(QRect(area->left, area->top, area->Width(), area->Height()));
-    else
+    if (!area) {
         update();
+    } else if (scale_ == 1.0) {
+        update(QRect(area->left, area->top, area->Width(), area->Height()));
+    } else {
+        // One pixel more all round: scaled edges land between screen pixels.
+        const QPoint a = ToWidget({area->left, area->top});
+        const QPoint b = ToWidget({area->right, area->bottom});
+        update(QRect(a, b).adjusted(-1, -1, 1, 1));
+    }
 }
 
 void KDQtControlWidget::SetMouseCapture(bool capture) {
@@ -175,11 +198,14 @@ void KDQtControlWidget::RequestSize(int width, int height) {
 
 void KDQtControlWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (scale_ != 1.0) painter.scale(scale_, scale_);
     KDQtCanvas canvas(painter, palette(), font());
     control_.Paint(canvas);
 }
 
-void KDQtControlWidget::resizeEvent(QResizeEvent*) { control_.Resize(width(), height()); }
+void KDQtControlWidget::resizeEvent(QResizeEvent*) {
+    control_.Resize(int(std::ceil(width() / scale_)), int(std::ceil(height() / scale_)));
+}
 
 void KDQtControlWidget::mousePressEvent(QMouseEvent* e) { control_.MouseDown(ToMouse(e)); }
 void KDQtControlWidget::mouseMoveEvent(QMouseEvent* e) { control_.MouseMove(ToMouse(e)); }
@@ -194,9 +220,9 @@ void KDQtControlWidget::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void KDQtControlWidget::wheelEvent(QWheelEvent* e) {
     KDWheelEvent w;
-    const QPoint p = e->position().toPoint();
-    w.x = p.x();
-    w.y = p.y();
+    const KDPoint p = ToControl(e->position());
+    w.x = p.x;
+    w.y = p.y;
     w.deltaX = e->angleDelta().x();
     w.deltaY = e->angleDelta().y();
     w.shift = ShiftState(e->modifiers(), e->buttons());
@@ -217,6 +243,30 @@ void KDQtControlWidget::focusInEvent(QFocusEvent*) { control_.SetFocused(true); 
 void KDQtControlWidget::focusOutEvent(QFocusEvent*) { control_.SetFocused(false); }
 void KDQtControlWidget::enterEvent(QEnterEvent*) { control_.MouseEnter(); }
 void KDQtControlWidget::leaveEvent(QEvent*) { control_.MouseLeave(); }
+
+bool KDQtControlWidget::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && control_.TakesTyping()) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        const bool typing = !key->text().isEmpty() && key->text().at(0).isPrint() &&
+                            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (typing) {
+            e->accept();
+            return true;
+        }
+    }
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const KDPoint p = ToControl(help->pos());
+        const std::string hint = control_.HintAt(p.x, p.y);
+        // A control without hints of its own keeps the widget's tool tip, if it has one.
+        if (!hint.empty()) {
+            QToolTip::showText(help->globalPos(), QString::fromStdString(hint), this);
+            return true;
+        }
+        if (toolTip().isEmpty()) QToolTip::hideText();
+    }
+    return QWidget::event(e);
+}
 
 void KDQtControlWidget::changeEvent(QEvent* e) {
     if (e->type() == QEvent::EnabledChange) control_.SetEnabled(isEnabled());

@@ -17,6 +17,14 @@ public:
     // Takes the control's focus wishes again (after EditTabStop changes, say).
     void UpdateFocusPolicy();
 
+    // How many screen pixels a control pixel takes (the patcher's zoom); 1 by default. The
+    // control keeps working in its own pixels: its size, its drawing and the points of its
+    // input events are all taken through this scale.
+    double Scale() const { return scale_; }
+    void SetScale(double scale);
+    KDPoint ToControl(QPointF widgetPoint) const;
+    QPoint ToWidget(KDPoint controlPoint) const;
+
     QSize sizeHint() const override { return hint_; }
     QSize minimumSizeHint() const override { return {4, 4}; }
 
@@ -46,6 +54,7 @@ protected:
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void changeEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     KDMouseEvent ToMouse(const QMouseEvent* e) const;
@@ -54,5 +63,6 @@ private:
     KDControl& control_;
     KDQtTextMetrics metrics_;
     QSize hint_;
+    double scale_ = 1.0;
     bool grabbed_ = false;
 };

@@ -38,6 +38,24 @@ LV2ContraptionMaker::LV2ContraptionMaker(LV2PluginInfo info)
         classInfo_.addProperty(name, units_.back().get(), port.minimum, port.maximum);
     }
     classInfo_.built = true;
+    describePorts();
+}
+
+void LV2ContraptionMaker::describePorts() {
+    // Inlets and outlets are the plug-in's audio and CV ports in port order, as the processor
+    // takes them; each is named as the plug-in names it.
+    std::vector<std::string> inlets, outlets;
+    for (const LV2PortInfo& port : info_.ports) {
+        if (port.type != LV2PortInfo::Type::Audio && port.type != LV2PortInfo::Type::CV) continue;
+        (port.input ? inlets : outlets).push_back(port.name.empty() ? port.symbol : port.name);
+    }
+    auto rule = [](std::vector<std::string> names) {
+        return [names = std::move(names)](int index, int) {
+            return index < int(names.size()) ? names[std::size_t(index)] : std::string();
+        };
+    };
+    setPortNames({rule(std::move(inlets)), rule(std::move(outlets))});
+    setDescription(info_.className + " plug-in (LV2): " + info_.name);
 }
 
 std::unique_ptr<VTContraption> LV2ContraptionMaker::create(std::string_view requestedName) {

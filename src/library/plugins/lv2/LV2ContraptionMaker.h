@@ -24,6 +24,7 @@ public:
     static std::string instanceBaseFor(const std::string& pluginName);
 
     const std::string& instanceBaseName() const override { return instanceBase_; }
+    std::string displayName() const override { return info_.name; }
     bool isAvailable() const override { return info_.available() && hasFreeName(); }
     std::unique_ptr<VTContraption> create(std::string_view requestedName) override;
 
@@ -31,6 +32,8 @@ public:
     const SGDynamicPropertyTable::ClassInfo& classInfo() const { return classInfo_; }
 
 private:
+    void describePorts();
+
     LV2PluginInfo info_;
     std::string instanceBase_;
     std::vector<std::unique_ptr<LV2PortUnits>> units_;
