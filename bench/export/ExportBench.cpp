@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchExportChunks.h"
 #include "audio/VTIOContraptionPool.h"
 #include "audio/VTSoundOut.h"
-#include "export/VTExportRenderer.h"
 #include "library/effects/VTCmixReverb.h"
 #include "library/effects/VTSDelay.h"
 #include "library/generators/VTAdditive10.h"
@@ -40,20 +40,7 @@ void BM_ExportChunkTypicalPatch(benchmark::State& state) {
     context.connect(delay, 1, out, 1);
     context.connect(reverb, 0, out, 0);
     context.connect(reverb, 1, out, 1);
-    context.resetAll();
-    context.startClock();
-
-    VTExportRenderer renderer(context, pool);
-    for (auto _ : state) {
-        renderer.renderChunk();
-        benchmark::DoNotOptimize(renderer.samples());
-        benchmark::ClobberMemory();
-    }
-    const double audioSeconds =
-        double(state.iterations()) * VTExportRenderer::kChunkFrames / 44100.0;
-    state.counters["x_realtime"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
-                            VTExportRenderer::kChunkFrames);
+    benchExportChunks(state, context, pool);
 }
 BENCHMARK(BM_ExportChunkTypicalPatch)->Unit(benchmark::kMillisecond);
 

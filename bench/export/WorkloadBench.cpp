@@ -2,8 +2,8 @@
 
 #include <functional>
 
+#include "BenchExportChunks.h"
 #include "audio/VTIOContraptionPool.h"
-#include "export/VTExportRenderer.h"
 #include "library/effects/VTCmixReverb.h"
 #include "library/effects/VTSDelay.h"
 #include "library/filters/VTStereoParametric.h"
@@ -87,19 +87,7 @@ void renderWorkload(benchmark::State& state, const Build& build) {
     out->setContext(&context);
     build(context, out);
     context.setThreadCount(static_cast<int>(state.range(0)));
-    context.resetAll();
-    context.startClock();
-    VTExportRenderer renderer(context, pool);
-    for (auto _ : state) {
-        renderer.renderChunk();
-        benchmark::DoNotOptimize(renderer.samples());
-        benchmark::ClobberMemory();
-    }
-    const double audioSeconds =
-        double(state.iterations()) * VTExportRenderer::kChunkFrames / 44100.0;
-    state.counters["x_realtime"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
-                            VTExportRenderer::kChunkFrames);
+    benchExportChunks(state, context, pool);
 }
 
 void BM_Workload256Sines(benchmark::State& state) { renderWorkload(state, sines); }

@@ -94,6 +94,12 @@ TEST(RenderChecksums, EverySampleAsBefore) {
         for (const auto& [name, sum] : made) file << name << ' ' << sum << '\n';
         GTEST_SKIP() << "checksums written to " << kChecksumFile;
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // The sums are those of the optimised build. The instrumented build compiles some float
+    // arithmetic to other instructions, and loops.vtx differs there in the last bits, as it did
+    // before the sums were taken; it still renders every example through the whole path above.
+    GTEST_SKIP() << "the reference sums are the optimised build's";
+#endif
     const std::map<std::string, std::string> expected = readChecksums();
     ASSERT_FALSE(expected.empty()) << kChecksumFile;
     for (const auto& [name, sum] : expected) {
