@@ -11,6 +11,22 @@ struct SGNoise {
     static constexpr std::uint32_t kMultiplier = 1103515245u;
     static constexpr std::uint32_t kIncrement = 12345u;
 
+private:
+    // The step that k steps of the generator make at once. Defined before the block routines,
+    // whose constant needs it: the members below call them inside the class.
+    struct Jump {
+        std::uint32_t multiplier;
+        std::uint32_t increment;
+    };
+    static constexpr Jump jumpOf(int k) {
+        Jump j{1u, 0u};
+        for (int n = 0; n < k; ++n)
+            j = {j.multiplier * kMultiplier, j.increment * kMultiplier + kIncrement};
+        return j;
+    }
+
+public:
+
     std::int32_t seed = 0x5ff70000;
     double offset = 0.0;
     double scale = 1.0;
@@ -79,16 +95,4 @@ struct SGNoise {
         forEachInBlock([d](std::uint32_t i, float v) { d[i] = d[i] + v; });
     }
 
-private:
-    // The step that k steps of the generator make at once.
-    struct Jump {
-        std::uint32_t multiplier;
-        std::uint32_t increment;
-    };
-    static constexpr Jump jumpOf(int k) {
-        Jump j{1u, 0u};
-        for (int n = 0; n < k; ++n)
-            j = {j.multiplier * kMultiplier, j.increment * kMultiplier + kIncrement};
-        return j;
-    }
 };
