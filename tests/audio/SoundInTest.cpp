@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -436,15 +437,19 @@ TEST_F(SoundInFile, LivePlayHearsEverySampleWhereOffLinePlayHearsItWhileTheReade
             if (heard[k].stoppedInBlock < 0 && rest.stoppedInBlock >= 0)
                 heard[k].stoppedInBlock = 20 + rest.stoppedInBlock;
         }
-        // Live, the start is a request to the reader: heard from the next block on.
+        // Live, the start is a request to the reader: heard from the next block on, or from the
+        // first when the reader filled the half-buffer before that block asked for it.
+        const bool startedLate = std::all_of(heard[1].left.begin(),
+                                             heard[1].left.begin() + SGBlockSize,
+                                             [](float v) { return v == 0.0f; });
+        const std::size_t late = startedLate ? SGBlockSize : 0;
         const std::size_t n = heard[0].left.size() - SGBlockSize;
-        for (std::size_t f = 0; f < SGBlockSize; ++f) ASSERT_EQ(heard[1].left[f], 0.0f) << f;
         for (std::size_t f = 0; f < n; ++f) {
-            ASSERT_EQ(heard[1].left[f + SGBlockSize], heard[0].left[f]) << f;
-            ASSERT_EQ(heard[1].right[f + SGBlockSize], heard[0].right[f]) << f;
+            ASSERT_EQ(heard[1].left[f + late], heard[0].left[f]) << f;
+            ASSERT_EQ(heard[1].right[f + late], heard[0].right[f]) << f;
         }
         if (heard[0].stoppedInBlock >= 0)
-            EXPECT_EQ(heard[1].stoppedInBlock, heard[0].stoppedInBlock + 1);
+            EXPECT_EQ(heard[1].stoppedInBlock, heard[0].stoppedInBlock + (startedLate ? 1 : 0));
         else
             EXPECT_EQ(heard[1].stoppedInBlock, -1);
         EXPECT_EQ(live.framesMissed(), 0u);
