@@ -20,6 +20,13 @@ int VTContraptionFactory::registerMaker(VTContraptionMaker& maker) {
 
 VTContraptionMaker* VTContraptionFactory::findMaker(std::string_view name) const {
     auto it = makersByName_.find(name);
+    if (it != makersByName_.end()) return it->second;
+    if (!lateMakers_) return nullptr;
+    // Dropped before it runs: the source looks names up itself while it registers.
+    std::function<void()> source = std::move(lateMakers_);
+    lateMakers_ = nullptr;
+    source();
+    it = makersByName_.find(name);
     return it == makersByName_.end() ? nullptr : it->second;
 }
 

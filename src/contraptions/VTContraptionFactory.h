@@ -27,7 +27,13 @@ public:
     int makerCount() const { return static_cast<int>(makers_.size()); }
     // Valid indices only.
     VTContraptionMaker& maker(int index) const { return *makers_[static_cast<std::size_t>(index)]; }
+    // A name no maker has makes the late-maker source run first (once), if one is set.
     VTContraptionMaker* findMaker(std::string_view name) const;
+
+    // Makers that are costly to find and seldom needed (the LV2 plug-ins, whose scan takes a
+    // noticeable part of a second) can be registered on demand: `source` runs the first time a
+    // name is looked up that no maker has, registers what it finds, and is then dropped.
+    void setLateMakerSource(std::function<void()> source) { lateMakers_ = std::move(source); }
 
     // The maker's contraption for the requested instance name (may be empty); none when no maker
     // of that name is registered or the maker refuses.
@@ -66,4 +72,5 @@ private:
     std::vector<VTContraption*> contraptions_;
     std::map<std::string, VTContraption*, std::less<>> contraptionsByName_;
     std::function<void()> modified_;
+    mutable std::function<void()> lateMakers_;
 };

@@ -1,5 +1,6 @@
 #include "makers/VTPluginMakers.h"
 
+#include "contraptions/VTContraptionFactory.h"
 #include "control/VTMidiControlServer.h"
 #include "library/plugins/VSTPluginRegistry.h"
 #include "library/plugins/VSTPluginScan.h"
@@ -18,26 +19,38 @@ public:
     }
 };
 
-struct PluginTrees {
-    VSTPluginFolder vst;
-    VSTPluginFolder lv2;
-};
-
-const PluginTrees& trees() {
-    static const PluginTrees registered = [] {
+// The table's kinds and the VST plug-ins, registered once.
+const VSTPluginFolder& tableAndVST() {
+    static const VSTPluginFolder vst = [] {
         registerAllMakers();
-        PluginTrees t;
-        t.vst = VSTPluginRegistry::instance().scanAndRegister(VSTPluginScan::defaultFolders());
-        t.lv2 = LV2PluginRegistry::instance().scanAndRegister(LV2World::defaultFolders());
+        return VSTPluginRegistry::instance().scanAndRegister(VSTPluginScan::defaultFolders());
+    }();
+    return vst;
+}
+
+// The LV2 plug-ins, scanned and registered once, after the VST plug-ins.
+const VSTPluginFolder& lv2() {
+    static const VSTPluginFolder registered = [] {
+        tableAndVST();
+        VSTPluginFolder tree =
+            LV2PluginRegistry::instance().scanAndRegister(LV2World::defaultFolders());
         static LV2MidiTap tap;
         VTMidiControlServer::global().setChannelTap(&tap);
-        return t;
+        return tree;
     }();
     return registered;
 }
 
 }  // namespace
 
-const VSTPluginFolder& registerPluginMakers() { return trees().vst; }
+const VSTPluginFolder& registerPluginMakers() {
+    lv2();
+    return tableAndVST();
+}
 
-const VSTPluginFolder& registeredLV2Plugins() { return trees().lv2; }
+const VSTPluginFolder& registeredLV2Plugins() { return lv2(); }
+
+void registerMakersScanningLV2OnDemand() {
+    tableAndVST();
+    VTContraptionFactory::instance().setLateMakerSource([] { lv2(); });
+}

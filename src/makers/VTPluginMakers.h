@@ -15,3 +15,8 @@ const VSTPluginFolder& registerPluginMakers();
 // first when that has not happened yet. The LV2 plug-ins that take MIDI are fed from the
 // program's MIDI controllers input from then on.
 const VSTPluginFolder& registeredLV2Plugins();
+
+// For the command line, which reads one document and has no menus: the table's kinds and the
+// VST plug-ins now, the LV2 plug-ins only when the document names a kind not found among
+// those (their scan costs a noticeable part of a second).
+void registerMakersScanningLV2OnDemand();

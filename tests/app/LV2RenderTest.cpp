@@ -120,3 +120,34 @@ TEST_F(LV2Render, APluginNotInstalledIsLeftOutWithOneMessage) {
     ASSERT_EQ(r.samples.size(), 2u * 88200u);
     for (std::int16_t s : r.samples) ASSERT_EQ(s, 0) << "the plug-in and its connections are gone";
 }
+
+// The LV2 folders are scanned only for a patch that names a kind the program has not got
+// otherwise. A folder with a bundle whose metadata is broken shows whether the scan ran: the
+// scan reports the bundle in one line.
+TEST_F(LV2Render, TheLV2FoldersAreScannedOnlyForAPatchThatNamesAnUnknownKind) {
+    Sandbox box;
+    const std::filesystem::path bundle = box.path("lv2/broken.lv2");
+    std::filesystem::create_directories(bundle);
+    std::ofstream(bundle / "manifest.ttl")
+        << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+           "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+           "<urn:vantrel:test:broken> a lv2:Plugin ; lv2:binary <broken.so> ; "
+           "rdfs:seeAlso <broken.ttl> .\n";
+    std::ofstream(bundle / "broken.ttl") << "<urn:vantrel:test:broken> a lv2:Plugin ; lv2:port [\n";
+    setenv("LV2_PATH", box.path("lv2").c_str(), 1);
+    const std::string scanned = "metadata is broken";
+
+    std::string plain = ".vtx 0.6\ntempo:\n\t120\ncontraptions:\n";
+    plain += entry("TestGen", "TestGen_1", "{ 0.5, 441, 1 }");
+    plain += entry("SoundOut", "SoundOut", "{ \"\", 0, 0, 0, 300 }");
+    plain += "connections:\n\tTestGen_1\t0\tSoundOut\t0\ncontrollers:\nend\n";
+    Rendered without = render(box, "plain", plain);
+    ASSERT_EQ(without.outcome.status, 0) << without.outcome.err;
+    EXPECT_EQ(without.outcome.err.find(scanned), std::string::npos) << without.outcome.err;
+
+    Rendered with = render(box, "plugin", patch(kDelay));
+    ASSERT_EQ(with.outcome.status, 0) << with.outcome.err;
+    EXPECT_NE(with.outcome.err.find(scanned), std::string::npos) << with.outcome.err;
+    EXPECT_NE(with.outcome.err.find("not installed"), std::string::npos)
+        << "the delay is not in this folder: " << with.outcome.err;
+}

@@ -39,6 +39,23 @@ TEST(Factory, AnUnknownMakerCreatesNothingAndAddsNothing) {
     EXPECT_EQ(factory().findContraption("NoSuchKind_1"), nullptr);
 }
 
+TEST(Factory, LateMakersAreRegisteredOnceWhenANameIsFirstMissing) {
+    registeredParamsMaker();
+    static ParamsMaker late("LateKind", "Effects", 1);
+    int runs = 0;
+    factory().setLateMakerSource([&runs] {
+        ++runs;
+        // The source may look names up while it registers without running itself again.
+        EXPECT_EQ(factory().findMaker("LateKind"), nullptr);
+        factory().registerMaker(late);
+    });
+    EXPECT_NE(factory().findMaker("ParamsKind"), nullptr);
+    EXPECT_EQ(runs, 0) << "a known name needs no late makers";
+    EXPECT_EQ(factory().findMaker("LateKind"), &late);
+    EXPECT_EQ(factory().findMaker("StillUnknownKind"), nullptr);
+    EXPECT_EQ(runs, 1);
+}
+
 TEST(Factory, ListsLiveContraptionsInCreationOrderAndFindsThemByName) {
     registeredParamsMaker();
     int base = factory().contraptionCount();

@@ -26,8 +26,9 @@ VTRenderCommand::VTRenderCommand(const VTCommandRequest& request, Streams stream
 void VTRenderCommand::prepareProgram(const std::string& /*patchPath*/) {
     // Documents always use a point, whatever the user's locale says.
     std::setlocale(LC_NUMERIC, "C");
-    // The table's kinds and then one per plug-in found, so plug-in contraptions are read too.
-    registerPluginMakers();
+    // The table's kinds and then one per plug-in found, so plug-in contraptions are read too;
+    // the LV2 folders are scanned only for a document that names a kind not found otherwise.
+    registerMakersScanningLV2OnDemand();
     VTMidiControllerFactory::install();
     // Sound files are found as in the window: beside the patch first (reading it sets its
     // folder), then the program's own; no search directories, since the settings are not read.
