@@ -112,10 +112,7 @@ void SGCmixReverb::blockDcSideBySide(SGCmixReverb* const* reverbs, const SGSigna
 
 void SGCmixReverb::processBlocked(SGSignal& outL, SGSignal& outR) {
     combs_[0].processBlockDelay(dc_, sum_);
-    for (std::size_t n = 1; n < combs_.size(); ++n) {
-        combs_[n].processBlockDelay(dc_, temp_);
-        sum_.add(temp_);
-    }
+    for (std::size_t n = 1; n < combs_.size(); ++n) combs_[n].processBlockDelayAdd(dc_, sum_);
     series_.processBlockDelay(sum_, temp_);
     temp_.scale(0.25f);
     left_.processBlockDelay(temp_, outL);
