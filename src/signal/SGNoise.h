@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 
 #include "signal/SGSignal.h"
@@ -81,6 +82,34 @@ public:
                 each(i + static_cast<std::uint32_t>(k), static_cast<float>(v));
                 s[k] = s[k] * jump.multiplier + jump.increment;
             }
+        }
+        seed = static_cast<std::int32_t>(s[0]);
+    }
+
+    // values[i] = static_cast<float>(next()) for the block's samples, in order: forEachInBlock's
+    // eight generators as the lanes of one vector, for callers that want the values on their
+    // own (the compiler keeps the lanes only when written out like this). Any thread.
+    void valuesInBlock(float* values) {
+        constexpr int kRuns = 8;
+        using Lanes = std::uint32_t __attribute__((vector_size(kRuns * 4)));
+        using Ints = std::int32_t __attribute__((vector_size(kRuns * 4)));
+        using Wide = double __attribute__((vector_size(kRuns * 8)));
+        using Narrow = float __attribute__((vector_size(kRuns * 4)));
+        constexpr Jump jump = jumpOf(kRuns);
+        const double sc = scale;
+        const double off = offset;
+        Lanes s;
+        std::uint32_t state = static_cast<std::uint32_t>(seed);
+        for (int k = 0; k < kRuns; ++k) {
+            s[k] = state;
+            state = state * kMultiplier + kIncrement;
+        }
+        for (std::uint32_t i = 0; i < SGBlockSize; i += kRuns) {
+            const Ints top = reinterpret_cast<Ints>((s >> 16) & 0x7fffu);
+            const Wide v = __builtin_convertvector(top, Wide) * (1.0 / 32768.0) * sc + off;
+            const Narrow f = __builtin_convertvector(v, Narrow);
+            std::memcpy(values + i, &f, sizeof f);
+            s = s * jump.multiplier + jump.increment;
         }
         seed = static_cast<std::int32_t>(s[0]);
     }
