@@ -86,32 +86,41 @@ public:
         seed = static_cast<std::int32_t>(s[0]);
     }
 
-    // values[i] = static_cast<float>(next()) for the block's samples, in order: forEachInBlock's
-    // eight generators as the lanes of one vector, for callers that want the values on their
-    // own (the compiler keeps the lanes only when written out like this). Any thread.
+    // values[i] = static_cast<float>(next()) for the block's samples, in order, for callers that
+    // want the values on their own: 32 generators that each jump 32 steps at once, as four
+    // vectors of eight lanes, so that four multiplies are under way at a time where one would
+    // wait for the last. The same sequence; the compiler keeps the lanes only when written out
+    // like this. Any thread.
     void valuesInBlock(float* values) {
-        constexpr int kRuns = 8;
-        using Lanes = std::uint32_t __attribute__((vector_size(kRuns * 4)));
-        using Ints = std::int32_t __attribute__((vector_size(kRuns * 4)));
-        using Wide = double __attribute__((vector_size(kRuns * 8)));
-        using Narrow = float __attribute__((vector_size(kRuns * 4)));
+        constexpr int kLanes = 8;
+        constexpr int kChains = 4;
+        constexpr int kRuns = kLanes * kChains;
+        static_assert(SGBlockSize % kRuns == 0);
+        using Lanes = std::uint32_t __attribute__((vector_size(kLanes * 4)));
+        using Ints = std::int32_t __attribute__((vector_size(kLanes * 4)));
+        using Wide = double __attribute__((vector_size(kLanes * 8)));
+        using Narrow = float __attribute__((vector_size(kLanes * 4)));
+        constexpr Jump lane = jumpOf(kLanes);
         constexpr Jump jump = jumpOf(kRuns);
         const double sc = scale;
         const double off = offset;
-        Lanes s;
+        Lanes s[kChains];
         std::uint32_t state = static_cast<std::uint32_t>(seed);
-        for (int k = 0; k < kRuns; ++k) {
-            s[k] = state;
+        for (int k = 0; k < kLanes; ++k) {
+            s[0][k] = state;
             state = state * kMultiplier + kIncrement;
         }
+        for (int c = 1; c < kChains; ++c) s[c] = s[c - 1] * lane.multiplier + lane.increment;
         for (std::uint32_t i = 0; i < SGBlockSize; i += kRuns) {
-            const Ints top = reinterpret_cast<Ints>((s >> 16) & 0x7fffu);
-            const Wide v = __builtin_convertvector(top, Wide) * (1.0 / 32768.0) * sc + off;
-            const Narrow f = __builtin_convertvector(v, Narrow);
-            std::memcpy(values + i, &f, sizeof f);
-            s = s * jump.multiplier + jump.increment;
+            for (int c = 0; c < kChains; ++c) {
+                const Ints top = reinterpret_cast<Ints>((s[c] >> 16) & 0x7fffu);
+                const Wide v = __builtin_convertvector(top, Wide) * (1.0 / 32768.0) * sc + off;
+                const Narrow f = __builtin_convertvector(v, Narrow);
+                std::memcpy(values + i + c * kLanes, &f, sizeof f);
+                s[c] = s[c] * jump.multiplier + jump.increment;
+            }
         }
-        seed = static_cast<std::int32_t>(s[0]);
+        seed = static_cast<std::int32_t>(s[0][0]);
     }
 
     void fillBlock(SGSignal& block) {
