@@ -85,21 +85,6 @@ protected:
 
     float* slots() { return buffer_.get(); }
 
-    // Asks the cache for the slots the next block reads at a reach of c. Written a few blocks
-    // ago, they have mostly left the cache once many instances run side by side, and the block
-    // would wait for each line in turn.
-    void prefetchNextRead(std::int32_t c) const {
-        const auto l = static_cast<std::int32_t>(length_);
-        std::int32_t s = blockStart() - c;
-        if (s < 0) s += l;
-        const float* b = buffer_.get();
-        constexpr std::int32_t kLine = 64 / sizeof(float);
-        for (std::int32_t k = 0; k <= static_cast<std::int32_t>(SGBlockSize); k += kLine) {
-            const std::int32_t j = s + k <= l ? s + k : s + k - l;
-            __builtin_prefetch(b + j);
-        }
-    }
-
     // Below this many samples a run costs more than it saves.
     static constexpr std::int32_t kShortRun = 8;
 
@@ -155,5 +140,4 @@ void SGFeedbackDelay::processBlockDelayWith(const SGSignal& in, SGSignal& out, R
         if (start == 0 && w == 0) b[length_] = b[0];
     }
     writeIndex_ = w + kB;
-    prefetchNextRead(c);
 }
