@@ -104,12 +104,15 @@ public:
         constexpr Jump jump = jumpOf(kRuns);
         const double sc = scale;
         const double off = offset;
+        // Lane k starts k steps on, each lane in one jump from the seed.
+        constexpr Lanes start[2] = {
+            {jumpOf(0).multiplier, jumpOf(1).multiplier, jumpOf(2).multiplier, jumpOf(3).multiplier,
+             jumpOf(4).multiplier, jumpOf(5).multiplier, jumpOf(6).multiplier, jumpOf(7).multiplier},
+            {jumpOf(0).increment, jumpOf(1).increment, jumpOf(2).increment, jumpOf(3).increment,
+             jumpOf(4).increment, jumpOf(5).increment, jumpOf(6).increment, jumpOf(7).increment}};
+        static_assert(kLanes == 8);
         Lanes s[kChains];
-        std::uint32_t state = static_cast<std::uint32_t>(seed);
-        for (int k = 0; k < kLanes; ++k) {
-            s[0][k] = state;
-            state = state * kMultiplier + kIncrement;
-        }
+        s[0] = static_cast<std::uint32_t>(seed) * start[0] + start[1];
         for (int c = 1; c < kChains; ++c) s[c] = s[c - 1] * lane.multiplier + lane.increment;
         for (std::uint32_t i = 0; i < SGBlockSize; i += kRuns) {
             for (int c = 0; c < kChains; ++c) {
