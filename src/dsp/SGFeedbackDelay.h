@@ -9,16 +9,6 @@
 #include "sgopt/SGOpt.h"
 #include "signal/SGSignal.h"
 
-// What the feedback comb and the all-pass share: a ring of whole blocks written one sample at a
-// time with the delayed signal fed back into it, read at a fractional delay that glides, and a
-// feedback gain that glides. Slot length is a copy of slot 0, written together with it, so the
-// interpolation between the last slot and the first reads inside the ring.
-//
-// Owners set both ramps with SGVInterp::setTarget and SGBlockSize steps: the delay in samples,
-// the feedback as a linear gain. They keep the delay within 1 ... length - 1 samples; a delay
-// outside 0 ... length - 1 is held at the nearer end, so no value reads outside the ring. Below
-// one sample the read reaches the slot about to be written, which still holds the sample of one
-// ring ago: a feedback delay needs at least one sample.
 // The feedback gain over a run of samples: one value per sample while the ramp glides, else the
 // one value it has arrived at.
 template <class Gain>
@@ -29,6 +19,16 @@ struct SGBlockGain {
     SGBlockGain from(std::int32_t start) const { return {ramp ? ramp + start : nullptr, steady}; }
 };
 
+// What the feedback comb and the all-pass share: a ring of whole blocks written one sample at a
+// time with the delayed signal fed back into it, read at a fractional delay that glides, and a
+// feedback gain that glides. Slot length is a copy of slot 0, written together with it, so the
+// interpolation between the last slot and the first reads inside the ring.
+//
+// Owners set both ramps with SGVInterp::setTarget and SGBlockSize steps: the delay in samples,
+// the feedback as a linear gain. They keep the delay within 1 ... length - 1 samples; a delay
+// outside 0 ... length - 1 is held at the nearer end, so no value reads outside the ring. Below
+// one sample the read reaches the slot about to be written, which still holds the sample of one
+// ring ago: a feedback delay needs at least one sample.
 class SGFeedbackDelay {
 public:
     SGFeedbackDelay(const SGFeedbackDelay&) = delete;
@@ -128,7 +128,7 @@ void SGFeedbackDelay::processBlockDelayWith(const SGSignal& in, SGSignal& out, R
     // A sample's read reaches back c slots, so it sees what this block writes only from c - 1
     // samples on. Runs of c - 1 samples are therefore read whole and then written whole, which is
     // the sample-by-sample order and lets both halves vectorise; the long reverb combs take the
-    // whole block as one run. Delays of a few samples go sample by sample.
+    // whole block as one run. Delays of a few samples go sample by sample, in runs of one.
     const std::int32_t span = c - 1 < kShortRun ? 1 : c - 1;
     float y[SGBlockSize];
     for (std::int32_t start = 0; start < kB; start += span) {
