@@ -1,9 +1,33 @@
 #include "dsp/SGAllpass.h"
 
+#include "signal/SGLanes.h"
+
+namespace {
+
+// The all-pass step over a run, in single precision like the gain. Audio thread.
+SG_LANE_ROUTINE void allpassRun(const float* __restrict y, const float* x, SGBlockGain<float> g,
+                                float* __restrict slot, float* o, std::int32_t n) {
+    if (g.ramp) {
+        const float* r = g.ramp;
+        for (std::int32_t i = 0; i < n; ++i) {
+            const float xi = x[i];
+            slot[i] = y[i] * r[i] + xi;
+            o[i] = y[i] * (1.0f - r[i] * r[i]) - xi;
+        }
+    } else {
+        // The same products as per sample, taken once.
+        const float s = g.steady;
+        const float through = 1.0f - s * s;
+        for (std::int32_t i = 0; i < n; ++i) {
+            const float xi = x[i];
+            slot[i] = y[i] * s + xi;
+            o[i] = y[i] * through - xi;
+        }
+    }
+}
+
+}  // namespace
+
 void SGAllpass::processBlockDelay(const SGSignal& in, SGSignal& out) {
-    // The gain is taken in single precision, like the whole step.
-    processBlockDelayWith<float>(in, out, [](float y, float x, float g, float& slot, float& o) {
-        slot = y * g + x;
-        o = y * (1.0f - g * g) - x;
-    });
+    processBlockDelayWith<float>(in, out, allpassRun);
 }

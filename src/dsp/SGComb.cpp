@@ -1,5 +1,7 @@
 #include "dsp/SGComb.h"
 
+#include "signal/SGLanes.h"
+
 template <class Emit>
 void SGComb::processGliding(const SGSignal& in, SGSignal& out, Emit emit) {
     // The ramps are running sums and step one by one; what depends only on them is then taken
@@ -43,9 +45,46 @@ void SGComb::processAdd(const SGSignal& in, SGSignal& out, float gain) {
     processGliding(in, out, [gain](float& o, float y) { o = o + gain * y; });
 }
 
+namespace {
+
+// The comb's step over a run: each ring slot takes the input plus the feedback of the delayed
+// value, in double precision; emit(o[i], y[i]) gives the output. Audio thread.
+template <class Emit>
+inline void combSteps(const float* __restrict y, const float* x, SGBlockGain<double> g,
+                      float* __restrict slot, float* o, std::int32_t n, Emit emit) {
+    if (g.ramp) {
+        const double* r = g.ramp;
+        for (std::int32_t i = 0; i < n; ++i) {
+            const float xi = x[i];
+            slot[i] = static_cast<float>(r[i] * y[i] + xi);
+            emit(o[i], y[i]);
+        }
+    } else {
+        const double s = g.steady;
+        for (std::int32_t i = 0; i < n; ++i) {
+            const float xi = x[i];
+            slot[i] = static_cast<float>(s * y[i] + xi);
+            emit(o[i], y[i]);
+        }
+    }
+}
+
+SG_LANE_ROUTINE void combRun(const float* y, const float* x, SGBlockGain<double> g, float* slot,
+                             float* o, std::int32_t n) {
+    combSteps(y, x, g, slot, o, n, [](float& out, float v) { out = v; });
+}
+
+SG_LANE_ROUTINE void combRunAdd(const float* y, const float* x, SGBlockGain<double> g,
+                                float* slot, float* o, std::int32_t n) {
+    combSteps(y, x, g, slot, o, n, [](float& out, float v) { out = out + v; });
+}
+
+}  // namespace
+
 void SGComb::processBlockDelay(const SGSignal& in, SGSignal& out) {
-    processBlockDelayWith<double>(in, out, [](float y, float x, double g, float& slot, float& o) {
-        slot = static_cast<float>(g * y + x);
-        o = y;
-    });
+    processBlockDelayWith<double>(in, out, combRun);
+}
+
+void SGComb::processBlockDelayAdd(const SGSignal& in, SGSignal& out) {
+    processBlockDelayWith<double>(in, out, combRunAdd);
 }

@@ -18,6 +18,8 @@ public:
     void processAdd(const SGSignal& in, SGSignal& out, float gain);
     // out = delayed signal; the delay moves once a block, the feedback glides sample by sample.
     void processBlockDelay(const SGSignal& in, SGSignal& out);
+    // out += delayed signal, each sum rounded to float; otherwise as processBlockDelay.
+    void processBlockDelayAdd(const SGSignal& in, SGSignal& out);
 
 private:
     template <class Emit>

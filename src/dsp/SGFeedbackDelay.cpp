@@ -1,6 +1,7 @@
 #include "dsp/SGFeedbackDelay.h"
 
 #include "dsp/SGRingLength.h"
+#include "signal/SGLanes.h"
 
 SGFeedbackDelay::SGFeedbackDelay(double maxDelaySeconds) { resize(maxDelaySeconds); }
 
@@ -18,6 +19,16 @@ void SGFeedbackDelay::clear() {
     writeIndex_ = 0;
 }
 
+namespace {
+
+// y[k] = r[k] + (r[k + 1] - r[k]) * frac for k < n. Audio thread.
+SG_LANE_ROUTINE void interpolate(const float* __restrict r, float frac, std::int32_t n,
+                                 float* __restrict y) {
+    for (std::int32_t k = 0; k < n; ++k) y[k] = r[k] + (r[k + 1] - r[k]) * frac;
+}
+
+}  // namespace
+
 void SGFeedbackDelay::readRun(std::int32_t w0, std::int32_t c, float frac, std::int32_t n,
                               float* __restrict y) const {
     const auto l = static_cast<std::int32_t>(length_);
@@ -26,10 +37,6 @@ void SGFeedbackDelay::readRun(std::int32_t w0, std::int32_t c, float frac, std::
     const float* b = buffer_.get();
     // The run wraps from slot length - 1 (whose neighbour is the guard) to slot 0 at most once.
     const std::int32_t first = std::min(n, l - s);
-    const float* r = b + s;
-    for (std::int32_t k = 0; k < first; ++k) y[k] = r[k] + (r[k + 1] - r[k]) * frac;
-    for (std::int32_t k = first; k < n; ++k) {
-        const std::int32_t j = k - first;
-        y[k] = b[j] + (b[j + 1] - b[j]) * frac;
-    }
+    interpolate(b + s, frac, first, y);
+    if (first < n) interpolate(b, frac, n - first, y + first);
 }

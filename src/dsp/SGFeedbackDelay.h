@@ -9,6 +9,16 @@
 #include "sgopt/SGOpt.h"
 #include "signal/SGSignal.h"
 
+// The feedback gain over a run of samples: one value per sample while the ramp glides, else the
+// one value it has arrived at.
+template <class Gain>
+struct SGBlockGain {
+    const Gain* ramp;  // null once arrived
+    Gain steady;
+
+    SGBlockGain from(std::int32_t start) const { return {ramp ? ramp + start : nullptr, steady}; }
+};
+
 // What the feedback comb and the all-pass share: a ring of whole blocks written one sample at a
 // time with the delayed signal fed back into it, read at a fractional delay that glides, and a
 // feedback gain that glides. Slot length is a copy of slot 0, written together with it, so the
@@ -60,11 +70,14 @@ protected:
         return writeIndex_ == static_cast<std::int32_t>(length_) ? 0 : writeIndex_;
     }
 
-    // One block at the delay the ramp reaches this block. For each sample i the delayed value y
-    // is read first; then step(y, in[i], gain[i], buffer[w + i], out[i]) writes the ring slot
-    // and the output sample, gain[i] being the feedback ramp's value at that sample as a Gain.
-    template <class Gain, class Step>
-    void processBlockDelayWith(const SGSignal& in, SGSignal& out, Step step);
+    // One block at the delay the ramp reaches this block. The block goes in runs of samples
+    // whose reads see none of the run's own writes; for each run the delayed values y are read
+    // first, then run(y, x, gain, slot, o, n) takes the run's n samples: it writes the ring slots
+    // slot[0 .. n) and the outputs o[0 .. n) from y, the inputs x and the feedback gain (as a
+    // Gain, per sample while the ramp glides). Sample by sample this is the order of a read
+    // followed by a write.
+    template <class Gain, class Run>
+    void processBlockDelayWith(const SGSignal& in, SGSignal& out, Run run);
 
     // y[k] for k = 0 ... n - 1: the delayed values of the samples written at slots w0 + k, read c
     // slots back and interpolated by frac towards the newer neighbour.
@@ -86,20 +99,25 @@ private:
     std::unique_ptr<float[]> buffer_;
 };
 
-template <class Gain, class Step>
-void SGFeedbackDelay::processBlockDelayWith(const SGSignal& in, SGSignal& out, Step step) {
+template <class Gain, class Run>
+void SGFeedbackDelay::processBlockDelayWith(const SGSignal& in, SGSignal& out, Run run) {
     delay_.advanceBlock();
     const float d = boundedDelay(static_cast<float>(delay_.current()));
     const std::int32_t c = SGTruncate(d + 1.0f);
     const float frac = static_cast<float>(c) - d;
 
-    Gain gains[SGBlockSize];
-    if constexpr (std::is_same_v<Gain, double>) {
-        feedback_.fillBlock(gains);
-    } else {
-        double ramp[SGBlockSize];
-        feedback_.fillBlock(ramp);
-        for (std::uint32_t i = 0; i < SGBlockSize; ++i) gains[i] = static_cast<Gain>(ramp[i]);
+    // A ramp that has arrived gives its value at every sample: the runs then take it once.
+    Gain ramp[SGBlockSize];
+    SGBlockGain<Gain> gain{nullptr, static_cast<Gain>(feedback_.current())};
+    if (feedback_.remaining() > 0) {
+        if constexpr (std::is_same_v<Gain, double>) {
+            feedback_.fillBlock(ramp);
+        } else {
+            double wide[SGBlockSize];
+            feedback_.fillBlock(wide);
+            for (std::uint32_t i = 0; i < SGBlockSize; ++i) ramp[i] = static_cast<Gain>(wide[i]);
+        }
+        gain.ramp = ramp;
     }
 
     const std::int32_t w = blockStart();
@@ -110,29 +128,16 @@ void SGFeedbackDelay::processBlockDelayWith(const SGSignal& in, SGSignal& out, S
     // A sample's read reaches back c slots, so it sees what this block writes only from c - 1
     // samples on. Runs of c - 1 samples are therefore read whole and then written whole, which is
     // the sample-by-sample order and lets both halves vectorise; the long reverb combs take the
-    // whole block as one run. Delays of a few samples go sample by sample.
-    const std::int32_t run = c - 1;
-    if (run < kShortRun) {
-        const auto l = static_cast<std::int32_t>(length_);
-        for (std::int32_t i = 0; i < kB; ++i) {
-            std::int32_t idx = w + i - c;
-            if (idx < 0) idx += l;
-            const float yi = b[idx] + (b[idx + 1] - b[idx]) * frac;
-            step(yi, x[i], gains[i], b[w + i], o[i]);
-            if (w + i == 0) b[l] = b[0];
-        }
-    } else {
-        float y[SGBlockSize];
-        for (std::int32_t start = 0; start < kB; start += run) {
-            const std::int32_t n = std::min(run, kB - start);
-            readRun(w + start, c, frac, n, y + start);
-            float* slot = b + w;
-            for (std::int32_t i = start; i < start + n; ++i)
-                step(y[i], x[i], gains[i], slot[i], o[i]);
-            // Slot 0 is written at the first sample of the block; no read of this run reached
-            // the guard after it, as the guard lies c - 1 samples on.
-            if (start == 0 && w == 0) b[length_] = b[0];
-        }
+    // whole block as one run. Delays of a few samples go sample by sample, in runs of one.
+    const std::int32_t span = c - 1 < kShortRun ? 1 : c - 1;
+    float y[SGBlockSize];
+    for (std::int32_t start = 0; start < kB; start += span) {
+        const std::int32_t n = std::min(span, kB - start);
+        readRun(w + start, c, frac, n, y + start);
+        run(y + start, x + start, gain.from(start), b + w + start, o + start, n);
+        // Slot 0 is written at the first sample of the block; no read of this run reached
+        // the guard after it, as the guard lies c - 1 samples on.
+        if (start == 0 && w == 0) b[length_] = b[0];
     }
     writeIndex_ = w + kB;
 }

@@ -19,7 +19,10 @@ namespace {
 
 constexpr std::int32_t kB = static_cast<std::int32_t>(SGBlockSize);
 
-enum class Op { Process, ProcessAdd, BlockDelay, Allpass };
+enum class Op { Process, ProcessAdd, BlockDelay, BlockDelayAdd, Allpass };
+
+// The operations that add onto what the output block holds.
+bool adds(Op op) { return op == Op::ProcessAdd || op == Op::BlockDelayAdd; }
 
 const char* name(Op op) {
     switch (op) {
@@ -29,6 +32,8 @@ const char* name(Op op) {
             return "processAdd";
         case Op::BlockDelay:
             return "processBlockDelay";
+        case Op::BlockDelayAdd:
+            return "processBlockDelayAdd";
         case Op::Allpass:
             return "allpass";
     }
@@ -45,7 +50,8 @@ struct ReferenceRing {
     void run(Op op, const SGSignal& in, SGSignal& out, float gain = 1.0f) {
         std::int32_t c = 0;
         float frac = 0.0f;
-        const bool blockDelay = op == Op::BlockDelay || op == Op::Allpass;
+        const bool blockDelay =
+            op == Op::BlockDelay || op == Op::BlockDelayAdd || op == Op::Allpass;
         if (blockDelay) {
             delay.advanceBlock();  // the whole block's steps at once
             const auto d = static_cast<float>(delay.current());
@@ -72,6 +78,8 @@ struct ReferenceRing {
             } else {
                 if (op == Op::ProcessAdd)
                     out[i] = out[i] + gain * y;
+                else if (op == Op::BlockDelayAdd)
+                    out[i] = out[i] + y;
                 else
                     out[i] = y;
                 const double g = feedback.next();
@@ -106,6 +114,9 @@ void runOp(Op op, SGFeedbackDelay& ring, const SGSignal& in, SGSignal& out, floa
         case Op::BlockDelay:
             static_cast<SGComb&>(ring).processBlockDelay(in, out);
             break;
+        case Op::BlockDelayAdd:
+            static_cast<SGComb&>(ring).processBlockDelayAdd(in, out);
+            break;
         case Op::Allpass:
             static_cast<SGAllpass&>(ring).processBlockDelay(in, out);
             break;
@@ -135,7 +146,7 @@ std::vector<float> impulseResponse(Op op, double delay, double feedback, int blo
     return response;
 }
 
-const Op kCombOps[] = {Op::Process, Op::ProcessAdd, Op::BlockDelay};
+const Op kCombOps[] = {Op::Process, Op::ProcessAdd, Op::BlockDelay, Op::BlockDelayAdd};
 
 TEST(SGComb, IsSizedInWholeBlocksWithOneBlockToSpare) {
     struct Case {
@@ -271,14 +282,14 @@ TEST(SGComb, BlockCodeMatchesTheSampleBySampleStepsAtEveryDelay) {
     const std::vector<double> delays = {100.0, 0.3,    1.0,   1.5,   2.0,   3.25,    75.3,   220.5,
                                         255.0, 255.5,  256.0, 257.0, 700.1, 1309.77, 2302.5, 2303.0,
                                         17.0,  2000.0, 40.75, 1.0,   7.5,   8.0,     9.0,    7.0};
-    for (Op op : {Op::Process, Op::ProcessAdd, Op::BlockDelay, Op::Allpass}) {
+    for (Op op : {Op::Process, Op::ProcessAdd, Op::BlockDelay, Op::BlockDelayAdd, Op::Allpass}) {
         checkAgainstReference(op, 0.05, delays, false);
         checkAgainstReference(op, 0.05, delays, true);
     }
 }
 
 TEST(SGComb, ProcessingInPlaceGivesWhatSeparateBlocksGive) {
-    for (Op op : {Op::Process, Op::ProcessAdd, Op::BlockDelay, Op::Allpass}) {
+    for (Op op : {Op::Process, Op::ProcessAdd, Op::BlockDelay, Op::BlockDelayAdd, Op::Allpass}) {
         auto separate = makeRing(op, 0.05);
         auto inPlace = makeRing(op, 0.05);
         std::mt19937 random(7);
@@ -292,7 +303,7 @@ TEST(SGComb, ProcessingInPlaceGivesWhatSeparateBlocksGive) {
             SGSignal in, out(0.0f);
             for (std::int32_t i = 0; i < kB; ++i) in[i] = sample(random);
             // In place the output block starts as the input: processAdd then adds onto it.
-            if (op == Op::ProcessAdd) out.assign(in);
+            if (adds(op)) out.assign(in);
             SGSignal io(in);
             runOp(op, *separate, in, out, 0.5f);
             runOp(op, *inPlace, io, io, 0.5f);
@@ -309,7 +320,7 @@ TEST(SGComb, TheRingStaysInsideItsSlotsAndTheGuardFollowsSlotZero) {
                              2303.0,       2303.5, 2304.0,
                              5000.0,       1e30,   std::numeric_limits<double>::infinity(),
                              std::nan(""), 12.5};
-    for (Op op : {Op::Process, Op::ProcessAdd, Op::BlockDelay, Op::Allpass}) {
+    for (Op op : {Op::Process, Op::ProcessAdd, Op::BlockDelay, Op::BlockDelayAdd, Op::Allpass}) {
         auto ring = makeRing(op, 0.05);
         const auto l = static_cast<std::int32_t>(ring->length());
         SGSignal in, out(0.0f);

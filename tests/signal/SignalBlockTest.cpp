@@ -136,18 +136,24 @@ TEST(SGNoise, BlockFormsMatchNext) {
 TEST(SGNoise, BlockFormsFollowNextBitForBitFromAnySeed) {
     const std::int32_t seeds[] = {0, 1, -1, 0x7fffffff, INT32_MIN, 0x5ff70000, -123456789};
     for (std::int32_t seed : seeds) {
-        SGNoise a, b;
-        a.seed = b.seed = seed;
-        a.offset = b.offset = -3.0517578125e-08;
-        a.scale = b.scale = 6.103515625e-08;
+        SGNoise a, b, v;
+        a.seed = b.seed = v.seed = seed;
+        a.offset = b.offset = v.offset = -3.0517578125e-08;
+        a.scale = b.scale = v.scale = 6.103515625e-08;
         for (int block = 0; block < 3; ++block) {
+            // A range whose values are not exact in single precision, so that every rounding shows.
+            if (block == 2) a.setRange(-0.7, 0.3), b.setRange(-0.7, 0.3), v.setRange(-0.7, 0.3);
             SGSignal filled;
             a.fillBlock(filled);
+            float values[SGBlockSize];
+            v.valuesInBlock(values);
             for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
                 const auto expected = static_cast<float>(b.next());
                 ASSERT_EQ(std::memcmp(&filled[i], &expected, sizeof expected), 0) << seed << " " << i;
+                ASSERT_EQ(std::memcmp(&values[i], &expected, sizeof expected), 0) << seed << " " << i;
             }
             ASSERT_EQ(a.seed, b.seed);
+            ASSERT_EQ(v.seed, b.seed);
         }
     }
 }

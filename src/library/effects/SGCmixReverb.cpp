@@ -66,20 +66,20 @@ void SGCmixReverb::process(const SGSignal& in, SGSignal& outL, SGSignal& outR) {
 
 namespace {
 
-// Four DC blockers, one per lane, each in place on its block. Audio thread.
-SG_LANE_ROUTINE void blockDcLanes(float* const* blocks, SGLaneF& x1, SGLaneF& y1) {
-    SGLaneF x = x1;
-    SGLaneF y = y1;
-    float* b0 = blocks[0];
-    float* b1 = blocks[1];
-    float* b2 = blocks[2];
-    float* b3 = blocks[3];
+// Eight blockers to a loop: one AVX vector, or two SSE vectors whose recursions overlap; a
+// recursion of four lanes would leave the processor waiting on it half the time.
+constexpr int kDcLanes = 8;
+using DcLanes = float __attribute__((vector_size(kDcLanes * sizeof(float))));
+
+// Eight DC blockers, one per lane, each in place on its block. Audio thread.
+SG_LANE_ROUTINE void blockDcLanes(float* const* blocks, DcLanes& x1, DcLanes& y1) {
+    DcLanes x = x1;
+    DcLanes y = y1;
     for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
-        const SGLaneF v = SGDCBlocker::stepOn(x, y, SGLaneF{b0[i], b1[i], b2[i], b3[i]});
-        b0[i] = v[0];
-        b1[i] = v[1];
-        b2[i] = v[2];
-        b3[i] = v[3];
+        DcLanes in;
+        for (int k = 0; k < kDcLanes; ++k) in[k] = blocks[k][i];
+        const DcLanes v = SGDCBlocker::stepOn(x, y, in);
+        for (int k = 0; k < kDcLanes; ++k) blocks[k][i] = v[k];
     }
     x1 = x;
     y1 = y;
@@ -90,12 +90,12 @@ SG_LANE_ROUTINE void blockDcLanes(float* const* blocks, SGLaneF& x1, SGLaneF& y1
 void SGCmixReverb::blockDcSideBySide(SGCmixReverb* const* reverbs, const SGSignal* const* inputs,
                                      int count) {
     SGSignal scratch(0.0f);
-    for (int first = 0; first < count; first += SGLaneCount) {
-        const int n = std::min(SGLaneCount, count - first);
-        float* blocks[SGLaneCount];
-        SGLaneF x1{};
-        SGLaneF y1{};
-        for (int k = 0; k < SGLaneCount; ++k) {
+    for (int first = 0; first < count; first += kDcLanes) {
+        const int n = std::min(kDcLanes, count - first);
+        float* blocks[kDcLanes];
+        DcLanes x1{};
+        DcLanes y1{};
+        for (int k = 0; k < kDcLanes; ++k) {
             // Empty lanes run on a silent scratch block.
             SGCmixReverb* r = k < n ? reverbs[first + k] : nullptr;
             blocks[k] = r ? r->dc_.assign(*inputs[first + k]).samples() : scratch.samples();
@@ -112,10 +112,7 @@ void SGCmixReverb::blockDcSideBySide(SGCmixReverb* const* reverbs, const SGSigna
 
 void SGCmixReverb::processBlocked(SGSignal& outL, SGSignal& outR) {
     combs_[0].processBlockDelay(dc_, sum_);
-    for (std::size_t n = 1; n < combs_.size(); ++n) {
-        combs_[n].processBlockDelay(dc_, temp_);
-        sum_.add(temp_);
-    }
+    for (std::size_t n = 1; n < combs_.size(); ++n) combs_[n].processBlockDelayAdd(dc_, sum_);
     series_.processBlockDelay(sum_, temp_);
     temp_.scale(0.25f);
     left_.processBlockDelay(temp_, outL);
