@@ -168,6 +168,90 @@ TEST_F(Schedule, IndependentPipesOfABatchedKindGoTogetherUpToEight) {
     EXPECT_EQ(BatchedSmear::batchedPipes, 22);
 }
 
+// The tasks a task waits for, directly or not.
+std::set<int> tasksBefore(const SGSchedule& schedule, int target) {
+    std::set<int> before;
+    for (int t = target - 1; t >= 0; --t) {
+        const auto& task = schedule.task(t);
+        const auto* next = schedule.successorsOf(task);
+        for (int k = 0; k < task.successorCount; ++k)
+            if (next[k] == target || before.count(next[k])) before.insert(t);
+    }
+    return before;
+}
+
+TEST_F(Schedule, EachLevelIsCutIntoAFewEvenTasksAndLargeSumsAreSharedOut) {
+    // 40 sources, each into a pipe of its own, all 40 of those summed into one inlet.
+    constexpr int kWidth = 40;
+    auto* out = add<Sink>();
+    std::vector<Smear*> sources, middles;
+    for (int k = 0; k < kWidth; ++k) {
+        sources.push_back(add<Smear>());
+        middles.push_back(add<Smear>());
+        ctx.connect(sources.back(), 0, middles.back(), 0);
+        ctx.connect(middles.back(), 0, out, 0);
+    }
+    for (int threads : {1, 2, 3}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads");
+        ctx.setThreadCount(threads);
+        const SGSchedule& s = schedule();
+        std::map<int, int> taskOfStep;
+        std::vector<int> stepTaskSizes;
+        std::vector<const SGSchedule::Task*> sums;
+        std::map<int, int> incoming;
+        for (int t = 0; t < s.taskCount(); ++t) {
+            const auto& task = s.task(t);
+            const auto* next = s.successorsOf(task);
+            for (int k = 0; k < task.successorCount; ++k) {
+                EXPECT_GT(next[k], t);
+                ++incoming[next[k]];
+            }
+            if (task.sumPipe) {
+                EXPECT_EQ(task.stepCount, 0);
+                sums.push_back(&task);
+                continue;
+            }
+            for (int k = 0; k < task.stepCount; ++k)
+                EXPECT_TRUE(taskOfStep.emplace(s.stepsOf(task)[k], t).second);
+            if (!task.onDrivingThread) stepTaskSizes.push_back(task.stepCount);
+        }
+        for (int t = 0; t < s.taskCount(); ++t)
+            EXPECT_EQ(s.task(t).dependencyCount, incoming[t]) << "task " << t;
+        EXPECT_EQ(static_cast<int>(taskOfStep.size()), s.stepCount());
+        // Two levels of 40 even steps: as many tasks for each thread, of 40 / tasks steps.
+        const int perLevel = threads * SGSchedule::kTasksPerThread;
+        ASSERT_EQ(static_cast<int>(stepTaskSizes.size()), 2 * perLevel);
+        for (int size : stepTaskSizes) {
+            EXPECT_GE(size, kWidth / perLevel);
+            EXPECT_LE(size, kWidth / perLevel + 1);
+        }
+        const int outTask = taskOfStep[stepOf(out)];
+        if (threads == 1) {
+            EXPECT_TRUE(sums.empty());
+            EXPECT_FALSE(s.step(stepOf(out)).summedAhead);
+            continue;
+        }
+        // One sum for each thread, the stretches in order and together the whole block, each
+        // after every source of the sum and before the pipe that reads it.
+        EXPECT_TRUE(s.step(stepOf(out)).summedAhead);
+        ASSERT_EQ(static_cast<int>(sums.size()), threads);
+        std::int32_t at = 0;
+        const std::set<int> beforeOut = tasksBefore(s, outTask);
+        for (const auto* sum : sums) {
+            EXPECT_EQ(sum->sumPipe, out);
+            EXPECT_EQ(sum->sumBegin, at);
+            EXPECT_GT(sum->sumEnd, sum->sumBegin);
+            EXPECT_EQ(sum->sumBegin % 16, 0);
+            at = sum->sumEnd;
+            const int t = static_cast<int>(sum - &s.task(0));
+            EXPECT_TRUE(beforeOut.count(t));
+            const std::set<int> beforeSum = tasksBefore(s, t);
+            for (Smear* m : middles) EXPECT_TRUE(beforeSum.count(taskOfStep[stepOf(m)]));
+        }
+        EXPECT_EQ(at, static_cast<std::int32_t>(SGBlockSize));
+    }
+}
+
 TEST_F(Schedule, RemovingAPipeTakesItOutOfTheSchedule) {
     auto* a = add<Smear>();
     auto* b = add<Smear>();
