@@ -17,15 +17,13 @@ namespace {
 
 constexpr std::uint64_t kStepMask = 0xffffffffu;
 
-// How long a thread spins before it gives up its core, in nanoseconds. Inside a block it waits
-// for a task another thread is running, a few to a few hundred microseconds.
-constexpr std::int64_t kDrivingSpin = 2000000;
-constexpr std::int64_t kDrivingSpinAmongOthers = 20000;
-constexpr std::int64_t kWorkerSpin = 500000;
-// Between blocks: an off-line render's next block follows within microseconds, unless the
-// render stops to write its file; a live block every few milliseconds, when the device asks.
-constexpr std::int64_t kBetweenOfflineBlocks = 2000000;
-constexpr std::int64_t kBetweenLiveBlocks = 100000;
+// How long a thread spins before it gives up its core, in nanoseconds. The driving thread
+// waits inside a block for a task a worker is running; a worker waits for the tasks still to
+// come and, between blocks, for the next block, which an off-line render starts within a few
+// microseconds. Longer spins win nothing on an idle machine and lose much on a busy one: a
+// worker spinning at real-time priority keeps its core from the driving thread it waits for.
+constexpr std::int64_t kDrivingSpin = 50000;
+constexpr std::int64_t kWorkerSpin = 20000;
 
 inline void spinPause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -40,7 +38,8 @@ std::int64_t nowNs() {
 }
 
 // Spins until `limit` nanoseconds have gone by since the first call, then naps: a thread with
-// real-time priority lets others have the core only by sleeping.
+// real-time priority lets others have the core only by sleeping, and one without it gets no
+// better turn from the scheduler by yielding.
 class Waiter {
 public:
     explicit Waiter(std::int64_t limit) : limit_(limit) {}
@@ -72,24 +71,12 @@ long futex(std::atomic<std::uint32_t>& word, int op, std::uint32_t value) {
 }
 
 // The workers run at the audio threads' priority where the system grants it.
-bool raisePriority() {
+void raisePriority() {
     sched_param param{};
     param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 60;
     const int maxPriority = sched_get_priority_max(SCHED_FIFO);
     if (param.sched_priority > maxPriority) param.sched_priority = maxPriority;
-    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
-}
-
-// Asked once per thread: a thread's priority is set when it starts.
-bool runsRealTime() {
-    static thread_local int realTime = -1;
-    if (realTime < 0) {
-        int policy = SCHED_OTHER;
-        sched_param param{};
-        pthread_getschedparam(pthread_self(), &policy, &param);
-        realTime = policy == SCHED_FIFO || policy == SCHED_RR;
-    }
-    return realTime == 1;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }
 
 }  // namespace
@@ -107,7 +94,6 @@ void SGWorkerPool::setWorkerCount(int workers) {
     if (workers == workerCount()) return;
     stopWorkers();
     quit_.store(false);
-    workersRealTime_.store(true);
     for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { workerMain(); });
 }
 
@@ -157,8 +143,7 @@ void SGWorkerPool::run() {
         if (schedule.task(t).dependencyCount == 0) makeReady(block, t);
     publishGeneration(block);
 
-    const bool amongOthers = !workersRealTime_.load(std::memory_order_relaxed) && runsRealTime();
-    Waiter waiter(amongOthers ? kDrivingSpinAmongOthers : kDrivingSpin);
+    Waiter waiter(kDrivingSpin);
     while (completed_.load(std::memory_order_acquire) != total) {
         std::int32_t t = drivingReady_.exchange(-1, std::memory_order_acquire);
         if (t >= 0 || takeShared(block, t)) {
@@ -208,20 +193,17 @@ void SGWorkerPool::execute(std::uint32_t block, std::int32_t task) {
 }
 
 void SGWorkerPool::workerMain() {
-    if (!raisePriority()) workersRealTime_.store(false);
+    raisePriority();
     std::uint32_t seen = generation_.load();
-    Waiter waiter(kBetweenOfflineBlocks);
-    Waiter live(kBetweenLiveBlocks);
+    Waiter waiter(kWorkerSpin);
     while (!quit_.load(std::memory_order_relaxed)) {
         const std::uint32_t g = generation_.load(std::memory_order_acquire);
         if ((g & kClosed) || g == seen) {
-            Waiter& w = live_.load(std::memory_order_relaxed) ? live : waiter;
-            if (!w.spin()) continue;
+            if (!waiter.spin()) continue;
             sleepers_.fetch_add(1);
             if (generation_.load() == g && !quit_.load()) futex(generation_, FUTEX_WAIT, g);
             sleepers_.fetch_sub(1);
             waiter.reset();
-            live.reset();
             continue;
         }
         inside_.fetch_add(1);
@@ -231,7 +213,6 @@ void SGWorkerPool::workerMain() {
         }
         inside_.fetch_sub(1, std::memory_order_release);
         waiter.reset();
-        live.reset();
     }
 }
 

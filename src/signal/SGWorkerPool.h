@@ -16,12 +16,11 @@ class SGSchedule;
 // write has a cache line of its own, so that one thread's hand-off does not steal the line
 // another is reading.
 //
-// Waiting is spinning first, for as long as the wait is likely to be short: a task another
-// thread runs takes microseconds, and an off-line render's next block follows at once. Only
-// then does a thread give up its core: inside a block with short naps, between blocks on a
-// futex. A live block comes every few milliseconds, so between live blocks the workers spin
-// only briefly. A driving thread with real-time priority naps early when a worker lacks that
-// priority: the worker may be waiting for the very core it spins on.
+// Waiting is spinning first, for a few tens of microseconds: a task another thread runs takes
+// that long, and an off-line render's next block follows at once. Then a thread gives up its
+// core: inside a block with short naps, between blocks on a futex, so that between live blocks,
+// which come every few milliseconds, no core is burnt, and a driving thread with real-time
+// priority never keeps a worker without it from the core it needs.
 //
 // Nothing on the audio path allocates or locks. A block's shared state is tagged with its
 // number, so a worker that is late for a block can never touch the next one.
@@ -86,8 +85,6 @@ private:
     // The running block's number, with kClosed set between blocks. Workers sleep on it.
     alignas(kLine) std::atomic<std::uint32_t> generation_{kClosed};
     std::atomic<bool> live_{false};
-    // Whether every worker got real-time priority.
-    std::atomic<bool> workersRealTime_{true};
     std::uint32_t lastBlock_ = 0;
     alignas(kLine) std::atomic<std::int32_t> inside_{0};
     std::atomic<std::int32_t> sleepers_{0};
