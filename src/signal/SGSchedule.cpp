@@ -80,23 +80,6 @@ std::vector<std::vector<std::int32_t>> groupIntoSteps(const std::vector<SGDynSig
     return members;
 }
 
-// Stretches of the block summed by different threads are whole cache lines apart.
-constexpr std::size_t kSumRun = 16;
-static_assert(SGBlockSize % kSumRun == 0);
-
-// Audio thread: the inlet's sum over samples [begin, end), connection after connection as
-// always.
-void sumInlet(SGDynSigPipe::Inlet& in, std::size_t begin, std::size_t end) {
-    const auto& refs = in.refs;
-    float* __restrict out = in.summingBlock->samples();
-    const float* first = refs[0].pipe->outletSignal(refs[0].outlet).samples();
-    for (std::size_t i = begin; i < end; ++i) out[i] = first[i];
-    for (std::size_t r = 1; r < refs.size(); ++r) {
-        const float* __restrict s = refs[r].pipe->outletSignal(refs[r].outlet).samples();
-        for (std::size_t i = begin; i < end; ++i) out[i] = out[i] + s[i];
-    }
-}
-
 }  // namespace
 
 void SGSchedule::build(const std::vector<SGDynSigPipe*>& list, int threads) {
@@ -186,26 +169,7 @@ void SGSchedule::buildTasks(const std::vector<std::int32_t>& stepLevel, int thre
         ++tasks_.back().stepCount;
         taskOf[static_cast<std::size_t>(s)] = static_cast<std::int32_t>(tasks_.size()) - 1;
     };
-    // The tasks that sum a step's inlets ahead of it: first and count, by step.
-    std::vector<std::pair<std::int32_t, std::int32_t>> sumTasks(static_cast<std::size_t>(count),
-                                                                {0, 0});
     for (const auto& [lv, stepsOfLevel] : byLevel) {
-        for (std::int32_t s : stepsOfLevel) {
-            if (!sharesSums(step(s), threads)) continue;
-            steps_[static_cast<std::size_t>(s)].summedAhead = true;
-            sumTasks[static_cast<std::size_t>(s)] = {static_cast<std::int32_t>(tasks_.size()),
-                                                     threads};
-            for (int k = 0; k < threads; ++k) {
-                open(false);
-                Task& sum = tasks_.back();
-                sum.sumPipe = pipesOf(step(s))[0];
-                // Whole runs, and each thread's stretch on cache lines of its own.
-                sum.sumBegin = static_cast<std::int32_t>(SGBlockSize * k / threads / kSumRun * kSumRun);
-                sum.sumEnd = static_cast<std::int32_t>(SGBlockSize * (k + 1) / threads / kSumRun *
-                                                       kSumRun);
-                if (k == threads - 1) sum.sumEnd = SGBlockSize;
-            }
-        }
         std::int64_t total = 0;
         std::int32_t sharedCount = 0;
         for (std::int32_t s : stepsOfLevel) {
@@ -235,21 +199,13 @@ void SGSchedule::buildTasks(const std::vector<std::int32_t>& stepLevel, int thre
         }
     }
 
-    // A step's sums wait for whatever the step waits for; the step waits for its sums, and
-    // so do the writers it reads before they write (the feedback connections).
     Edges taskAfter(tasks_.size());
     for (std::int32_t s = 0; s < count; ++s) {
         const Step& st = step(s);
         const std::int32_t* next = successorsOf(st);
-        auto& after = taskAfter[static_cast<std::size_t>(taskOf[static_cast<std::size_t>(s)])];
-        for (std::int32_t k = 0; k < st.successorCount; ++k) {
-            after.push_back(taskOf[static_cast<std::size_t>(next[k])]);
-            const auto [first, n] = sumTasks[static_cast<std::size_t>(next[k])];
-            for (std::int32_t j = first; j < first + n; ++j) after.push_back(j);
-        }
-        const auto [first, n] = sumTasks[static_cast<std::size_t>(s)];
-        for (std::int32_t j = first; j < first + n; ++j)
-            taskAfter[static_cast<std::size_t>(j)].push_back(taskOf[static_cast<std::size_t>(s)]);
+        for (std::int32_t k = 0; k < st.successorCount; ++k)
+            taskAfter[static_cast<std::size_t>(taskOf[static_cast<std::size_t>(s)])].push_back(
+                taskOf[static_cast<std::size_t>(next[k])]);
     }
     for (std::size_t t = 0; t < tasks_.size(); ++t) {
         auto& next = taskAfter[t];
@@ -264,22 +220,8 @@ void SGSchedule::buildTasks(const std::vector<std::int32_t>& stepLevel, int thre
     }
 }
 
-bool SGSchedule::sharesSums(const Step& step, int threads) const {
-    if (threads < 2 || step.pipeCount != 1) return false;
-    std::size_t connections = 0;
-    for (const SGDynSigPipe::Inlet* in : pipesOf(step)[0]->summingInlets())
-        connections += in->refs.size();
-    return connections >= kSharedSumConnections;
-}
-
 void SGSchedule::runTask(int t) const {
     const Task& task = tasks_[static_cast<std::size_t>(t)];
-    if (task.sumPipe) {
-        for (SGDynSigPipe::Inlet* in : task.sumPipe->summingInlets())
-            sumInlet(*in, static_cast<std::size_t>(task.sumBegin),
-                     static_cast<std::size_t>(task.sumEnd));
-        return;
-    }
     const std::int32_t* s = stepsOf(task);
     for (std::int32_t k = 0; k < task.stepCount; ++k) runStep(s[k]);
 }
@@ -287,10 +229,15 @@ void SGSchedule::runTask(int t) const {
 void SGSchedule::runStep(int s) const {
     const Step& step = steps_[static_cast<std::size_t>(s)];
     SGDynSigPipe* const* pipes = pipesOf(step);
-    if (!step.summedAhead)
-        for (std::int32_t k = 0; k < step.pipeCount; ++k)
-            for (SGDynSigPipe::Inlet* in : pipes[k]->summingInlets())
-                sumInlet(*in, 0, SGBlockSize);
+    for (std::int32_t k = 0; k < step.pipeCount; ++k) {
+        for (SGDynSigPipe::Inlet* in : pipes[k]->summingInlets()) {
+            const auto& refs = in->refs;
+            SGSignal& sum = *in->summingBlock;
+            sum.assign(refs[0].pipe->outletSignal(refs[0].outlet));
+            for (std::size_t r = 1; r < refs.size(); ++r)
+                sum.add(refs[r].pipe->outletSignal(refs[r].outlet));
+        }
+    }
     if (step.batch) {
         step.batch(pipes, step.pipeCount);
     } else {
@@ -309,5 +256,5 @@ void SGSchedule::runStep(int s) const {
 }
 
 void SGSchedule::runSerially() const {
-    for (int t = 0; t < taskCount(); ++t) runTask(t);
+    for (int s = 0; s < stepCount(); ++s) runStep(s);
 }

@@ -21,11 +21,6 @@
 // result, and every inlet is summed in its connections' order, so any number of threads
 // gives the serial order's results bit for bit.
 //
-// A pipe fed by many connections (the main output summing hundreds of sources) would sum them
-// alone while the other threads wait. Its sums are cut instead into stretches of the block, one
-// task each, run beside one another after the sources and before the pipe: every sample is
-// still the same additions in the same order.
-//
 // Built on the user-interface thread under the context's lock; read by the audio threads.
 class SGSchedule {
 public:
@@ -40,14 +35,10 @@ public:
         std::int32_t dependencyCount = 0;
         // Runs on the thread that drives the block, never on a worker.
         bool onDrivingThread = false;
-        // Its one pipe's inlets are summed by tasks of their own before it runs.
-        bool summedAhead = false;
         SGDynSigPipe::BatchProcess batch = nullptr;  // null: each pipe's own process()
     };
 
     static constexpr int kTasksPerThread = 2;
-    // Connections into one pipe from which its sums are shared out.
-    static constexpr int kSharedSumConnections = 16;
 
     // Steps handed to one thread at a time. Successors and counts are in tasks.
     struct Task {
@@ -57,11 +48,6 @@ public:
         std::int32_t successorCount = 0;
         std::int32_t dependencyCount = 0;
         bool onDrivingThread = false;
-        // Set for a task that sums this pipe's inlets over samples [sumBegin, sumEnd) and
-        // runs no step.
-        SGDynSigPipe* sumPipe = nullptr;
-        std::int32_t sumBegin = 0;
-        std::int32_t sumEnd = 0;
     };
 
     // UI thread, under the context's lock: derives the steps from the update list, and the
@@ -93,7 +79,7 @@ public:
     void runStep(int s) const;
     // Audio thread: a task's steps, in order.
     void runTask(int t) const;
-    // Audio thread: every task in order on the calling thread.
+    // Audio thread: every step in order on the calling thread.
     void runSerially() const;
 
 private:
@@ -103,7 +89,6 @@ private:
     int sharedSteps_ = 0;
 
     void buildTasks(const std::vector<std::int32_t>& stepLevel, int threads);
-    bool sharesSums(const Step& step, int threads) const;
 
     std::vector<Task> tasks_;
     std::vector<std::int32_t> taskSteps_;

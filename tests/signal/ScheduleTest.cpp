@@ -180,7 +180,7 @@ std::set<int> tasksBefore(const SGSchedule& schedule, int target) {
     return before;
 }
 
-TEST_F(Schedule, EachLevelIsCutIntoAFewEvenTasksAndLargeSumsAreSharedOut) {
+TEST_F(Schedule, EachLevelIsCutIntoAFewEvenTasks) {
     // 40 sources, each into a pipe of its own, all 40 of those summed into one inlet.
     constexpr int kWidth = 40;
     auto* out = add<Sink>();
@@ -196,8 +196,7 @@ TEST_F(Schedule, EachLevelIsCutIntoAFewEvenTasksAndLargeSumsAreSharedOut) {
         ctx.setThreadCount(threads);
         const SGSchedule& s = schedule();
         std::map<int, int> taskOfStep;
-        std::vector<int> stepTaskSizes;
-        std::vector<const SGSchedule::Task*> sums;
+        std::vector<int> sharedSizes;
         std::map<int, int> incoming;
         for (int t = 0; t < s.taskCount(); ++t) {
             const auto& task = s.task(t);
@@ -206,49 +205,33 @@ TEST_F(Schedule, EachLevelIsCutIntoAFewEvenTasksAndLargeSumsAreSharedOut) {
                 EXPECT_GT(next[k], t);
                 ++incoming[next[k]];
             }
-            if (task.sumPipe) {
-                EXPECT_EQ(task.stepCount, 0);
-                sums.push_back(&task);
-                continue;
+            for (int k = 0; k < task.stepCount; ++k) {
+                const int step = s.stepsOf(task)[k];
+                EXPECT_TRUE(taskOfStep.emplace(step, t).second);
+                EXPECT_EQ(s.step(step).onDrivingThread, task.onDrivingThread);
             }
-            for (int k = 0; k < task.stepCount; ++k)
-                EXPECT_TRUE(taskOfStep.emplace(s.stepsOf(task)[k], t).second);
-            if (!task.onDrivingThread) stepTaskSizes.push_back(task.stepCount);
+            if (!task.onDrivingThread) sharedSizes.push_back(task.stepCount);
         }
         for (int t = 0; t < s.taskCount(); ++t)
             EXPECT_EQ(s.task(t).dependencyCount, incoming[t]) << "task " << t;
         EXPECT_EQ(static_cast<int>(taskOfStep.size()), s.stepCount());
+        EXPECT_EQ(s.sharedTaskCount(), static_cast<int>(sharedSizes.size()));
         // Two levels of 40 even steps: as many tasks for each thread, of 40 / tasks steps.
         const int perLevel = threads * SGSchedule::kTasksPerThread;
-        ASSERT_EQ(static_cast<int>(stepTaskSizes.size()), 2 * perLevel);
-        for (int size : stepTaskSizes) {
+        ASSERT_EQ(static_cast<int>(sharedSizes.size()), 2 * perLevel);
+        for (int size : sharedSizes) {
             EXPECT_GE(size, kWidth / perLevel);
             EXPECT_LE(size, kWidth / perLevel + 1);
         }
-        const int outTask = taskOfStep[stepOf(out)];
-        if (threads == 1) {
-            EXPECT_TRUE(sums.empty());
-            EXPECT_FALSE(s.step(stepOf(out)).summedAhead);
-            continue;
+        // A source and the pipe it feeds are never in one task; the sum waits for them all.
+        const std::set<int> beforeOut = tasksBefore(s, taskOfStep[stepOf(out)]);
+        for (int k = 0; k < kWidth; ++k) {
+            const int middle = taskOfStep[stepOf(middles[static_cast<std::size_t>(k)])];
+            EXPECT_NE(taskOfStep[stepOf(sources[static_cast<std::size_t>(k)])], middle);
+            EXPECT_TRUE(tasksBefore(s, middle).count(
+                taskOfStep[stepOf(sources[static_cast<std::size_t>(k)])]));
+            EXPECT_TRUE(beforeOut.count(middle));
         }
-        // One sum for each thread, the stretches in order and together the whole block, each
-        // after every source of the sum and before the pipe that reads it.
-        EXPECT_TRUE(s.step(stepOf(out)).summedAhead);
-        ASSERT_EQ(static_cast<int>(sums.size()), threads);
-        std::int32_t at = 0;
-        const std::set<int> beforeOut = tasksBefore(s, outTask);
-        for (const auto* sum : sums) {
-            EXPECT_EQ(sum->sumPipe, out);
-            EXPECT_EQ(sum->sumBegin, at);
-            EXPECT_GT(sum->sumEnd, sum->sumBegin);
-            EXPECT_EQ(sum->sumBegin % 16, 0);
-            at = sum->sumEnd;
-            const int t = static_cast<int>(sum - &s.task(0));
-            EXPECT_TRUE(beforeOut.count(t));
-            const std::set<int> beforeSum = tasksBefore(s, t);
-            for (Smear* m : middles) EXPECT_TRUE(beforeSum.count(taskOfStep[stepOf(m)]));
-        }
-        EXPECT_EQ(at, static_cast<std::int32_t>(SGBlockSize));
     }
 }
 

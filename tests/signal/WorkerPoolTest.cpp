@@ -11,7 +11,6 @@
 #include "SchedulePipes.h"
 #include "signal/SGDynSigContext.h"
 #include "signal/SGNoise.h"
-#include "signal/SGSchedule.h"
 #include "support/AudioThreadGuard.h"
 #include "support/TestProcessors.h"
 
@@ -25,8 +24,8 @@ namespace {
 
 // A random patch: sources, chains, sums of several connections on one inlet, feedback cycles
 // (closed by limiters), pipes of a batched kind and pipes that share a counter and so must
-// keep their order. Made the same from the same seed. A wide patch also has pipes fed by so
-// many connections, some of them from later pipes, that their sums are shared out.
+// keep their order. Made the same from the same seed. A wide patch also has pipes fed by many
+// connections, some of them from later pipes, and sinks fed by many.
 struct RandomPatch {
     SGDynSigContext ctx;
     std::uint32_t counter = 12345;
@@ -62,7 +61,7 @@ struct RandomPatch {
             SGDynSigPipe* hubs[] = {new Smear(0.4f, 0.002f), new CounterTap(&counter)};
             for (SGDynSigPipe* hub : hubs) {
                 hub->setContext(&ctx);
-                for (int w = 0; w < 2 * SGSchedule::kSharedSumConnections; ++w) {
+                for (int w = 0; w < 32; ++w) {
                     SGDynSigPipe* src = pipes[static_cast<std::size_t>(pick(size))];
                     ctx.connect(src, pick(src->outletCount()), hub, 0);
                 }
@@ -74,7 +73,7 @@ struct RandomPatch {
         for (int s = 0; s < 3; ++s) {
             auto* sink = new Sink(2);
             sink->setContext(&ctx);
-            for (int w = 0; w < (wide ? SGSchedule::kSharedSumConnections : 6); ++w)
+            for (int w = 0; w < (wide ? 16 : 6); ++w)
                 ctx.connect(pipes[static_cast<std::size_t>(pick(size))], 0, sink, pick(2));
             pipes.push_back(sink);
         }
@@ -129,12 +128,6 @@ TEST(WorkerPool, EveryThreadCountGivesTheUpdateListsResultsBitForBit) {
             patch.ctx.setThreadCount(threads);
             ASSERT_EQ(patch.ctx.threadCount(), threads);
             ASSERT_GT(patch.ctx.schedule().sharedStepCount(), 1);
-            if (wide && threads > 1) {
-                int sums = 0;
-                for (int t = 0; t < patch.ctx.schedule().taskCount(); ++t)
-                    sums += patch.ctx.schedule().task(t).sumPipe != nullptr;
-                ASSERT_GE(sums, 2 * threads);
-            }
             for (int block = 0; block < 40; ++block) {
                 reference.runReference();
                 patch.ctx.processBlock();
