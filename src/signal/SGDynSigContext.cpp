@@ -141,23 +141,24 @@ void SGDynSigContext::rebuildUpdateList() {
 
 void SGDynSigContext::scheduleChanged() {
     if (pool_) pool_->quiesce();
-    schedule_.build(updateList_);
+    schedule_.build(updateList_, threadCount_);
     if (pool_) pool_->prepare(schedule_);
 }
 
 void SGDynSigContext::setThreadCount(int threads) {
     std::lock_guard<SGMutex> hold(mutex_);
     threads = std::clamp(threads, 1, SGWorkerPool::kMaxThreads);
+    if (threads == threadCount_) return;
     threadCount_ = threads;
     if (threads == 1) {
         pool_.reset();
+        scheduleChanged();
         return;
     }
-    if (!pool_) {
-        pool_ = std::make_unique<SGWorkerPool>();
-        pool_->prepare(schedule_);
-    }
+    if (!pool_) pool_ = std::make_unique<SGWorkerPool>();
     pool_->setWorkerCount(threads - 1);
+    // The tasks are cut for the number of threads.
+    scheduleChanged();
 }
 
 void SGDynSigContext::visit(SGDynSigPipe* p) {
@@ -196,7 +197,7 @@ void SGDynSigContext::keepLimiter(SGDynSigPipe* s, int o) {
 void SGDynSigContext::processBlock() {
     std::lock_guard<SGMutex> hold(mutex_);
     // With nothing to share out the workers would only cost a hand-off.
-    if (pool_ && schedule_.sharedStepCount() > 1)
+    if (pool_ && schedule_.sharedTaskCount() > 1)
         pool_->run();
     else
         schedule_.runSerially();

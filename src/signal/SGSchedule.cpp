@@ -82,10 +82,11 @@ std::vector<std::vector<std::int32_t>> groupIntoSteps(const std::vector<SGDynSig
 
 }  // namespace
 
-void SGSchedule::build(const std::vector<SGDynSigPipe*>& list) {
+void SGSchedule::build(const std::vector<SGDynSigPipe*>& list, int threads) {
     const Edges after = pipeEdges(list);
+    const std::vector<std::int32_t> level = levels(after);
     std::vector<std::int32_t> stepOf;
-    const auto members = groupIntoSteps(list, levels(after), stepOf);
+    const auto members = groupIntoSteps(list, level, stepOf);
     const std::size_t count = members.size();
 
     Edges stepAfter(count);
@@ -121,8 +122,10 @@ void SGSchedule::build(const std::vector<SGDynSigPipe*>& list) {
     pipes_.clear();
     successors_.clear();
     sharedSteps_ = 0;
+    std::vector<std::int32_t> stepLevel;
     for (std::int32_t s : order) {
         const auto& m = members[static_cast<std::size_t>(s)];
+        stepLevel.push_back(level[static_cast<std::size_t>(m.front())]);
         Step step;
         step.firstPipe = static_cast<std::int32_t>(pipes_.size());
         step.pipeCount = static_cast<std::int32_t>(m.size());
@@ -138,6 +141,89 @@ void SGSchedule::build(const std::vector<SGDynSigPipe*>& list) {
         if (!step.onDrivingThread) ++sharedSteps_;
         steps_.push_back(step);
     }
+    buildTasks(stepLevel, threads);
+}
+
+void SGSchedule::buildTasks(const std::vector<std::int32_t>& stepLevel, int threads) {
+    tasks_.clear();
+    taskSteps_.clear();
+    taskSuccessors_.clear();
+    sharedTasks_ = 0;
+    const std::int32_t count = stepCount();
+    std::map<std::int32_t, std::vector<std::int32_t>> byLevel;
+    for (std::int32_t s = 0; s < count; ++s)
+        byLevel[stepLevel[static_cast<std::size_t>(s)]].push_back(s);
+
+    // Every dependency leads to a higher level, so tasks made level by level come in an order
+    // that respects them.
+    std::vector<std::int32_t> taskOf(static_cast<std::size_t>(count), 0);
+    auto open = [&](bool bound) {
+        Task t;
+        t.firstStep = static_cast<std::int32_t>(taskSteps_.size());
+        t.onDrivingThread = bound;
+        if (!bound) ++sharedTasks_;
+        tasks_.push_back(t);
+    };
+    auto put = [&](std::int32_t s) {
+        taskSteps_.push_back(s);
+        ++tasks_.back().stepCount;
+        taskOf[static_cast<std::size_t>(s)] = static_cast<std::int32_t>(tasks_.size()) - 1;
+    };
+    for (const auto& [lv, stepsOfLevel] : byLevel) {
+        std::int64_t total = 0;
+        std::int32_t sharedCount = 0;
+        for (std::int32_t s : stepsOfLevel) {
+            if (step(s).onDrivingThread) {
+                open(true);
+                put(s);
+            } else {
+                total += step(s).pipeCount;
+                ++sharedCount;
+            }
+        }
+        // The pipe count stands for the cost: the pipes of one level are mostly of one kind.
+        const std::int64_t parts = std::min<std::int64_t>(
+            sharedCount, std::int64_t(std::max(threads, 1)) * kTasksPerThread);
+        std::int64_t done = 0, part = 0;
+        bool filling = false;
+        for (std::int32_t s : stepsOfLevel) {
+            if (step(s).onDrivingThread) continue;
+            if (!filling) open(false);
+            filling = true;
+            put(s);
+            done += step(s).pipeCount;
+            if (done * parts >= total * (part + 1)) {
+                filling = false;
+                ++part;
+            }
+        }
+    }
+
+    Edges taskAfter(tasks_.size());
+    for (std::int32_t s = 0; s < count; ++s) {
+        const Step& st = step(s);
+        const std::int32_t* next = successorsOf(st);
+        for (std::int32_t k = 0; k < st.successorCount; ++k)
+            taskAfter[static_cast<std::size_t>(taskOf[static_cast<std::size_t>(s)])].push_back(
+                taskOf[static_cast<std::size_t>(next[k])]);
+    }
+    for (std::size_t t = 0; t < tasks_.size(); ++t) {
+        auto& next = taskAfter[t];
+        std::sort(next.begin(), next.end());
+        next.erase(std::unique(next.begin(), next.end()), next.end());
+        tasks_[t].firstSuccessor = static_cast<std::int32_t>(taskSuccessors_.size());
+        tasks_[t].successorCount = static_cast<std::int32_t>(next.size());
+        for (std::int32_t b : next) {
+            taskSuccessors_.push_back(b);
+            ++tasks_[static_cast<std::size_t>(b)].dependencyCount;
+        }
+    }
+}
+
+void SGSchedule::runTask(int t) const {
+    const Task& task = tasks_[static_cast<std::size_t>(t)];
+    const std::int32_t* s = stepsOf(task);
+    for (std::int32_t k = 0; k < task.stepCount; ++k) runStep(s[k]);
 }
 
 void SGSchedule::runStep(int s) const {

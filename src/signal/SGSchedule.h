@@ -12,6 +12,15 @@
 // see the last block's value before A overwrites it). Pipes that are not self-contained keep
 // their relative order, each depending on the one before, and run on the driving thread.
 //
+// The threads hand out tasks, not steps: a step may take a microsecond, and every hand-off
+// costs a few atomic operations on lines the other core holds. The shared steps of one level
+// (the longest chain of dependencies before them) never depend on one another, so they are cut
+// into a few tasks of about equal cost, kTasksPerThread for each thread: few enough that the
+// hand-off is cheap, enough that a thread that starts late leaves work to the others. A step
+// bound to the driving thread is a task of its own. Which thread runs a step never changes its
+// result, and every inlet is summed in its connections' order, so any number of threads
+// gives the serial order's results bit for bit.
+//
 // Built on the user-interface thread under the context's lock; read by the audio threads.
 class SGSchedule {
 public:
@@ -29,8 +38,21 @@ public:
         SGDynSigPipe::BatchProcess batch = nullptr;  // null: each pipe's own process()
     };
 
-    // UI thread, under the context's lock: derives the steps from the update list.
-    void build(const std::vector<SGDynSigPipe*>& updateList);
+    static constexpr int kTasksPerThread = 2;
+
+    // Steps handed to one thread at a time. Successors and counts are in tasks.
+    struct Task {
+        std::int32_t firstStep = 0;  // into the task's list of step indices
+        std::int32_t stepCount = 0;
+        std::int32_t firstSuccessor = 0;
+        std::int32_t successorCount = 0;
+        std::int32_t dependencyCount = 0;
+        bool onDrivingThread = false;
+    };
+
+    // UI thread, under the context's lock: derives the steps from the update list, and the
+    // tasks for `threads` threads.
+    void build(const std::vector<SGDynSigPipe*>& updateList, int threads = 1);
 
     // The steps in an order in which running them one after another respects every
     // dependency: the update list's own order wherever no batch changes it.
@@ -44,8 +66,19 @@ public:
     // Steps that may run on a worker (not bound to the driving thread).
     int sharedStepCount() const { return sharedSteps_; }
 
+    // In an order that respects every dependency between them.
+    int taskCount() const { return static_cast<int>(tasks_.size()); }
+    const Task& task(int t) const { return tasks_[static_cast<std::size_t>(t)]; }
+    const std::int32_t* stepsOf(const Task& t) const { return taskSteps_.data() + t.firstStep; }
+    const std::int32_t* successorsOf(const Task& t) const {
+        return taskSuccessors_.data() + t.firstSuccessor;
+    }
+    int sharedTaskCount() const { return sharedTasks_; }
+
     // Audio thread: one step, summing inlets first and silencing non-finite outlets after.
     void runStep(int s) const;
+    // Audio thread: a task's steps, in order.
+    void runTask(int t) const;
     // Audio thread: every step in order on the calling thread.
     void runSerially() const;
 
@@ -54,4 +87,11 @@ private:
     std::vector<SGDynSigPipe*> pipes_;
     std::vector<std::int32_t> successors_;
     int sharedSteps_ = 0;
+
+    void buildTasks(const std::vector<std::int32_t>& stepLevel, int threads);
+
+    std::vector<Task> tasks_;
+    std::vector<std::int32_t> taskSteps_;
+    std::vector<std::int32_t> taskSuccessors_;
+    int sharedTasks_ = 0;
 };

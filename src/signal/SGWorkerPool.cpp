@@ -16,29 +16,53 @@
 namespace {
 
 constexpr std::uint64_t kStepMask = 0xffffffffu;
-// About 20 to 50 microseconds of spinning: long enough to catch the next block of an off-line
-// render, short enough to leave the core to others between live blocks.
-constexpr int kSpinsBeforeSleep = 4000;
+
+// How long a thread spins before it gives up its core, in nanoseconds. The driving thread
+// waits inside a block for a task a worker is running; a worker waits for the tasks still to
+// come and, between blocks, for the next block, which an off-line render starts within a few
+// microseconds. Longer spins win nothing on an idle machine and lose much on a busy one: a
+// worker spinning at real-time priority keeps its core from the driving thread it waits for.
+constexpr std::int64_t kDrivingSpin = 50000;
+constexpr std::int64_t kWorkerSpin = 20000;
+
 inline void spinPause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
 }
 
-// Waiting inside a block for a step another thread is running. After a while the core is
-// offered to others, and at last given up for a moment: a worker that did not get real-time
-// priority may be waiting for the very core a real-time driving thread spins on.
-void backOff(int& idle) {
-    ++idle;
-    if (idle < 256) {
+std::int64_t nowNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Spins until `limit` nanoseconds have gone by since the first call, then naps: a thread with
+// real-time priority lets others have the core only by sleeping, and one without it gets no
+// better turn from the scheduler by yielding.
+class Waiter {
+public:
+    explicit Waiter(std::int64_t limit) : limit_(limit) {}
+    // Whether the spin is over; the caller then naps or sleeps.
+    bool spin() {
         spinPause();
-    } else if (idle < 512) {
-        sched_yield();
-    } else {
+        if ((++count_ & 63) != 0) return false;
+        const std::int64_t now = nowNs();
+        if (start_ == 0) start_ = now;
+        return now - start_ > limit_;
+    }
+    void wait() {
+        if (!spin()) return;
         timespec nap{0, 20000};
         nanosleep(&nap, nullptr);
     }
-}
+    void reset() { count_ = 0, start_ = 0; }
+
+private:
+    std::int64_t limit_;
+    std::int64_t start_ = 0;
+    unsigned count_ = 0;
+};
 
 long futex(std::atomic<std::uint32_t>& word, int op, std::uint32_t value) {
     static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
@@ -95,75 +119,75 @@ void SGWorkerPool::quiesce() {
 
 void SGWorkerPool::prepare(const SGSchedule& schedule) {
     schedule_ = &schedule;
-    const std::int32_t needed = schedule.stepCount();
+    const std::int32_t needed = schedule.taskCount();
     if (needed <= capacity_) return;
     capacity_ = needed;
-    pending_ = std::make_unique<std::atomic<std::int32_t>[]>(static_cast<std::size_t>(needed));
-    slots_ = std::make_unique<std::atomic<std::uint64_t>[]>(static_cast<std::size_t>(needed));
+    pending_ = std::make_unique<Counter[]>(static_cast<std::size_t>(needed));
+    slots_ = std::make_unique<Slot[]>(static_cast<std::size_t>(needed));
     // No block has this number: an untouched slot is never taken.
-    for (std::int32_t i = 0; i < needed; ++i) slots_[i].store(~std::uint64_t(0));
+    for (std::int32_t i = 0; i < needed; ++i) slots_[i].value.store(~std::uint64_t(0));
 }
 
 void SGWorkerPool::run() {
     const SGSchedule& schedule = *schedule_;
-    const std::int32_t total = schedule.stepCount();
+    const std::int32_t total = schedule.taskCount();
     const std::uint32_t block = ++lastBlock_ & ~kClosed;
-    for (std::int32_t s = 0; s < total; ++s)
-        pending_[s].store(schedule.step(s).dependencyCount, std::memory_order_relaxed);
+    for (std::int32_t t = 0; t < total; ++t)
+        pending_[t].value.store(schedule.task(t).dependencyCount, std::memory_order_relaxed);
     completed_.store(0, std::memory_order_relaxed);
     drivingReady_.store(-1, std::memory_order_relaxed);
     writeIndex_.store(0, std::memory_order_relaxed);
     readIndex_.store(std::uint64_t(block) << 32, std::memory_order_relaxed);
     live_.store(SGLiveThread::isCurrent(), std::memory_order_relaxed);
-    for (std::int32_t s = 0; s < total; ++s)
-        if (schedule.step(s).dependencyCount == 0) makeReady(block, s);
+    for (std::int32_t t = 0; t < total; ++t)
+        if (schedule.task(t).dependencyCount == 0) makeReady(block, t);
     publishGeneration(block);
 
-    int idle = 0;
+    Waiter waiter(kDrivingSpin);
     while (completed_.load(std::memory_order_acquire) != total) {
-        std::int32_t s = drivingReady_.exchange(-1, std::memory_order_acquire);
-        if (s >= 0 || takeShared(block, s)) {
-            execute(block, s);
-            idle = 0;
+        std::int32_t t = drivingReady_.exchange(-1, std::memory_order_acquire);
+        if (t >= 0 || takeShared(block, t)) {
+            execute(block, t);
+            waiter.reset();
         } else {
-            backOff(idle);
+            waiter.wait();
         }
     }
     generation_.store(kClosed | block);
 }
 
-void SGWorkerPool::makeReady(std::uint32_t block, std::int32_t step) {
-    if (schedule_->step(step).onDrivingThread) {
-        drivingReady_.store(step, std::memory_order_release);
+void SGWorkerPool::makeReady(std::uint32_t block, std::int32_t task) {
+    if (schedule_->task(task).onDrivingThread) {
+        drivingReady_.store(task, std::memory_order_release);
         return;
     }
     const std::uint32_t at = writeIndex_.fetch_add(1, std::memory_order_relaxed);
-    slots_[at].store((std::uint64_t(block) << 32) | std::uint32_t(step),
-                     std::memory_order_release);
+    slots_[at].value.store((std::uint64_t(block) << 32) | std::uint32_t(task),
+                           std::memory_order_release);
 }
 
-bool SGWorkerPool::takeShared(std::uint32_t block, std::int32_t& step) {
+bool SGWorkerPool::takeShared(std::uint32_t block, std::int32_t& task) {
     std::uint64_t r = readIndex_.load(std::memory_order_acquire);
     for (;;) {
         if ((r >> 32) != block) return false;
         const std::uint32_t at = std::uint32_t(r & kStepMask);
-        if (at >= std::uint32_t(schedule_->sharedStepCount())) return false;
-        const std::uint64_t slot = slots_[at].load(std::memory_order_acquire);
+        if (at >= std::uint32_t(schedule_->sharedTaskCount())) return false;
+        const std::uint64_t slot = slots_[at].value.load(std::memory_order_acquire);
         if ((slot >> 32) != block) return false;  // reserved, not yet written
         if (readIndex_.compare_exchange_weak(r, r + 1, std::memory_order_acq_rel,
                                              std::memory_order_acquire)) {
-            step = std::int32_t(slot & kStepMask);
+            task = std::int32_t(slot & kStepMask);
             return true;
         }
     }
 }
 
-void SGWorkerPool::execute(std::uint32_t block, std::int32_t step) {
-    schedule_->runStep(step);
-    const SGSchedule::Step& done = schedule_->step(step);
+void SGWorkerPool::execute(std::uint32_t block, std::int32_t task) {
+    schedule_->runTask(task);
+    const SGSchedule::Task& done = schedule_->task(task);
     const std::int32_t* next = schedule_->successorsOf(done);
     for (std::int32_t k = 0; k < done.successorCount; ++k)
-        if (pending_[next[k]].fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (pending_[next[k]].value.fetch_sub(1, std::memory_order_acq_rel) == 1)
             makeReady(block, next[k]);
     completed_.fetch_add(1, std::memory_order_release);
 }
@@ -171,18 +195,15 @@ void SGWorkerPool::execute(std::uint32_t block, std::int32_t step) {
 void SGWorkerPool::workerMain() {
     raisePriority();
     std::uint32_t seen = generation_.load();
-    int spins = 0;
+    Waiter waiter(kWorkerSpin);
     while (!quit_.load(std::memory_order_relaxed)) {
         const std::uint32_t g = generation_.load(std::memory_order_acquire);
         if ((g & kClosed) || g == seen) {
-            if (++spins < kSpinsBeforeSleep) {
-                spinPause();
-                continue;
-            }
+            if (!waiter.spin()) continue;
             sleepers_.fetch_add(1);
             if (generation_.load() == g && !quit_.load()) futex(generation_, FUTEX_WAIT, g);
             sleepers_.fetch_sub(1);
-            spins = 0;
+            waiter.reset();
             continue;
         }
         inside_.fetch_add(1);
@@ -191,7 +212,7 @@ void SGWorkerPool::workerMain() {
             work(g);
         }
         inside_.fetch_sub(1, std::memory_order_release);
-        spins = 0;
+        waiter.reset();
     }
 }
 
@@ -199,17 +220,17 @@ void SGWorkerPool::work(std::uint32_t block) {
     // Processors that hand slow work to the loader when run live do the same here.
     std::optional<SGLiveThread::Scope> live;
     if (live_.load(std::memory_order_relaxed)) live.emplace();
-    int idle = 0;
+    Waiter waiter(kWorkerSpin);
     for (;;) {
-        std::int32_t s;
-        if (takeShared(block, s)) {
-            execute(block, s);
-            idle = 0;
+        std::int32_t t;
+        if (takeShared(block, t)) {
+            execute(block, t);
+            waiter.reset();
             continue;
         }
         const std::uint64_t r = readIndex_.load(std::memory_order_acquire);
-        if ((r >> 32) != block || (r & kStepMask) >= std::uint64_t(schedule_->sharedStepCount()))
+        if ((r >> 32) != block || (r & kStepMask) >= std::uint64_t(schedule_->sharedTaskCount()))
             return;
-        backOff(idle);
+        waiter.wait();
     }
 }

@@ -8,11 +8,19 @@
 
 class SGSchedule;
 
-// Worker threads that run a schedule's steps beside the thread driving the block. The driving
-// thread holds the context's lock for the block and works too; it alone runs the steps bound
-// to it. Hand-off is lock-free: each step has a counter of unfinished dependencies, reset at
-// the start of every block, and a step whose counter reaches zero goes into a fixed array the
-// threads take from. Between blocks the workers spin a little, then sleep on a futex.
+// Worker threads that run a schedule's tasks beside the thread driving the block. The driving
+// thread holds the context's lock for the block and works too; it alone runs the tasks bound
+// to it. Hand-off is lock-free: each task has a counter of unfinished dependencies, reset at
+// the start of every block, and a task whose counter reaches zero goes into a fixed array the
+// threads take from with one compare-and-swap. Every counter and index that several threads
+// write has a cache line of its own, so that one thread's hand-off does not steal the line
+// another is reading.
+//
+// Waiting is spinning first, for a few tens of microseconds: a task another thread runs takes
+// that long, and an off-line render's next block follows at once. Then a thread gives up its
+// core: inside a block with short naps, between blocks on a futex, so that between live blocks,
+// which come every few milliseconds, no core is burnt, and a driving thread with real-time
+// priority never keeps a worker without it from the core it needs.
 //
 // Nothing on the audio path allocates or locks. A block's shared state is tagged with its
 // number, so a worker that is late for a block can never touch the next one.
@@ -40,37 +48,45 @@ public:
     // is the one every later run passes.
     void prepare(const SGSchedule& schedule);
 
-    // The driving thread (audio thread, context's lock held): every step of the schedule
+    // The driving thread (audio thread, context's lock held): every task of the schedule
     // given to prepare, on this thread and the workers; returns when all are done.
     void run();
 
 private:
     static constexpr std::uint32_t kClosed = 0x80000000u;
+    static constexpr std::size_t kLine = 64;
+
+    struct alignas(kLine) Counter {
+        std::atomic<std::int32_t> value{0};
+    };
+    struct alignas(kLine) Slot {
+        std::atomic<std::uint64_t> value{0};
+    };
 
     void workerMain();
     void work(std::uint32_t block);
-    bool takeShared(std::uint32_t block, std::int32_t& step);
-    void execute(std::uint32_t block, std::int32_t step);
-    void makeReady(std::uint32_t block, std::int32_t step);
+    bool takeShared(std::uint32_t block, std::int32_t& task);
+    void execute(std::uint32_t block, std::int32_t task);
+    void makeReady(std::uint32_t block, std::int32_t task);
     void stopWorkers();
     void publishGeneration(std::uint32_t value);
 
     const SGSchedule* schedule_ = nullptr;
     std::int32_t capacity_ = 0;
-    std::unique_ptr<std::atomic<std::int32_t>[]> pending_;
-    // (block << 32) | step, written once per block each.
-    std::unique_ptr<std::atomic<std::uint64_t>[]> slots_;
+    std::unique_ptr<Counter[]> pending_;
+    // (block << 32) | task, written once per block each.
+    std::unique_ptr<Slot[]> slots_;
     // (block << 32) | index of the next slot to take.
-    std::atomic<std::uint64_t> readIndex_{0};
-    std::atomic<std::uint32_t> writeIndex_{0};
-    std::atomic<std::int32_t> drivingReady_{-1};
-    std::atomic<std::int32_t> completed_{0};
-    std::atomic<bool> live_{false};
+    alignas(kLine) std::atomic<std::uint64_t> readIndex_{0};
+    alignas(kLine) std::atomic<std::uint32_t> writeIndex_{0};
+    alignas(kLine) std::atomic<std::int32_t> drivingReady_{-1};
+    alignas(kLine) std::atomic<std::int32_t> completed_{0};
 
     // The running block's number, with kClosed set between blocks. Workers sleep on it.
-    std::atomic<std::uint32_t> generation_{kClosed};
+    alignas(kLine) std::atomic<std::uint32_t> generation_{kClosed};
+    std::atomic<bool> live_{false};
     std::uint32_t lastBlock_ = 0;
-    std::atomic<std::int32_t> inside_{0};
+    alignas(kLine) std::atomic<std::int32_t> inside_{0};
     std::atomic<std::int32_t> sleepers_{0};
     std::atomic<bool> quit_{false};
     std::vector<std::thread> threads_;

@@ -168,6 +168,73 @@ TEST_F(Schedule, IndependentPipesOfABatchedKindGoTogetherUpToEight) {
     EXPECT_EQ(BatchedSmear::batchedPipes, 22);
 }
 
+// The tasks a task waits for, directly or not.
+std::set<int> tasksBefore(const SGSchedule& schedule, int target) {
+    std::set<int> before;
+    for (int t = target - 1; t >= 0; --t) {
+        const auto& task = schedule.task(t);
+        const auto* next = schedule.successorsOf(task);
+        for (int k = 0; k < task.successorCount; ++k)
+            if (next[k] == target || before.count(next[k])) before.insert(t);
+    }
+    return before;
+}
+
+TEST_F(Schedule, EachLevelIsCutIntoAFewEvenTasks) {
+    // 40 sources, each into a pipe of its own, all 40 of those summed into one inlet.
+    constexpr int kWidth = 40;
+    auto* out = add<Sink>();
+    std::vector<Smear*> sources, middles;
+    for (int k = 0; k < kWidth; ++k) {
+        sources.push_back(add<Smear>());
+        middles.push_back(add<Smear>());
+        ctx.connect(sources.back(), 0, middles.back(), 0);
+        ctx.connect(middles.back(), 0, out, 0);
+    }
+    for (int threads : {1, 2, 3}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads");
+        ctx.setThreadCount(threads);
+        const SGSchedule& s = schedule();
+        std::map<int, int> taskOfStep;
+        std::vector<int> sharedSizes;
+        std::map<int, int> incoming;
+        for (int t = 0; t < s.taskCount(); ++t) {
+            const auto& task = s.task(t);
+            const auto* next = s.successorsOf(task);
+            for (int k = 0; k < task.successorCount; ++k) {
+                EXPECT_GT(next[k], t);
+                ++incoming[next[k]];
+            }
+            for (int k = 0; k < task.stepCount; ++k) {
+                const int step = s.stepsOf(task)[k];
+                EXPECT_TRUE(taskOfStep.emplace(step, t).second);
+                EXPECT_EQ(s.step(step).onDrivingThread, task.onDrivingThread);
+            }
+            if (!task.onDrivingThread) sharedSizes.push_back(task.stepCount);
+        }
+        for (int t = 0; t < s.taskCount(); ++t)
+            EXPECT_EQ(s.task(t).dependencyCount, incoming[t]) << "task " << t;
+        EXPECT_EQ(static_cast<int>(taskOfStep.size()), s.stepCount());
+        EXPECT_EQ(s.sharedTaskCount(), static_cast<int>(sharedSizes.size()));
+        // Two levels of 40 even steps: as many tasks for each thread, of 40 / tasks steps.
+        const int perLevel = threads * SGSchedule::kTasksPerThread;
+        ASSERT_EQ(static_cast<int>(sharedSizes.size()), 2 * perLevel);
+        for (int size : sharedSizes) {
+            EXPECT_GE(size, kWidth / perLevel);
+            EXPECT_LE(size, kWidth / perLevel + 1);
+        }
+        // A source and the pipe it feeds are never in one task; the sum waits for them all.
+        const std::set<int> beforeOut = tasksBefore(s, taskOfStep[stepOf(out)]);
+        for (int k = 0; k < kWidth; ++k) {
+            const int middle = taskOfStep[stepOf(middles[static_cast<std::size_t>(k)])];
+            EXPECT_NE(taskOfStep[stepOf(sources[static_cast<std::size_t>(k)])], middle);
+            EXPECT_TRUE(tasksBefore(s, middle).count(
+                taskOfStep[stepOf(sources[static_cast<std::size_t>(k)])]));
+            EXPECT_TRUE(beforeOut.count(middle));
+        }
+    }
+}
+
 TEST_F(Schedule, RemovingAPipeTakesItOutOfTheSchedule) {
     auto* a = add<Smear>();
     auto* b = add<Smear>();

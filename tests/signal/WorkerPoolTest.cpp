@@ -24,13 +24,14 @@ namespace {
 
 // A random patch: sources, chains, sums of several connections on one inlet, feedback cycles
 // (closed by limiters), pipes of a batched kind and pipes that share a counter and so must
-// keep their order. Made the same from the same seed.
+// keep their order. Made the same from the same seed. A wide patch also has pipes fed by many
+// connections, some of them from later pipes, and sinks fed by many.
 struct RandomPatch {
     SGDynSigContext ctx;
     std::uint32_t counter = 12345;
     std::vector<SGDynSigPipe*> pipes;
 
-    explicit RandomPatch(unsigned seed, int size = 48) {
+    explicit RandomPatch(unsigned seed, int size = 48, bool wide = false) {
         std::mt19937 rng(seed);
         auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
         for (int k = 0; k < size; ++k) {
@@ -54,10 +55,25 @@ struct RandomPatch {
             SGDynSigPipe* dst = pipes[static_cast<std::size_t>(pick(size / 2))];
             ctx.connect(src, 0, dst, pick(dst->inletCount()));
         }
+        if (wide) {
+            // One self-contained, one bound to the driving thread; each feeds a pipe that may
+            // be among its own sources.
+            SGDynSigPipe* hubs[] = {new Smear(0.4f, 0.002f), new CounterTap(&counter)};
+            for (SGDynSigPipe* hub : hubs) {
+                hub->setContext(&ctx);
+                for (int w = 0; w < 32; ++w) {
+                    SGDynSigPipe* src = pipes[static_cast<std::size_t>(pick(size))];
+                    ctx.connect(src, pick(src->outletCount()), hub, 0);
+                }
+                SGDynSigPipe* dst = pipes[static_cast<std::size_t>(pick(size))];
+                ctx.connect(hub, 0, dst, pick(dst->inletCount()));
+            }
+            pipes.insert(pipes.end(), std::begin(hubs), std::end(hubs));
+        }
         for (int s = 0; s < 3; ++s) {
             auto* sink = new Sink(2);
             sink->setContext(&ctx);
-            for (int w = 0; w < 6; ++w)
+            for (int w = 0; w < (wide ? 16 : 6); ++w)
                 ctx.connect(pipes[static_cast<std::size_t>(pick(size))], 0, sink, pick(2));
             pipes.push_back(sink);
         }
@@ -103,11 +119,12 @@ TEST(WorkerPool, EveryThreadCountGivesTheUpdateListsResultsBitForBit) {
         PinnedClock() { SGNoise::wallClock = [] { return std::time_t(1700000000); }; }
         ~PinnedClock() { SGNoise::wallClock = [] { return std::time(nullptr); }; }
     } pinned;
-    for (unsigned seed = 1; seed <= 6; ++seed) {
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        const bool wide = seed > 6;
         for (int threads : {1, 2, 3}) {
             SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << threads << " threads");
-            RandomPatch reference(seed);
-            RandomPatch patch(seed);
+            RandomPatch reference(seed, 48, wide);
+            RandomPatch patch(seed, 48, wide);
             patch.ctx.setThreadCount(threads);
             ASSERT_EQ(patch.ctx.threadCount(), threads);
             ASSERT_GT(patch.ctx.schedule().sharedStepCount(), 1);

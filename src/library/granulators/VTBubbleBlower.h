@@ -38,6 +38,7 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
+    bool isSelfContained() const override { return true; }
 
     SGSoundFileProperty file;
     SGRangeProperty amplitude{1.0f, 1.0f};

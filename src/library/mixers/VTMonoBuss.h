@@ -8,4 +8,5 @@ public:
     explicit VTMonoBuss(int channels) : SGSignalProcessor(channels, 1) {}
 
     void process() override;
+    bool isSelfContained() const override { return true; }
 };

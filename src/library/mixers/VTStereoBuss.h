@@ -9,4 +9,5 @@ public:
     explicit VTStereoBuss(int channels) : SGSignalProcessor(2 * channels, 2) {}
 
     void process() override;
+    bool isSelfContained() const override { return true; }
 };

@@ -61,6 +61,7 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
+    bool isSelfContained() const override { return true; }
     void reset() override;
 
     SGDoubleProperty volume{0.0};

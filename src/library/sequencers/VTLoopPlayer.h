@@ -32,6 +32,7 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
+    bool isSelfContained() const override { return true; }
 
     SGSoundFileProperty file;
     SGIntProperty barCount{1};
