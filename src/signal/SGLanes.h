@@ -70,3 +70,30 @@ void sgScatter(const S<V>& lanes, S<E>* const* each) {
         std::memcpy(static_cast<void*>(each[k]), one, sizeof one);
     }
 }
+
+// Four vectors of four samples each turned round: lane k of the results holds the four
+// samples that lane k had in order, so that four instances' outputs (or inputs) move as whole
+// vectors instead of one float at a time.
+inline void sgTranspose(SGLaneF& a, SGLaneF& b, SGLaneF& c, SGLaneF& d) {
+    const SGLaneF ab01 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const SGLaneF cd01 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const SGLaneF ab23 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const SGLaneF cd23 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(ab01, cd01, 0, 1, 4, 5);
+    b = __builtin_shufflevector(ab01, cd01, 2, 3, 6, 7);
+    c = __builtin_shufflevector(ab23, cd23, 0, 1, 4, 5);
+    d = __builtin_shufflevector(ab23, cd23, 2, 3, 6, 7);
+}
+
+// Samples i to i + 3 of each lane's block: v[j] holds sample i + j of every lane.
+inline void sgLoadLanes(const float* const* in, std::uint32_t i, SGLaneF (&v)[SGLaneCount]) {
+    for (int k = 0; k < SGLaneCount; ++k) std::memcpy(&v[k], in[k] + i, sizeof v[k]);
+    sgTranspose(v[0], v[1], v[2], v[3]);
+}
+
+// Stores v[j], sample i + j of every lane, into each lane's block.
+inline void sgStoreLanes(const SGLaneF (&v)[SGLaneCount], float* const* out, std::uint32_t i) {
+    SGLaneF t[SGLaneCount] = {v[0], v[1], v[2], v[3]};
+    sgTranspose(t[0], t[1], t[2], t[3]);
+    for (int k = 0; k < SGLaneCount; ++k) std::memcpy(out[k] + i, &t[k], sizeof t[k]);
+}
