@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "signal/SGDCBlocker.h"
 #include "signal/SGGainSmoother.h"
@@ -63,6 +64,40 @@ TEST(SGSignal, EveryOperationGivesTheSingleRoundedResultPerSample) {
             volatile float want = k.expected(before[i], b[i], d[i]);  // rounded to float
             ASSERT_EQ(a[i], want) << k.name << " sample " << i;
         }
+    }
+}
+
+// Parts of very different sizes, so that any other order of the additions rounds otherwise; the
+// first part starts with negative zeros, which a sum begun from zero would lose.
+std::vector<SGSignal> partsToSum(int count) {
+    std::vector<SGSignal> parts;
+    for (int r = 0; r < count; ++r) {
+        const float big = (r % 3 == 0 ? 3e7f : 1.0f) * (r % 2 ? -1.0f : 1.0f);
+        parts.push_back(ramp(big + 0.37f * static_cast<float>(r), 0.013f * static_cast<float>(r + 1)));
+    }
+    for (std::uint32_t i = 0; i < 8; ++i) parts[0][i] = -0.0f;
+    return parts;
+}
+
+TEST(SGSignal, SumsOfManyBlocksAddInTheOrderGiven) {
+    for (int count : {1, 2, 9, 64, 65, 150}) {
+        const std::vector<SGSignal> parts = partsToSum(count);
+        std::vector<const float*> pointers;
+        for (const SGSignal& p : parts) pointers.push_back(p.samples());
+
+        SGSignal chain(parts[0]);
+        for (int r = 1; r < count; ++r) chain.add(parts[static_cast<std::size_t>(r)]);
+        SGSignal sum(7.0f);
+        sum.assignSum(pointers.data(), count);
+        EXPECT_EQ(std::memcmp(sum.samples(), chain.samples(), SGBlockSize * sizeof(float)), 0)
+            << "assignSum of " << count;
+
+        SGSignal onto = ramp(-5e6f, 1.5f);
+        SGSignal ontoChain(onto);
+        for (const SGSignal& p : parts) ontoChain.add(p);
+        onto.addAll(pointers.data(), count);
+        EXPECT_EQ(std::memcmp(onto.samples(), ontoChain.samples(), SGBlockSize * sizeof(float)), 0)
+            << "addAll of " << count;
     }
 }
 
