@@ -95,4 +95,9 @@ public:
         forEachInBlock([d](std::uint32_t i, float v) { d[i] = d[i] + v; });
     }
 
+    // out[i] = value + in[i] for the block, the values those of forEachInBlock; in may be out.
+    // Eight generators to a vector, in the widest lanes the processor has: the dither that a
+    // filter adds to its input costs as little as a copy. Any thread.
+    void addToInputInto(const float* in, float* out);
+
 };

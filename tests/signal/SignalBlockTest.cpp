@@ -166,23 +166,33 @@ TEST(SGNoise, BlockFormsMatchNext) {
     for (std::uint32_t i = 0; i < SGBlockSize; ++i) ASSERT_EQ(filled[i], static_cast<float>(b.next()));
 }
 
-// The block forms run eight interleaved generators; every seed, negative ones too, and every
+// The block forms run eight interleaved generators (addToInputInto in one vector); every seed, negative ones too, and every
 // range must still give next()'s sequence bit for bit, and leave the seed where next() does.
 TEST(SGNoise, BlockFormsFollowNextBitForBitFromAnySeed) {
     const std::int32_t seeds[] = {0, 1, -1, 0x7fffffff, INT32_MIN, 0x5ff70000, -123456789};
+    const SGSignal input = ramp(-0.25f, 0.002f);
     for (std::int32_t seed : seeds) {
-        SGNoise a, b;
-        a.seed = b.seed = seed;
-        a.offset = b.offset = -3.0517578125e-08;
-        a.scale = b.scale = 6.103515625e-08;
+        SGNoise a, b, c, d;
+        a.seed = b.seed = c.seed = d.seed = seed;
+        a.offset = b.offset = c.offset = d.offset = -3.0517578125e-08;
+        a.scale = b.scale = c.scale = d.scale = 6.103515625e-08;
         for (int block = 0; block < 3; ++block) {
             SGSignal filled;
             a.fillBlock(filled);
+            SGSignal dithered;
+            c.addToInputInto(input.samples(), dithered.samples());
+            SGSignal inPlace(input);
+            d.addToInputInto(inPlace.samples(), inPlace.samples());
             for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
                 const auto expected = static_cast<float>(b.next());
                 ASSERT_EQ(std::memcmp(&filled[i], &expected, sizeof expected), 0) << seed << " " << i;
+                const float plus = expected + input[i];
+                ASSERT_EQ(std::memcmp(&dithered[i], &plus, sizeof plus), 0) << seed << " " << i;
+                ASSERT_EQ(std::memcmp(&inPlace[i], &plus, sizeof plus), 0) << seed << " " << i;
             }
             ASSERT_EQ(a.seed, b.seed);
+            ASSERT_EQ(c.seed, b.seed);
+            ASSERT_EQ(d.seed, b.seed);
         }
     }
 }
