@@ -36,9 +36,15 @@ constexpr int SGLaneCount = 4;
 inline double sgWiden(float v) { return v; }
 inline float sgNarrow(double v) { return static_cast<float>(v); }
 inline double sgWiden(std::int32_t v) { return v; }
-inline SGLaneD sgWiden(SGLaneF v) { return __builtin_convertvector(v, SGLaneD); }
+// The widenings are written lane by lane: GCC turns that into the one 256-bit conversion in an
+// AVX2 build, where __builtin_convertvector splits it in two halves and joins them again.
+inline SGLaneD sgWiden(SGLaneF v) {
+    return SGLaneD{sgWiden(v[0]), sgWiden(v[1]), sgWiden(v[2]), sgWiden(v[3])};
+}
 inline SGLaneF sgNarrow(const SGLaneD& v) { return __builtin_convertvector(v, SGLaneF); }
-inline SGLaneD sgWiden(SGLaneI v) { return __builtin_convertvector(v, SGLaneD); }
+inline SGLaneD sgWiden(SGLaneI v) {
+    return SGLaneD{sgWiden(v[0]), sgWiden(v[1]), sgWiden(v[2]), sgWiden(v[3])};
+}
 
 // A struct made only of E (float or double) members, gathered from four instances into the
 // same struct made of lanes V, member by member; and back, to the instances not null.
