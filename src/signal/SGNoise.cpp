@@ -9,37 +9,49 @@ namespace {
 using Runs = std::uint32_t __attribute__((vector_size(32)));
 using RunIndices = std::int32_t __attribute__((vector_size(32)));
 
-// The block of forEachInBlock, its eight runs in the lanes of one vector, each value added to
-// its input sample. Returns the seed after the block. Any thread.
+// Two vectors of eight runs, sixteen samples apart, so that each run's multiply, many cycles
+// long, overlaps the other vector's.
+constexpr int kVectors = 2;
+constexpr std::uint32_t kStride = 8 * kVectors;
+
+// The block of forEachInBlock, its runs in the lanes of vectors that each step sixteen samples
+// at once (the same sequence), each value added to its input sample. Returns the seed after
+// the block. Any thread.
 SG_LANE_ROUTINE std::uint32_t addNoiseToInput(std::uint32_t seed, double scale, double offset,
                                               std::uint32_t jumpMultiplier,
                                               std::uint32_t jumpIncrement, const float* in,
                                               float* out) {
-    Runs s;
-    for (int k = 0; k < 8; ++k) {
-        s[k] = seed;
-        seed = seed * SGNoise::kMultiplier + SGNoise::kIncrement;
-    }
-    for (std::uint32_t i = 0; i < SGBlockSize; i += 8) {
-        const RunIndices top = __builtin_convertvector((s >> 16) & 0x7fffu, RunIndices);
-        const SGLaneI halves[2] = {__builtin_shufflevector(top, top, 0, 1, 2, 3),
-                                   __builtin_shufflevector(top, top, 4, 5, 6, 7)};
-        for (int h = 0; h < 2; ++h) {
-            const SGLaneD v = sgWiden(halves[h]) * (1.0 / 32768.0) * scale + offset;
-            SGLaneF x;
-            std::memcpy(&x, in + i + 4 * h, sizeof x);
-            const SGLaneF y = sgNarrow(v) + x;
-            std::memcpy(out + i + 4 * h, &y, sizeof y);
+    static_assert(SGBlockSize % kStride == 0);
+    Runs s[kVectors];
+    for (int r = 0; r < kVectors; ++r) {
+        for (int k = 0; k < 8; ++k) {
+            s[r][k] = seed;
+            seed = seed * SGNoise::kMultiplier + SGNoise::kIncrement;
         }
-        s = s * jumpMultiplier + jumpIncrement;
     }
-    return s[0];
+    for (std::uint32_t i = 0; i < SGBlockSize; i += kStride) {
+        for (int r = 0; r < kVectors; ++r) {
+            const RunIndices top = __builtin_convertvector((s[r] >> 16) & 0x7fffu, RunIndices);
+            const SGLaneI halves[2] = {__builtin_shufflevector(top, top, 0, 1, 2, 3),
+                                       __builtin_shufflevector(top, top, 4, 5, 6, 7)};
+            for (int h = 0; h < 2; ++h) {
+                const std::uint32_t at = i + 8 * static_cast<std::uint32_t>(r) + 4 * h;
+                const SGLaneD v = sgWiden(halves[h]) * (1.0 / 32768.0) * scale + offset;
+                SGLaneF x;
+                std::memcpy(&x, in + at, sizeof x);
+                const SGLaneF y = sgNarrow(v) + x;
+                std::memcpy(out + at, &y, sizeof y);
+            }
+            s[r] = s[r] * jumpMultiplier + jumpIncrement;
+        }
+    }
+    return s[0][0];
 }
 
 }  // namespace
 
 void SGNoise::addToInputInto(const float* in, float* out) {
-    constexpr Jump jump = jumpOf(8);
+    constexpr Jump jump = jumpOf(kStride);
     seed = static_cast<std::int32_t>(addNoiseToInput(static_cast<std::uint32_t>(seed), scale,
                                                      offset, jump.multiplier, jump.increment, in,
                                                      out));
