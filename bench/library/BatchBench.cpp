@@ -10,9 +10,9 @@
 
 namespace {
 
-// Eight instances of a kind, one block each per iteration, run one by one through process()
-// (Scalar) or together through the kind's batch routine (Batch). ns/sample is per instance,
-// so the two compare directly.
+// Eight (or sixteen) instances of a kind, one block each per iteration, run one by one through
+// process() (Scalar) or together through the kind's batch routine (Batch). ns/sample is per
+// instance, so all compare directly.
 constexpr int kInstances = 8;
 
 template <class Processor>
@@ -22,11 +22,11 @@ struct Bank {
     SGSignal inputs[2];
 
     template <class Setup>
-    explicit Bank(Setup setup) {
+    Bank(Setup setup, int count) {
         SGNoise noise;
         noise.setRange(-0.5, 0.5);
         for (SGSignal& in : inputs) noise.fillBlock(in);
-        for (int k = 0; k < kInstances; ++k) {
+        for (int k = 0; k < count; ++k) {
             owned.push_back(std::make_unique<Processor>());
             Processor& p = *owned.back();
             setup(p, k);
@@ -40,26 +40,26 @@ struct Bank {
     }
 };
 
-void reportPerInstanceSample(benchmark::State& state) {
-    const double samples = static_cast<double>(state.iterations()) * SGBlockSize * kInstances;
+void reportPerInstanceSample(benchmark::State& state, int count) {
+    const double samples = static_cast<double>(state.iterations()) * SGBlockSize * count;
     state.counters["ns/sample"] =
         benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 template <class Processor, class Setup>
-void runBank(benchmark::State& state, Setup setup, bool batch) {
-    Bank<Processor> bank(setup);
+void runBank(benchmark::State& state, Setup setup, bool batch, int count = kInstances) {
+    Bank<Processor> bank(setup, count);
     const SGDynSigPipe::BatchProcess routine = bank.pipes.front()->batchProcess();
     for (auto _ : state) {
         if (batch) {
-            routine(bank.pipes.data(), kInstances);
+            routine(bank.pipes.data(), count);
         } else {
             for (SGDynSigPipe* p : bank.pipes) static_cast<Processor*>(p)->process();
         }
         benchmark::DoNotOptimize(bank.owned.front()->outletSignal(0).samples());
         benchmark::ClobberMemory();
     }
-    reportPerInstanceSample(state);
+    reportPerInstanceSample(state, count);
 }
 
 void sine(VTTestSignalGenerator& g, int k) {
@@ -78,16 +78,25 @@ void reverb(VTCmixReverb&, int) {}
 
 void BM_TestGenSine8Scalar(benchmark::State& s) { runBank<VTTestSignalGenerator>(s, sine, false); }
 void BM_TestGenSine8Batch(benchmark::State& s) { runBank<VTTestSignalGenerator>(s, sine, true); }
+// As the schedule hands them over when sixteen are ready together.
+void BM_TestGenSine16Batch(benchmark::State& s) {
+    runBank<VTTestSignalGenerator>(s, sine, true, 16);
+}
 void BM_StereoEq8Scalar(benchmark::State& s) { runBank<VTStereoParametric>(s, equaliser, false); }
 void BM_StereoEq8Batch(benchmark::State& s) { runBank<VTStereoParametric>(s, equaliser, true); }
+void BM_StereoEq16Batch(benchmark::State& s) {
+    runBank<VTStereoParametric>(s, equaliser, true, 16);
+}
 
 void BM_Reverb8Scalar(benchmark::State& s) { runBank<VTCmixReverb>(s, reverb, false); }
 void BM_Reverb8Batch(benchmark::State& s) { runBank<VTCmixReverb>(s, reverb, true); }
 
 BENCHMARK(BM_TestGenSine8Scalar);
 BENCHMARK(BM_TestGenSine8Batch);
+BENCHMARK(BM_TestGenSine16Batch);
 BENCHMARK(BM_StereoEq8Scalar);
 BENCHMARK(BM_StereoEq8Batch);
+BENCHMARK(BM_StereoEq16Batch);
 BENCHMARK(BM_Reverb8Scalar);
 BENCHMARK(BM_Reverb8Batch);
 

@@ -36,9 +36,15 @@ constexpr int SGLaneCount = 4;
 inline double sgWiden(float v) { return v; }
 inline float sgNarrow(double v) { return static_cast<float>(v); }
 inline double sgWiden(std::int32_t v) { return v; }
-inline SGLaneD sgWiden(SGLaneF v) { return __builtin_convertvector(v, SGLaneD); }
+// The widenings are written lane by lane: GCC turns that into the one 256-bit conversion in an
+// AVX2 build, where __builtin_convertvector splits it in two halves and joins them again.
+inline SGLaneD sgWiden(SGLaneF v) {
+    return SGLaneD{sgWiden(v[0]), sgWiden(v[1]), sgWiden(v[2]), sgWiden(v[3])};
+}
 inline SGLaneF sgNarrow(const SGLaneD& v) { return __builtin_convertvector(v, SGLaneF); }
-inline SGLaneD sgWiden(SGLaneI v) { return __builtin_convertvector(v, SGLaneD); }
+inline SGLaneD sgWiden(SGLaneI v) {
+    return SGLaneD{sgWiden(v[0]), sgWiden(v[1]), sgWiden(v[2]), sgWiden(v[3])};
+}
 
 // A struct made only of E (float or double) members, gathered from four instances into the
 // same struct made of lanes V, member by member; and back, to the instances not null.
@@ -69,4 +75,31 @@ void sgScatter(const S<V>& lanes, S<E>* const* each) {
         for (std::size_t j = 0; j < n; ++j) one[j] = in[j][k];
         std::memcpy(static_cast<void*>(each[k]), one, sizeof one);
     }
+}
+
+// Four vectors of four samples each turned round: lane k of the results holds the four
+// samples that lane k had in order, so that four instances' outputs (or inputs) move as whole
+// vectors instead of one float at a time.
+inline void sgTranspose(SGLaneF& a, SGLaneF& b, SGLaneF& c, SGLaneF& d) {
+    const SGLaneF ab01 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const SGLaneF cd01 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const SGLaneF ab23 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const SGLaneF cd23 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(ab01, cd01, 0, 1, 4, 5);
+    b = __builtin_shufflevector(ab01, cd01, 2, 3, 6, 7);
+    c = __builtin_shufflevector(ab23, cd23, 0, 1, 4, 5);
+    d = __builtin_shufflevector(ab23, cd23, 2, 3, 6, 7);
+}
+
+// Samples i to i + 3 of each lane's block: v[j] holds sample i + j of every lane.
+inline void sgLoadLanes(const float* const* in, std::uint32_t i, SGLaneF (&v)[SGLaneCount]) {
+    for (int k = 0; k < SGLaneCount; ++k) std::memcpy(&v[k], in[k] + i, sizeof v[k]);
+    sgTranspose(v[0], v[1], v[2], v[3]);
+}
+
+// Stores v[j], sample i + j of every lane, into each lane's block.
+inline void sgStoreLanes(const SGLaneF (&v)[SGLaneCount], float* const* out, std::uint32_t i) {
+    SGLaneF t[SGLaneCount] = {v[0], v[1], v[2], v[3]};
+    sgTranspose(t[0], t[1], t[2], t[3]);
+    for (int k = 0; k < SGLaneCount; ++k) std::memcpy(out[k] + i, &t[k], sizeof t[k]);
 }

@@ -87,44 +87,9 @@ public:
     }
 
     // values[i] = static_cast<float>(next()) for the block's samples, in order, for callers that
-    // want the values on their own: 32 generators that each jump 32 steps at once, as four
-    // vectors of eight lanes, so that four multiplies are under way at a time where one would
-    // wait for the last. The same sequence; the compiler keeps the lanes only when written out
-    // like this. Any thread.
-    void valuesInBlock(float* values) {
-        constexpr int kLanes = 8;
-        constexpr int kChains = 4;
-        constexpr int kRuns = kLanes * kChains;
-        static_assert(SGBlockSize % kRuns == 0);
-        using Lanes = std::uint32_t __attribute__((vector_size(kLanes * 4)));
-        using Ints = std::int32_t __attribute__((vector_size(kLanes * 4)));
-        using Wide = double __attribute__((vector_size(kLanes * 8)));
-        using Narrow = float __attribute__((vector_size(kLanes * 4)));
-        constexpr Jump lane = jumpOf(kLanes);
-        constexpr Jump jump = jumpOf(kRuns);
-        const double sc = scale;
-        const double off = offset;
-        // Lane k starts k steps on, each lane in one jump from the seed.
-        constexpr Lanes start[2] = {
-            {jumpOf(0).multiplier, jumpOf(1).multiplier, jumpOf(2).multiplier, jumpOf(3).multiplier,
-             jumpOf(4).multiplier, jumpOf(5).multiplier, jumpOf(6).multiplier, jumpOf(7).multiplier},
-            {jumpOf(0).increment, jumpOf(1).increment, jumpOf(2).increment, jumpOf(3).increment,
-             jumpOf(4).increment, jumpOf(5).increment, jumpOf(6).increment, jumpOf(7).increment}};
-        static_assert(kLanes == 8);
-        Lanes s[kChains];
-        s[0] = static_cast<std::uint32_t>(seed) * start[0] + start[1];
-        for (int c = 1; c < kChains; ++c) s[c] = s[c - 1] * lane.multiplier + lane.increment;
-        for (std::uint32_t i = 0; i < SGBlockSize; i += kRuns) {
-            for (int c = 0; c < kChains; ++c) {
-                const Ints top = reinterpret_cast<Ints>((s[c] >> 16) & 0x7fffu);
-                const Wide v = __builtin_convertvector(top, Wide) * (1.0 / 32768.0) * sc + off;
-                const Narrow f = __builtin_convertvector(v, Narrow);
-                std::memcpy(values + i + c * kLanes, &f, sizeof f);
-                s[c] = s[c] * jump.multiplier + jump.increment;
-            }
-        }
-        seed = static_cast<std::int32_t>(s[0][0]);
-    }
+    // want the values on their own; the same sequence as forEachInBlock, many generators to a
+    // vector. Any thread.
+    void valuesInBlock(float* values);
 
     void fillBlock(SGSignal& block) {
         float* d = block.samples();
@@ -135,5 +100,10 @@ public:
         float* d = block.samples();
         forEachInBlock([d](std::uint32_t i, float v) { d[i] = d[i] + v; });
     }
+
+    // out[i] = value + in[i] for the block, the values those of forEachInBlock; in may be out.
+    // Eight generators to a vector, in the widest lanes the processor has: the dither that a
+    // filter adds to its input costs as little as a copy. Any thread.
+    void addToInputInto(const float* in, float* out);
 
 };

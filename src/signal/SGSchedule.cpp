@@ -52,7 +52,8 @@ std::vector<std::int32_t> levels(const Edges& after) {
     return level;
 }
 
-// Self-contained pipes of one kind on one level go together, up to eight, in list order.
+// Self-contained pipes of one kind on one level go together, up to sixteen, in list order:
+// sixteen sines interleaved in one loop measured faster than eight.
 std::vector<std::vector<std::int32_t>> groupIntoSteps(const std::vector<SGDynSigPipe*>& list,
                                                       const std::vector<std::int32_t>& level,
                                                       std::vector<std::int32_t>& stepOf) {
@@ -226,18 +227,32 @@ void SGSchedule::runTask(int t) const {
     for (std::int32_t k = 0; k < task.stepCount; ++k) runStep(s[k]);
 }
 
+namespace {
+
+// The inlet's sources added in connection order, a batch of them at a time. Audio thread.
+void sumInlet(SGDynSigPipe::Inlet& in) {
+    constexpr std::size_t kBatch = 64;
+    const float* parts[kBatch];
+    const auto& refs = in.refs;
+    SGSignal& sum = *in.summingBlock;
+    for (std::size_t first = 0; first < refs.size(); first += kBatch) {
+        const std::size_t n = std::min(kBatch, refs.size() - first);
+        for (std::size_t r = 0; r < n; ++r)
+            parts[r] = refs[first + r].pipe->outletSignal(refs[first + r].outlet).samples();
+        if (first == 0)
+            sum.assignSum(parts, static_cast<int>(n));
+        else
+            sum.addAll(parts, static_cast<int>(n));
+    }
+}
+
+}  // namespace
+
 void SGSchedule::runStep(int s) const {
     const Step& step = steps_[static_cast<std::size_t>(s)];
     SGDynSigPipe* const* pipes = pipesOf(step);
-    for (std::int32_t k = 0; k < step.pipeCount; ++k) {
-        for (SGDynSigPipe::Inlet* in : pipes[k]->summingInlets()) {
-            const auto& refs = in->refs;
-            SGSignal& sum = *in->summingBlock;
-            sum.assign(refs[0].pipe->outletSignal(refs[0].outlet));
-            for (std::size_t r = 1; r < refs.size(); ++r)
-                sum.add(refs[r].pipe->outletSignal(refs[r].outlet));
-        }
-    }
+    for (std::int32_t k = 0; k < step.pipeCount; ++k)
+        for (SGDynSigPipe::Inlet* in : pipes[k]->summingInlets()) sumInlet(*in);
     if (step.batch) {
         step.batch(pipes, step.pipeCount);
     } else {

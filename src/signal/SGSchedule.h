@@ -6,7 +6,7 @@
 #include "signal/SGDynSigPipe.h"
 
 // The update list cut into steps that may run side by side. A step is one pipe, or up to
-// eight self-contained pipes of one kind that run through their kind's batch routine. Step B
+// sixteen self-contained pipes of one kind that run through their kind's batch routine. Step B
 // depends on step A when B reads an outlet A writes and A comes first in the update list, or
 // when B reads, in the same block, an outlet that A writes later (a feedback connection: B must
 // see the last block's value before A overwrites it). Pipes that are not self-contained keep
@@ -24,7 +24,7 @@
 // Built on the user-interface thread under the context's lock; read by the audio threads.
 class SGSchedule {
 public:
-    static constexpr int kMaxBatch = 8;
+    static constexpr int kMaxBatch = 16;
 
     struct Step {
         std::int32_t firstPipe = 0;

@@ -110,6 +110,13 @@ public:
         return *this;
     }
 
+    // This block becomes parts[0] + parts[1] + ... + parts[count - 1] (count at least 1), or
+    // takes parts[0] ... in turn added to it, each sample's additions in that order, as a
+    // chain of add() would make them; none of the parts may be this block. The sum is kept in
+    // registers a tile at a time, so an inlet fed by hundreds of outlets is written once.
+    void assignSum(const float* const* parts, int count);
+    void addAll(const float* const* parts, int count);
+
     // Whether a sample is not a number or infinite. One pass over the exponent bits, so that
     // the check vectorises and costs next to nothing on every block.
     bool hasNonFinite() const;

@@ -10,6 +10,7 @@
 #include "library/filters/VTStereoParametric.h"
 #include "library/generators/VTTestSignalGenerator.h"
 #include "signal/SGNoise.h"
+#include "signal/SGSchedule.h"
 
 namespace {
 
@@ -64,8 +65,9 @@ struct InstanceSet {
 
 // Runs count instances block by block through process() one after the other and, on a twin
 // set, through the kind's batch routine; every outlet sample must be the same bit pattern.
+// Every count the schedule may hand over, so that groups of lanes run full and partly filled.
 void expectBatchMatchesProcess(const BatchKind& kind) {
-    for (int count = 1; count <= 8; ++count) {
+    for (int count = 1; count <= SGSchedule::kMaxBatch; ++count) {
         InstanceSet single(kind, count);
         InstanceSet batched(kind, count);
         std::vector<SGDynSigPipe*> pipes;

@@ -137,12 +137,12 @@ TEST_F(Schedule, PipesThatAreNotSelfContainedKeepTheirOrderOnTheDrivingThread) {
     expectConsistent();
 }
 
-TEST_F(Schedule, IndependentPipesOfABatchedKindGoTogetherUpToEight) {
+TEST_F(Schedule, IndependentPipesOfABatchedKindGoTogetherUpToSixteen) {
     BatchedSmear::batchCalls = 0;
     BatchedSmear::batchedPipes = 0;
     auto* out = add<Sink>();
     std::vector<BatchedSmear*> heads, tails;
-    for (int k = 0; k < 11; ++k) {
+    for (int k = 0; k < 19; ++k) {
         heads.push_back(add<BatchedSmear>());
         tails.push_back(add<BatchedSmear>());
         ctx.connect(heads.back(), 0, tails.back(), 0);
@@ -154,9 +154,9 @@ TEST_F(Schedule, IndependentPipesOfABatchedKindGoTogetherUpToEight) {
     std::multiset<int> sizes;
     for (const auto& step : schedule().steps())
         if (step.batch) sizes.insert(step.pipeCount);
-    // The heads on one level, the tails on the next: 8 + 3 each.
-    EXPECT_EQ(sizes, (std::multiset<int>{3, 3, 8, 8}));
-    for (int k = 0; k < 11; ++k) {
+    // The heads on one level, the tails on the next: 16 + 3 each.
+    EXPECT_EQ(sizes, (std::multiset<int>{3, 3, 16, 16}));
+    for (int k = 0; k < 19; ++k) {
         EXPECT_TRUE(waitsFor(tails[k], heads[k]));
         EXPECT_NE(stepOf(tails[k]), stepOf(heads[k]));
     }
@@ -165,7 +165,7 @@ TEST_F(Schedule, IndependentPipesOfABatchedKindGoTogetherUpToEight) {
 
     ctx.processBlock();
     EXPECT_EQ(BatchedSmear::batchCalls, 4);
-    EXPECT_EQ(BatchedSmear::batchedPipes, 22);
+    EXPECT_EQ(BatchedSmear::batchedPipes, 38);
 }
 
 // The tasks a task waits for, directly or not.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "signal/SGDCBlocker.h"
 #include "signal/SGGainSmoother.h"
@@ -63,6 +64,40 @@ TEST(SGSignal, EveryOperationGivesTheSingleRoundedResultPerSample) {
             volatile float want = k.expected(before[i], b[i], d[i]);  // rounded to float
             ASSERT_EQ(a[i], want) << k.name << " sample " << i;
         }
+    }
+}
+
+// Parts of very different sizes, so that any other order of the additions rounds otherwise; the
+// first part starts with negative zeros, which a sum begun from zero would lose.
+std::vector<SGSignal> partsToSum(int count) {
+    std::vector<SGSignal> parts;
+    for (int r = 0; r < count; ++r) {
+        const float big = (r % 3 == 0 ? 3e7f : 1.0f) * (r % 2 ? -1.0f : 1.0f);
+        parts.push_back(ramp(big + 0.37f * static_cast<float>(r), 0.013f * static_cast<float>(r + 1)));
+    }
+    for (std::uint32_t i = 0; i < 8; ++i) parts[0][i] = -0.0f;
+    return parts;
+}
+
+TEST(SGSignal, SumsOfManyBlocksAddInTheOrderGiven) {
+    for (int count : {1, 2, 9, 64, 65, 150}) {
+        const std::vector<SGSignal> parts = partsToSum(count);
+        std::vector<const float*> pointers;
+        for (const SGSignal& p : parts) pointers.push_back(p.samples());
+
+        SGSignal chain(parts[0]);
+        for (int r = 1; r < count; ++r) chain.add(parts[static_cast<std::size_t>(r)]);
+        SGSignal sum(7.0f);
+        sum.assignSum(pointers.data(), count);
+        EXPECT_EQ(std::memcmp(sum.samples(), chain.samples(), SGBlockSize * sizeof(float)), 0)
+            << "assignSum of " << count;
+
+        SGSignal onto = ramp(-5e6f, 1.5f);
+        SGSignal ontoChain(onto);
+        for (const SGSignal& p : parts) ontoChain.add(p);
+        onto.addAll(pointers.data(), count);
+        EXPECT_EQ(std::memcmp(onto.samples(), ontoChain.samples(), SGBlockSize * sizeof(float)), 0)
+            << "addAll of " << count;
     }
 }
 
@@ -131,29 +166,38 @@ TEST(SGNoise, BlockFormsMatchNext) {
     for (std::uint32_t i = 0; i < SGBlockSize; ++i) ASSERT_EQ(filled[i], static_cast<float>(b.next()));
 }
 
-// The block forms run eight interleaved generators; every seed, negative ones too, and every
-// range must still give next()'s sequence bit for bit, and leave the seed where next() does.
+// The block forms run generators side by side (valuesInBlock and addToInputInto in vectors of
+// eight); every seed, negative ones too, and every range must still give next()'s sequence bit for bit, and leave the seed where next() does.
 TEST(SGNoise, BlockFormsFollowNextBitForBitFromAnySeed) {
     const std::int32_t seeds[] = {0, 1, -1, 0x7fffffff, INT32_MIN, 0x5ff70000, -123456789};
+    const SGSignal input = ramp(-0.25f, 0.002f);
     for (std::int32_t seed : seeds) {
-        SGNoise a, b, v;
-        a.seed = b.seed = v.seed = seed;
-        a.offset = b.offset = v.offset = -3.0517578125e-08;
-        a.scale = b.scale = v.scale = 6.103515625e-08;
+        SGNoise a, b, c, d, v;
+        a.seed = b.seed = c.seed = d.seed = v.seed = seed;
+        a.offset = b.offset = c.offset = d.offset = v.offset = -3.0517578125e-08;
+        a.scale = b.scale = c.scale = d.scale = v.scale = 6.103515625e-08;
         for (int block = 0; block < 3; ++block) {
             // A range whose values are not exact in single precision, so that every rounding shows.
-            if (block == 2) a.setRange(-0.7, 0.3), b.setRange(-0.7, 0.3), v.setRange(-0.7, 0.3);
+            if (block == 2)
+                for (SGNoise* n : {&a, &b, &c, &d, &v}) n->setRange(-0.7, 0.3);
             SGSignal filled;
             a.fillBlock(filled);
             float values[SGBlockSize];
             v.valuesInBlock(values);
+            SGSignal dithered;
+            c.addToInputInto(input.samples(), dithered.samples());
+            SGSignal inPlace(input);
+            d.addToInputInto(inPlace.samples(), inPlace.samples());
             for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
                 const auto expected = static_cast<float>(b.next());
                 ASSERT_EQ(std::memcmp(&filled[i], &expected, sizeof expected), 0) << seed << " " << i;
                 ASSERT_EQ(std::memcmp(&values[i], &expected, sizeof expected), 0) << seed << " " << i;
+                const float plus = expected + input[i];
+                ASSERT_EQ(std::memcmp(&dithered[i], &plus, sizeof plus), 0) << seed << " " << i;
+                ASSERT_EQ(std::memcmp(&inPlace[i], &plus, sizeof plus), 0) << seed << " " << i;
             }
             ASSERT_EQ(a.seed, b.seed);
-            ASSERT_EQ(v.seed, b.seed);
+            for (SGNoise* n : {&c, &d, &v}) ASSERT_EQ(n->seed, b.seed);
         }
     }
 }

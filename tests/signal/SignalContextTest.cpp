@@ -83,6 +83,22 @@ TEST_F(Graph, SummingInletsAreAllocatedAndFreedWithTheirSecondConnection) {
     EXPECT_EQ(&out->inletSignal(0), &SGZeroSignal);
 }
 
+TEST_F(Graph, AnInletFedByManyOutletsAddsThemInTheOrderOfConnection) {
+    // More sources than the summing takes at once, of sizes that round differently in any
+    // other order.
+    auto* out = add<Sink>();
+    float expected = 0.0f;
+    for (int k = 0; k < 150; ++k) {
+        const float v = (k % 4 == 0 ? 4e7f : 0.75f) * (k % 3 ? 1.0f : -1.0f) + 0.001f * k;
+        auto* source = add<ConstantSource>(v);
+        ctx.connect(source, 0, out, 0);
+        expected = k == 0 ? v : expected + v;
+    }
+    ctx.processBlock();
+    for (std::uint32_t i : {0u, 63u, 64u, SGBlockSize - 1})
+        EXPECT_EQ(out->received[0][i], expected) << i;
+}
+
 TEST_F(Graph, TheSameConnectionTwiceCountsTwice) {
     auto* a = add<ConstantSource>(1.5f);
     auto* out = add<Sink>();

@@ -65,15 +65,9 @@ void VTParametricEqualiser::beginBlock() {
     updateCoefficients();
     const int count = outletCount();
     // The dither fills the channels in order from the one generator, all of a channel's inlet
-    // before the next one's (an inlet may be wired to an outlet of the same equaliser). The
-    // generator is copied to a local, so that its state is not stored and reloaded every sample.
-    SGNoise dither = dither_;
-    for (int c = 0; c < count; ++c) {
-        float* o = outletSignal(c).samples();
-        const float* x = inletSignal(c).samples();
-        dither.forEachInBlock([o, x](std::uint32_t i, float v) { o[i] = v + x[i]; });
-    }
-    dither_ = dither;
+    // before the next one's (an inlet may be wired to an outlet of the same equaliser).
+    for (int c = 0; c < count; ++c)
+        dither_.addToInputInto(inletSignal(c).samples(), outletSignal(c).samples());
 }
 
 VTParametricEqualiser::Taps<double> VTParametricEqualiser::taps() const {

@@ -87,71 +87,102 @@ struct SineLanes {
     SGLaneD s, c;
     SGLaneF x, y, g;
     SGGainSmoother::Glide<SGLaneF> glide;
-    bool steady;  // every lane's gain holds
     float* out[SGLaneCount];
 };
 
-// Audio thread.
-SG_LANE_ROUTINE void renderSineLanes(SineLanes& l) {
-    SGLaneF x = l.x;
-    SGLaneF y = l.y;
-    SGLaneF g = l.g;
-    const SGLaneD s = l.s;
-    const SGLaneD c = l.c;
-    const SGGainSmoother::Glide<SGLaneF> glide = l.glide;
-    float* o0 = l.out[0];
-    float* o1 = l.out[1];
-    float* o2 = l.out[2];
-    float* o3 = l.out[3];
-    const auto store = [&](std::uint32_t i, SGLaneF v) {
-        o0[i] = v[0];
-        o1[i] = v[1];
-        o2[i] = v[2];
-        o3[i] = v[3];
-    };
-    if (l.steady) {
-        for (std::uint32_t i = 0; i < SGBlockSize; ++i)
-            store(i, g * VTTestSignalGenerator::turnPhasor(s, c, x, y));
-    } else {
-        for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
-            const SGLaneF v = VTTestSignalGenerator::turnPhasor(s, c, x, y);
-            g = glide.next(g);
-            store(i, g * v);
-        }
+// Each sample of a sine depends on the one before, through a chain of conversions, products
+// and sums many cycles long. Several groups of four in one loop keep the processor busy while
+// each chain waits. Sixteen sines a call measured fastest.
+constexpr int kSineGroups = 4;
+
+// Groups of sines through one block, four samples at a time, each lane's four samples stored
+// together. With Glides, every lane's gain takes its step each sample: a lane whose gain holds
+// steps to the same value, so its samples are those of the steady loop. Audio thread.
+template <int Groups, bool Glides>
+[[gnu::always_inline]] inline void renderGroups(SineLanes* lanes) {
+    SGLaneD s[Groups], c[Groups];
+    SGLaneF x[Groups], y[Groups], g[Groups];
+    SGGainSmoother::Glide<SGLaneF> glide[Groups];
+    for (int k = 0; k < Groups; ++k) {
+        s[k] = lanes[k].s;
+        c[k] = lanes[k].c;
+        x[k] = lanes[k].x;
+        y[k] = lanes[k].y;
+        g[k] = lanes[k].g;
+        glide[k] = lanes[k].glide;
     }
-    l.x = x;
-    l.y = y;
-    l.g = g;
+    for (std::uint32_t i = 0; i < SGBlockSize; i += SGLaneCount) {
+        SGLaneF v[Groups][SGLaneCount];
+        for (int j = 0; j < SGLaneCount; ++j) {
+            for (int k = 0; k < Groups; ++k) {
+                const SGLaneF p = VTTestSignalGenerator::turnPhasor(s[k], c[k], x[k], y[k]);
+                if constexpr (Glides) g[k] = glide[k].next(g[k]);
+                v[k][j] = g[k] * p;
+            }
+        }
+        for (int k = 0; k < Groups; ++k) sgStoreLanes(v[k], lanes[k].out, i);
+    }
+    for (int k = 0; k < Groups; ++k) {
+        lanes[k].x = x[k];
+        lanes[k].y = y[k];
+        lanes[k].g = g[k];
+    }
+}
+
+// Inlined, as renderGroups is, so that each build of renderSineLanes has its own copy.
+template <int Groups>
+[[gnu::always_inline]] inline void renderGroupsOf(SineLanes* lanes, bool steady) {
+    if (steady)
+        renderGroups<Groups, false>(lanes);
+    else
+        renderGroups<Groups, true>(lanes);
+}
+
+// One to kSineGroups groups; audio thread.
+SG_LANE_ROUTINE void renderSineLanes(SineLanes* lanes, int groups, bool steady) {
+    static_assert(kSineGroups == 4);
+    switch (groups) {
+        case 1: renderGroupsOf<1>(lanes, steady); break;
+        case 2: renderGroupsOf<2>(lanes, steady); break;
+        case 3: renderGroupsOf<3>(lanes, steady); break;
+        default: renderGroupsOf<4>(lanes, steady); break;
+    }
 }
 
 }  // namespace
 
 void VTTestSignalGenerator::processBatch(SGDynSigPipe* const* pipes, int count) {
-    VTTestSignalGenerator* sines[SGLaneCount];
+    constexpr int kMost = kSineGroups * SGLaneCount;
+    VTTestSignalGenerator* sines[kMost];
     int n = 0;
     SGSignal scratch;
     const auto runLanes = [&] {
-        SineLanes l{};
-        l.steady = true;
-        for (int k = 0; k < SGLaneCount; ++k) {
+        SineLanes lanes[kSineGroups];
+        const int groups = (n + SGLaneCount - 1) / SGLaneCount;
+        bool steady = true;
+        for (int k = 0; k < groups * SGLaneCount; ++k) {
             // Empty lanes repeat the first generator and write to the scratch block.
             VTTestSignalGenerator* gen = sines[k < n ? k : 0];
-            l.s[k] = gen->sinStep_;
-            l.c[k] = gen->cosStep_;
-            l.x[k] = gen->x_;
-            l.y[k] = gen->y_;
-            l.g[k] = gen->gain_.current;
+            SineLanes& l = lanes[k / SGLaneCount];
+            const int lane = k % SGLaneCount;
+            l.s[lane] = gen->sinStep_;
+            l.c[lane] = gen->cosStep_;
+            l.x[lane] = gen->x_;
+            l.y[lane] = gen->y_;
+            l.g[lane] = gen->gain_.current;
             const SGGainSmoother::Glide<float> glide = gen->gain_.glide();
-            l.glide.drive[k] = glide.drive;
-            l.glide.pole[k] = glide.pole;
-            l.steady = l.steady && SGGainSmoother::isSteady(glide, gen->gain_.current);
-            l.out[k] = k < n ? gen->outletSignal(0).samples() : scratch.samples();
+            l.glide.drive[lane] = glide.drive;
+            l.glide.pole[lane] = glide.pole;
+            steady = steady && SGGainSmoother::isSteady(glide, gen->gain_.current);
+            l.out[lane] = k < n ? gen->outletSignal(0).samples() : scratch.samples();
         }
-        renderSineLanes(l);
+        renderSineLanes(lanes, groups, steady);
         for (int k = 0; k < n; ++k) {
-            sines[k]->x_ = l.x[k];
-            sines[k]->y_ = l.y[k];
-            sines[k]->gain_.finishBlock(l.g[k]);
+            const SineLanes& l = lanes[k / SGLaneCount];
+            const int lane = k % SGLaneCount;
+            sines[k]->x_ = l.x[lane];
+            sines[k]->y_ = l.y[lane];
+            sines[k]->gain_.finishBlock(l.g[lane]);
         }
         n = 0;
     };
@@ -162,7 +193,7 @@ void VTTestSignalGenerator::processBatch(SGDynSigPipe* const* pipes, int count) 
             continue;
         }
         sines[n++] = gen;
-        if (n == SGLaneCount) runLanes();
+        if (n == kMost) runLanes();
     }
     if (n > 0) runLanes();
 }
