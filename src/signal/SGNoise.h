@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 
+#include "signal/SGLanes.h"
 #include "signal/SGSignal.h"
 
 // Linear congruential white noise (seed * 1103515245 + 12345). Values are the top 15 bits of
@@ -23,6 +25,21 @@ private:
         for (int n = 0; n < k; ++n)
             j = {j.multiplier * kMultiplier, j.increment * kMultiplier + kIncrement};
         return j;
+    }
+    // The jumps from a block's first state to each of its states.
+    struct BlockJumps {
+        std::uint32_t multiplier[SGBlockSize];
+        std::uint32_t increment[SGBlockSize];
+    };
+    static constexpr BlockJumps blockJumps() {
+        BlockJumps b{};
+        Jump j{1u, 0u};
+        for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
+            b.multiplier[i] = j.multiplier;
+            b.increment[i] = j.increment;
+            j = {j.multiplier * kMultiplier, j.increment * kMultiplier + kIncrement};
+        }
+        return b;
     }
 
 public:
@@ -83,6 +100,32 @@ public:
             }
         }
         seed = static_cast<std::int32_t>(s[0]);
+    }
+
+    // Writes the block's values to out[0 ... B - 1], the very values forEachInBlock gives. Each
+    // sample's state comes from the block's first by its own jump, so no sample waits for
+    // another and four go through the conversions at once (forEachInBlock leaves its lanes to
+    // the compiler, which keeps the multiplies and conversions one by one and each generator
+    // waiting for its last step). Any thread; inline, so that a routine built for AVX2 gets
+    // it in AVX2 too.
+    void fillSamples(float* out) {
+        using State = std::uint32_t __attribute__((vector_size(16)));
+        static constexpr BlockJumps kJumps = blockJumps();
+        const std::uint32_t first = static_cast<std::uint32_t>(seed);
+        const double sc = scale;
+        const double off = offset;
+        for (std::uint32_t i = 0; i < SGBlockSize; i += SGLaneCount) {
+            State multiplier;
+            State increment;
+            std::memcpy(&multiplier, kJumps.multiplier + i, sizeof multiplier);
+            std::memcpy(&increment, kJumps.increment + i, sizeof increment);
+            const State s = first * multiplier + increment;
+            const SGLaneI top = __builtin_convertvector((s >> 16) & 0x7fffu, SGLaneI);
+            const SGLaneF v = sgNarrow(sgWiden(top) * (1.0 / 32768.0) * sc + off);
+            std::memcpy(out + i, &v, sizeof v);
+        }
+        constexpr Jump block = jumpOf(SGBlockSize);
+        seed = static_cast<std::int32_t>(first * block.multiplier + block.increment);
     }
 
     void fillBlock(SGSignal& block) {
