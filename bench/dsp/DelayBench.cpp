@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "dsp/SGAllpass.h"
 #include "dsp/SGComb.h"
@@ -44,6 +46,66 @@ void BM_DelayLineWriteAndReadFixed(benchmark::State& state) {
     perSample(state);
 }
 BENCHMARK(BM_DelayLineWriteAndReadFixed);
+
+// The stereo delay's 64 pairs of lines (2.1 s each, 47 MB in all), one block each an iteration,
+// read at 200 ms and written: in passes (readFixed, then write), or in one pass over the
+// samples with the slots fetched first, as the delay now runs them. ns/sample is per line.
+constexpr int kLines = 128;
+
+void linesPerSample(benchmark::State& state) {
+    state.counters["ns/sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * SGBlockSize * kLines,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_DelayLines128InPasses(benchmark::State& state) {
+    std::vector<std::unique_ptr<SGDelayLine>> lines;
+    for (int k = 0; k < kLines; ++k) lines.push_back(std::make_unique<SGDelayLine>(2.1));
+    const SGSignal in = noiseBlock();
+    SGSignal out;
+    for (auto _ : state) {
+        for (auto& line : lines) {
+            line->readFixed(out, 0.2);
+            line->write(in);
+            benchmark::DoNotOptimize(out.samples());
+        }
+    }
+    linesPerSample(state);
+}
+BENCHMARK(BM_DelayLines128InPasses);
+
+void BM_DelayLines128InOnePass(benchmark::State& state) {
+    std::vector<std::unique_ptr<SGDelayLine>> lines;
+    for (int k = 0; k < kLines; ++k) lines.push_back(std::make_unique<SGDelayLine>(2.1));
+    const SGSignal in = noiseBlock();
+    SGSignal out;
+    for (auto _ : state) {
+        for (auto& line : lines) {
+            const SGDelayLine::FixedRead f = line->fixedRead(0.2);
+            line->prefetch(f);
+            const float* __restrict b = line->buffer();
+            float* __restrict w = line->writeRun();
+            const float* __restrict x = in.samples();
+            float* __restrict o = out.samples();
+            const std::uint32_t n = f.untilWrap;
+            const float frac = f.frac;
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const float* r = b + f.start + i;
+                o[i] = (r[1] - r[0]) * frac + r[0];
+                w[i] = x[i];
+            }
+            for (std::uint32_t i = n; i < SGBlockSize; ++i) {
+                const float* r = b + (i - n);
+                o[i] = (r[1] - r[0]) * frac + r[0];
+                w[i] = x[i];
+            }
+            line->finishWrite();
+            benchmark::DoNotOptimize(out.samples());
+        }
+    }
+    linesPerSample(state);
+}
+BENCHMARK(BM_DelayLines128InOnePass);
 
 // The spatialiser's tap: one single read per sample at a gliding delay.
 void BM_DelayLineReadAt(benchmark::State& state) {

@@ -18,9 +18,13 @@ void SGDelayLine::resize(double maxDelaySeconds) {
 void SGDelayLine::clear() { std::fill_n(buffer_.get(), length_ + 1, 0.0f); }
 
 void SGDelayLine::write(const SGSignal& block) {
-    float* __restrict d = buffer_.get() + writeIndex_;
+    float* __restrict d = writeRun();
     const float* __restrict s = block.samples();
     for (std::uint32_t i = 0; i < SGBlockSize; ++i) d[i] = s[i];
+    finishWrite();
+}
+
+void SGDelayLine::finishWrite() {
     if (writeIndex_ == 0) buffer_[length_] = buffer_[0];
     writeIndex_ += static_cast<std::int32_t>(SGBlockSize);
     if (writeIndex_ >= static_cast<std::int32_t>(length_)) writeIndex_ = 0;
@@ -44,20 +48,53 @@ double SGDelayLine::startPosition(double delaySeconds) const {
     return wrapPosition(writeIndex_ - delaySeconds * SGSampleRate);
 }
 
-void SGDelayLine::readFixed(SGSignal& out, double delaySeconds) const {
+SGDelayLine::FixedRead SGDelayLine::fixedRead(double delaySeconds) const {
     const double p = startPosition(delaySeconds);
     const auto e = static_cast<std::uint32_t>(p);
-    // The fraction is fixed for the block and taken in single precision like the samples.
-    const float frac = static_cast<float>(p - e);
+    const auto w = static_cast<std::uint32_t>(writeIndex_);
+    // The reads take slots e ... e + B (the guard standing for slot 0 after the last slot), the
+    // writes w ... w + B - 1.
+    const std::uint32_t behind = w >= e ? w - e : w + length_ - e;
+    // The fraction is fixed for the block and taken in single precision like the samples. The
+    // block's reads run on from e and wrap to slot 0 at most once.
+    return {e, std::min(SGBlockSize, length_ - e), static_cast<float>(p - e),
+            behind > SGBlockSize && behind <= length_ - SGBlockSize};
+}
+
+namespace {
+
+// Slots p[0] ... p[last], one request per cache line.
+void prefetchSlots(const float* p, std::uint32_t last, bool forWriting) {
+    constexpr std::uint32_t kLine = 64 / sizeof(float);
+    for (std::uint32_t k = 0; k < last + kLine; k += kLine) {
+        const float* slot = p + std::min(k, last);
+        if (forWriting)
+            __builtin_prefetch(slot, 1);
+        else
+            __builtin_prefetch(slot, 0);
+    }
+}
+
+}  // namespace
+
+void SGDelayLine::prefetch(const FixedRead& read) const {
+    const float* b = buffer_.get();
+    prefetchSlots(b + read.start, read.untilWrap, false);
+    if (read.untilWrap < SGBlockSize) prefetchSlots(b, SGBlockSize - read.untilWrap, false);
+    prefetchSlots(b + writeIndex_, SGBlockSize - 1, true);
+}
+
+void SGDelayLine::readFixed(SGSignal& out, double delaySeconds) const {
+    const FixedRead f = fixedRead(delaySeconds);
+    const float frac = f.frac;
     const float* b = buffer_.get();
     float* __restrict d = out.samples();
-    // The block's reads run on from e and wrap to slot 0 at most once; slot length (the guard)
-    // serves as the right-hand neighbour of the last slot. Both runs vectorise.
-    const std::uint32_t first = std::min(SGBlockSize, length_ - e);
-    const float* r = b + e;
-    for (std::uint32_t i = 0; i < first; ++i) d[i] = (r[i + 1] - r[i]) * frac + r[i];
-    d += first;
-    for (std::uint32_t i = 0; i < SGBlockSize - first; ++i) d[i] = (b[i + 1] - b[i]) * frac + b[i];
+    // Both runs vectorise.
+    const float* r = b + f.start;
+    for (std::uint32_t i = 0; i < f.untilWrap; ++i) d[i] = (r[i + 1] - r[i]) * frac + r[i];
+    d += f.untilWrap;
+    for (std::uint32_t i = 0; i < SGBlockSize - f.untilWrap; ++i)
+        d[i] = (b[i + 1] - b[i]) * frac + b[i];
 }
 
 float SGDelayLine::readAt(double delaySeconds) const {

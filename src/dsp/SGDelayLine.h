@@ -29,8 +29,33 @@ public:
     // Appends one block.
     void write(const SGSignal& block);
 
+    // The slots the next block goes into, for an owner that computes the block in place rather
+    // than copying it in; finishWrite() then appends it as write() would. Audio thread.
+    float* writeRun() { return buffer_.get() + writeIndex_; }
+    void finishWrite();
+
     // Fills out with the samples delaySeconds behind the write position, one delay for the block.
     void readFixed(SGSignal& out, double delaySeconds) const;
+
+    // Where readFixed takes its block from: sample i interpolates slots start + i and
+    // start + i + 1 by frac while i < untilWrap, and slots i - untilWrap and the one after from
+    // there on. Owners that fuse the read into their own loop use it. Audio thread.
+    struct FixedRead {
+        std::uint32_t start;
+        std::uint32_t untilWrap;
+        float frac;
+        // True when the slots the block reads and the slots of writeRun() are apart: the block
+        // may then be read and written sample by sample in one pass, with the results of
+        // reading it all before writing it all. Delays from just over one block to the ring
+        // less one block are.
+        bool apartFromWrite;
+    };
+    FixedRead fixedRead(double delaySeconds) const;
+
+    // Asks the caches for the slots a block's fixed read and its write take, so that the owner's
+    // work before them overlaps the fetch: a long line's slots come from far memory, read again
+    // only after many other lines have been. Audio thread.
+    void prefetch(const FixedRead& read) const;
 
     // One sample delaySeconds behind the write position.
     float readAt(double delaySeconds) const;

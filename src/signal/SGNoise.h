@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "signal/SGLanes.h"
 #include "signal/SGSignal.h"
 
 // Linear congruential white noise (seed * 1103515245 + 12345). Values are the top 15 bits of
@@ -25,9 +26,7 @@ private:
             j = {j.multiplier * kMultiplier, j.increment * kMultiplier + kIncrement};
         return j;
     }
-
 public:
-
     std::int32_t seed = 0x5ff70000;
     double offset = 0.0;
     double scale = 1.0;
@@ -91,15 +90,9 @@ public:
     // vector. Any thread.
     void valuesInBlock(float* values);
 
-    void fillBlock(SGSignal& block) {
-        float* d = block.samples();
-        forEachInBlock([d](std::uint32_t i, float v) { d[i] = v; });
-    }
+    void fillBlock(SGSignal& block) { valuesInBlock(block.samples()); }
 
-    void addToBlock(SGSignal& block) {
-        float* d = block.samples();
-        forEachInBlock([d](std::uint32_t i, float v) { d[i] = d[i] + v; });
-    }
+    void addToBlock(SGSignal& block) { addToInputInto(block.samples(), block.samples()); }
 
     // out[i] = value + in[i] for the block, the values those of forEachInBlock; in may be out.
     // Eight generators to a vector, in the widest lanes the processor has: the dither that a

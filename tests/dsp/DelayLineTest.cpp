@@ -117,6 +117,50 @@ TEST(SGDelayLine, FixedReadsInterpolateAtFractionalDelaysAcrossTheRingEnd) {
     }
 }
 
+// An owner that reads and writes a block in one pass (the stereo delay) takes the read from
+// fixedRead() and writes into writeRun(). The description must give readFixed's samples, and
+// apartFromWrite must hold exactly for the delays where reading and writing sample by sample
+// gives what reading the whole block before writing it gives: from just over one block to the
+// ring less one block. Each delay is taken at every write position, its reads wrapping at the
+// ring's end, and with fractions that round the interpolation.
+TEST(SGDelayLine, FixedReadDescribesTheBlockAndWhenItMayBeWrittenInTheSamePass) {
+    const struct {
+        double samples;
+        bool apart;
+    } cases[] = {{0.0, false},    {100.5, false}, {255.5, false},  {256.0, false},
+                 {256.25, true},  {257.0, true},  {300.3, true},   {1000.5, true},
+                 {2303.75, true}, {2304.0, true}, {2304.5, false}, {2559.5, false}};
+    for (const auto& c : cases) {
+        SGDelayLine passes(0.05);  // 2560 slots
+        SGDelayLine onePass(0.05);
+        const std::uint32_t length = passes.length();
+        const double d = secondsFor(c.samples);
+        SGSignal in, out;
+        for (int block = 0; block < 25; ++block) {
+            for (std::int32_t i = 0; i < kB; ++i) in[i] = signalAt(block * kB + i) * 1.1f;
+            const SGDelayLine::FixedRead f = onePass.fixedRead(d);
+            ASSERT_EQ(f.apartFromWrite, c.apart) << c.samples;
+            passes.readFixed(out, d);
+            passes.write(in);
+
+            const float* b = onePass.buffer();
+            float* w = onePass.writeRun();
+            for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
+                const std::uint32_t r = i < f.untilWrap ? f.start + i : i - f.untilWrap;
+                const float y = (b[r + 1] - b[r]) * f.frac + b[r];
+                if (f.apartFromWrite) w[i] = in[i];
+                ASSERT_EQ(y, out[i]) << c.samples << " block " << block << " sample " << i;
+            }
+            if (!f.apartFromWrite)
+                for (std::uint32_t i = 0; i < SGBlockSize; ++i) w[i] = in[i];
+            onePass.finishWrite();
+            ASSERT_EQ(onePass.writeIndex(), passes.writeIndex());
+            for (std::uint32_t k = 0; k <= length; ++k)
+                ASSERT_EQ(onePass.buffer()[k], passes.buffer()[k]) << c.samples << " slot " << k;
+        }
+    }
+}
+
 TEST(SGDelayLine, TheGuardSlotRepeatsSlotZeroAndTheWriteIndexStepsByBlocks) {
     SGDelayLine line(0.05);
     Writer writer{line};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -161,6 +162,98 @@ const Case kCases[] = {
 TEST(KernelChecksum, RewrittenLoopsGiveTheSamplesTheyGaveBefore) {
     for (const Case& c : kCases) {
         const std::uint64_t h = c.run();
+        EXPECT_EQ(h, c.expected) << c.name << ": 0x" << std::hex << h;
+    }
+}
+
+// The stereo delay's block runs in one pass where its reads lie apart from its writes and no
+// inlet is one of its own outlets, and in passes otherwise. Its cases run long enough for the
+// write position to go round the 2.1 s lines, with the shortest and longest times, times that
+// change between blocks, feedback at and beyond its limits, a mono input and inlets wired from
+// the delay's own outlets.
+enum class DelayInput { Mono, Stereo, OwnLeftIntoRight, OwnRightIntoLeftMono };
+
+std::uint64_t delayChecksum(DelayInput wiring, const std::function<void(VTSDelay&, int)>& turn) {
+    VTSDelay d;
+    d.dither().seed = 0x2f1b0000;
+    SGSignal in[2];
+    SGNoise source;
+    source.seed = 0x1d3c0000;
+    source.setRange(-0.7, 0.7);
+    switch (wiring) {
+        case DelayInput::Mono:
+            d.inlet(0).signal = &in[0];
+            break;
+        case DelayInput::Stereo:
+            d.inlet(0).signal = &in[0];
+            d.inlet(1).signal = &in[1];
+            break;
+        case DelayInput::OwnLeftIntoRight:
+            d.inlet(0).signal = &in[0];
+            d.inlet(1).signal = &d.outletSignal(0);
+            break;
+        case DelayInput::OwnRightIntoLeftMono:
+            d.inlet(0).signal = &d.outletSignal(1);
+            break;
+    }
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (int b = 0; b < 400; ++b) {
+        for (SGSignal& block : in) source.fillBlock(block);
+        turn(d, b);
+        d.process();
+        for (int c = 0; c < 2; ++c) h = hashBlock(h, d.outletSignal(c));
+    }
+    for (int i = 0; i < 2; ++i) d.inlet(i).signal = &SGZeroSignal;
+    return h;
+}
+
+TEST(KernelChecksum, StereoDelayGivesTheSamplesItGaveBeforeItsOnePassBlock) {
+    const int times[] = {20, 21, 200, 1999, 2000, 333};
+    const double feedbacks[] = {1.0, 0.0, -1.0, 1.5, -7.0, std::nan(""), 0.9999};
+    const struct {
+        const char* name;
+        std::uint64_t expected;
+        DelayInput wiring;
+        std::function<void(VTSDelay&, int)> turn;
+    } cases[] = {
+        {"mono input, shortest and longest times", 0x0b07d22729013f1full, DelayInput::Mono,
+         [](VTSDelay& d, int b) {
+             if (b > 0) return;
+             d.leftDelay.setValue(5);  // held to 20 ms
+             d.rightDelay.setValue(2000);
+             d.feedback.setValue(0.6);
+         }},
+        {"stereo input, times changing between blocks", 0xfab3f3022ec5594bull, DelayInput::Stereo,
+         [&times](VTSDelay& d, int b) {
+             d.leftDelay.setValue(times[b % 6]);
+             d.rightDelay.setValue(times[(b * 5 + 2) % 6]);
+             d.feedback.setValue(0.5);
+             if (b == 1) d.wetDryMix.setValue(0.7);
+             if (b == 300) d.delayUnits.setValue(VTSDelay::kSemiquavers);
+         }},
+        {"feedback at and beyond its limits", 0x953562f3a20dfca1ull, DelayInput::Mono,
+         [&feedbacks](VTSDelay& d, int b) {
+             d.leftDelay.setValue(20);
+             d.rightDelay.setValue(20);
+             d.feedback.setValue(feedbacks[(b / 10) % 7]);
+             d.wetDryMix.setValue(b % 3 == 0 ? 0.0 : 1.0);
+         }},
+        {"inlet 1 wired from the left outlet", 0x8b0458ca0d8ba0dfull, DelayInput::OwnLeftIntoRight,
+         [](VTSDelay& d, int b) {
+             d.leftDelay.setValue(b < 200 ? 20 : 1500);
+             d.feedback.setValue(0.4);
+             d.wetDryMix.setValue(0.6);
+         }},
+        {"mono inlet wired from the right outlet", 0xe71d2d8c351b436full,
+         DelayInput::OwnRightIntoLeftMono,
+         [](VTSDelay& d, int b) {
+             d.rightDelay.setValue(b < 200 ? 700 : 21);
+             d.feedback.setValue(0.3);
+             d.wetDryMix.setValue(0.5);
+         }},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t h = delayChecksum(c.wiring, c.turn);
         EXPECT_EQ(h, c.expected) << c.name << ": 0x" << std::hex << h;
     }
 }

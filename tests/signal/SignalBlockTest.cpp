@@ -202,6 +202,34 @@ TEST(SGNoise, BlockFormsFollowNextBitForBitFromAnySeed) {
     }
 }
 
+// valuesInBlock gives the same values as next() in every range (the products round
+// differently for each), and leaves the seed where next() leaves it, block after block.
+TEST(SGNoise, BlockValuesFollowNextBitForBitInAnyRange) {
+    const std::int32_t seeds[] = {0, -1, 0x7fffffff, INT32_MIN, 0x2f1b0000, -123456789};
+    const struct {
+        double offset, scale;
+    } ranges[] = {{-3.0517578125e-08, 6.103515625e-08}, {-1.0, 2.0}, {0.0, 1.0},
+                  {-0.7, 1.4},                          {0.25, 1e-3}, {-1e30, 3e30}};
+    for (std::int32_t seed : seeds) {
+        for (const auto& r : ranges) {
+            SGNoise a, b;
+            a.seed = b.seed = seed;
+            a.offset = b.offset = r.offset;
+            a.scale = b.scale = r.scale;
+            for (int block = 0; block < 3; ++block) {
+                float filled[SGBlockSize];
+                a.valuesInBlock(filled);
+                for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
+                    const auto expected = static_cast<float>(b.next());
+                    ASSERT_EQ(std::memcmp(&filled[i], &expected, sizeof expected), 0)
+                        << seed << " " << r.offset << " " << r.scale << " " << i;
+                }
+                ASSERT_EQ(a.seed, b.seed);
+            }
+        }
+    }
+}
+
 TEST(SGNoise, SeedFromClockKeepsFifteenBitsInTheTopHalf) {
     SGNoise n;
     n.seedFromClock();

@@ -17,21 +17,9 @@ SGPropertyTable& VTCmixReverb::propertyTable() {
     return table_.bind(info);
 }
 
-namespace {
-
-// out[i] = dither + in[i]. The noise goes first into a block of its own, where its eight
-// generators stay vectors. Audio thread.
-SG_LANE_ROUTINE void addDither(SGNoise& dither, const float* in, float* out) {
-    float noise[SGBlockSize];
-    dither.valuesInBlock(noise);
-    for (std::uint32_t i = 0; i < SGBlockSize; ++i) out[i] = noise[i] + in[i];
-}
-
-}  // namespace
-
 void VTCmixReverb::beginBlock() {
     if (reverbTime.testAndClearChanged()) reverb_.setReverbTime(reverbTime.value());
-    addDither(dither_, inletSignal(0).samples(), outletSignal(0).samples());
+    dither_.addToInputInto(inletSignal(0).samples(), outletSignal(0).samples());
 }
 
 void VTCmixReverb::finishBlock() {

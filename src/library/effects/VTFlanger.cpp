@@ -33,7 +33,7 @@ void VTFlanger::process() {
     const float* x = inletSignal(0).samples();
     SGSignal& out = outletSignal(0);
     float* o = out.samples();
-    dither_.forEachInBlock([o, x](std::uint32_t i, float v) { o[i] = x[i] + v; });
+    dither_.addToInputInto(x, o);
     dcBlocker_.processBlock(out);
     comb_.process(out, out);
     gains_.mixInto(o, x, SGBlockSize);

@@ -49,7 +49,7 @@ void VTPhaser::process() {
 
     const float* in = inletSignal(0).samples();
     float* out = outletSignal(0).samples();
-    dither_.forEachInBlock([out, in](std::uint32_t i, float v) { out[i] = in[i] + v; });
+    dither_.addToInputInto(in, out);
     dcBlocker_.processBlock(outletSignal(0));
 
     // Each sample's input depends on the last one's output: the loop stays sample by sample.

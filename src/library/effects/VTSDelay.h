@@ -24,6 +24,7 @@ public:
     VTSDelay();
 
     SGPropertyTable& propertyTable() override;
+    // Audio thread.
     void process() override;
     bool isSelfContained() const override { return true; }
     void forgetNonFiniteState() override;
@@ -48,7 +49,26 @@ public:
     SGNoise& dither() { return dither_; }
 
 private:
-    void feedLines(const SGSignal& in0, const SGSignal& in1, bool stereoIn);
+    // One block's settings, taken at its start.
+    struct Block {
+        double leftSeconds;
+        double rightSeconds;
+        SGDelayLine::FixedRead readLeft;
+        SGDelayLine::FixedRead readRight;
+        const SGSignal* in0;
+        const SGSignal* in1;  // null when inlet 1 is unconnected
+        float fb;
+        // Reads that stay apart from the block's writes and inlets that are not this delay's
+        // own outlets let the block run in one pass; the passes one after another take any.
+        bool onePass;
+    };
+
+    // The parts of process(), on the audio thread.
+    Block beginBlock();
+    void processInOnePass(const Block& b);
+    void processInPasses(const Block& b);
+    void feedLines(const SGSignal& in0, const SGSignal* in1, float fb);
+    bool readsOwnOutlets() const;
 
     SGStaticPropertyTable table_;
     SGDelayLine left_{kLineSeconds};
