@@ -48,5 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     patcher.panel.Clear();
     if (doc.ContraptionCount() != 0) VTFuzzHarness::fail("contraptions outlive their nodes");
     patcher.clipboard.SetOrigin(VTPatchClipboard::kStep, VTPatchClipboard::kStep);
+    // Every input starts from an empty history, as an opened document does: a history grown
+    // over earlier inputs would make a finding depend on them, and each input that leaves
+    // memory behind sends libFuzzer through a leak scan of the whole (growing) heap.
+    doc.Edits().Clear();
     return 0;
 }

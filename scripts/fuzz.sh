@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# fuzz.sh [--time SECONDS | --runs N] [TARGET...]
+# fuzz.sh [--time SECONDS | --runs N] [--fork JOBS] [TARGET...]
 # Runs each fuzz target (all of them by default: document_reader, document_process,
 # property_text, controller_text, clipboard_text, wave_file, midi_bytes) for the given time
 # (30 seconds by default) or number of inputs, starting from its seed corpus in fuzz/corpus.
+# --fork runs each target as that many libFuzzer jobs sharing one corpus (-fork), the inputs
+# counted over all of them.
 # The fuzz preset must have been built (scripts/build.sh fuzz). New inputs and crash artefacts
 # go to a temporary folder, which is kept and named when a target fails. The exit status is 0
 # only when no target crashed, leaked, hung or ran out of memory.
@@ -10,10 +12,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 limit=(-max_total_time=30)
+fork=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --time) limit=(-max_total_time="$2"); shift 2 ;;
     --runs) limit=(-runs="$2"); shift 2 ;;
+    --fork) fork=(-fork="$2"); shift 2 ;;
     *) break ;;
   esac
 done
@@ -48,7 +52,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$work/$t/corpus"
   log="$work/$t/log"
   start=$(date +%s)
-  if "$bin/fuzz_$t" "$work/$t/corpus" "$seed_root/$seeds" "${limit[@]}" -max_len="$max_len" \
+  if "$bin/fuzz_$t" "$work/$t/corpus" "$seed_root/$seeds" "${limit[@]}" "${fork[@]}" -max_len="$max_len" \
        -timeout=25 -print_final_stats=1 -artifact_prefix="$work/$t/" >"$log" 2>&1; then
     result=ok
     passed=$((passed + 1))
@@ -57,6 +61,8 @@ for t in "${targets[@]}"; do
     failed=$((failed + 1))
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  # A forked run sums its jobs' inputs on its own status lines: "#N: cov: ...".
+  [ ${#fork[@]} -eq 0 ] || runs=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$log" | tail -1)
   echo "fuzz_$t: ${runs:-?} inputs in $(( $(date +%s) - start )) s: $result"
   if [ "$result" != ok ]; then grep -m1 -A12 -E "ERROR|finding|runtime error" "$log" || tail -20 "$log"; fi
 done

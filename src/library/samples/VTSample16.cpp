@@ -7,9 +7,6 @@
 #include "wave/VTRiffFile.h"
 #include "wave/WaveFileInfo.h"
 
-VTSample16::VTSample16()
-    : data_(std::make_unique<std::int16_t[]>(2 * std::size_t{kMaxFrames} + kGuardSamples)) {}
-
 void VTSample16::clear() {
     frames_ = 0;
     stereo_ = false;
@@ -18,6 +15,7 @@ void VTSample16::clear() {
 
 void VTSample16::swap(VTSample16& other) noexcept {
     data_.swap(other.data_);
+    std::swap(capacity_, other.capacity_);
     std::swap(frames_, other.frames_);
     std::swap(stereo_, other.stereo_);
     std::swap(rateFactor_, other.rateFactor_);
@@ -29,6 +27,13 @@ bool VTSample16::load(const std::string& path) {
     WaveFileInfo info;
     if (!probeWaveFile(path, info) || info.channels == 0) return false;
     const std::uint32_t frames = std::min(info.frames, kMaxFrames);
+    const std::size_t used = std::size_t{frames} * (info.channels == 2 ? 2 : 1);
+    if (capacity_ < used + kGuardSamples) {
+        data_ = std::make_unique<std::int16_t[]>(used + kGuardSamples);  // zeroed
+        capacity_ = used + kGuardSamples;
+    } else {
+        std::fill_n(data_.get() + used, kGuardSamples, std::int16_t{0});
+    }
     if (!readFrames(path, info.dataOffset, info.channels, frames)) return false;
     stereo_ = info.channels == 2;
     rateFactor_ = info.sampleRate / SGSampleRate;

@@ -62,6 +62,7 @@ std::uint32_t VTDrums::playableLength(double fileRate, std::uint32_t fileFrames,
 
 std::uint32_t VTDrums::loadTable(SGFunctionTable& table, const char* stored) {
     if (!stored || !*stored) return 0;
+    if (table.size() < kTableSize) table = SGFunctionTable(kTableSize);
     const std::string path = resolveSharedSoundFileName(stored);
     WaveFileInfo info;
     if (loadWaveIntoTable(table.data(), table.size(), path, info) && info.isGood &&

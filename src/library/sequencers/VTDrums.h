@@ -33,10 +33,10 @@ public:
     // Headroom so that five full-volume rows rarely clip.
     static constexpr double kTriggerGain = 0.75;
 
-    // One row's sample player. Silent while position >= end.
+    // One row's sample player. Silent while position >= end. Its table is made full size by
+    // the first load of a file (a row without one never reads it).
     struct Voice {
-        Voice() : table(kTableSize) {}
-        SGFunctionTable table;
+        SGFunctionTable table{0};
         double position = 0.0;
         double rate = 1.0;  // the loader has already brought the sample to the system rate
         std::uint32_t start = 0;
@@ -51,8 +51,7 @@ public:
 
     // A row's sample as a load makes it: the table and the entries it fills.
     struct RowSound {
-        RowSound() : table(kTableSize) {}
-        SGFunctionTable table;
+        SGFunctionTable table{0};
         std::uint32_t length = 0;
     };
 
@@ -84,8 +83,8 @@ public:
 private:
     void loadChangedSamples();
     // Loader thread, or the processing thread when not playing live: reads the stored file
-    // into `table`; the entries filled, 0 when the file cannot be read (the table then keeps
-    // what it held).
+    // into `table`, which it first makes full size; the entries filled, 0 when the file cannot
+    // be read (the table then keeps what it held).
     static std::uint32_t loadTable(SGFunctionTable& table, const char* stored);
     static void loadRowSound(RowSound& sound, const char* stored);
     void installRowSound(int row, RowSound& sound);
