@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "platform/audio/KDAudioError.h"
 #include "platform/audio/KDJackBackend.h"
@@ -126,9 +127,16 @@ void KDJackCycleDevice::RememberConnections() {
 void KDJackCycleDevice::Close() {
     if (!jack_) return;
     if (!Failed()) RememberConnections();
-    // A server that has gone cannot be asked to deactivate; closing frees what is left.
-    if (!Failed()) jack_deactivate(jack_);
-    jack_client_close(jack_);
+    if (Failed()) {
+        // A server that has gone can be asked nothing more: closing its client then may wait
+        // forever on a lock of libjack's own. The client is left as it is, where it stays
+        // reachable, and the program goes on.
+        static auto* abandoned = new std::vector<jack_client_t*>;
+        abandoned->push_back(jack_);
+    } else {
+        jack_deactivate(jack_);
+        jack_client_close(jack_);
+    }
     jack_ = nullptr;
     outPorts_.clear();
     inPorts_.clear();
