@@ -58,9 +58,14 @@ void linesPerSample(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_DelayLines128InPasses(benchmark::State& state) {
+std::vector<std::unique_ptr<SGDelayLine>> makeLines() {
     std::vector<std::unique_ptr<SGDelayLine>> lines;
     for (int k = 0; k < kLines; ++k) lines.push_back(std::make_unique<SGDelayLine>(2.1));
+    return lines;
+}
+
+void BM_DelayLines128InPasses(benchmark::State& state) {
+    const auto lines = makeLines();
     const SGSignal in = noiseBlock();
     SGSignal out;
     for (auto _ : state) {
@@ -75,8 +80,7 @@ void BM_DelayLines128InPasses(benchmark::State& state) {
 BENCHMARK(BM_DelayLines128InPasses);
 
 void BM_DelayLines128InOnePass(benchmark::State& state) {
-    std::vector<std::unique_ptr<SGDelayLine>> lines;
-    for (int k = 0; k < kLines; ++k) lines.push_back(std::make_unique<SGDelayLine>(2.1));
+    const auto lines = makeLines();
     const SGSignal in = noiseBlock();
     SGSignal out;
     for (auto _ : state) {

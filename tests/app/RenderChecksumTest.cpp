@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "app/cli/VTRenderCommand.h"
+#include "FourSecondRender.h"
 #include "signal/SGNoise.h"
 #include "support/RecordingMessageBox.h"
 
@@ -39,12 +39,6 @@ std::uint64_t fnv1a(const std::string& bytes) {
     return h;
 }
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 std::map<std::string, std::string> readChecksums() {
     std::map<std::string, std::string> sums;
@@ -54,24 +48,11 @@ std::map<std::string, std::string> readChecksums() {
     return sums;
 }
 
-// Renders one example as `vantrel --render PATCH OUT --mode timed --length 4` does: one whole
-// export chunk and a part of the next, so the last-chunk path is covered too.
 std::string renderChecksum(const fs::path& patch, const fs::path& out) {
-    VTCommandRequest request;
-    request.action = VTCommandRequest::Action::Render;
-    request.patch = patch.string();
-    request.output = out.string();
-    request.settings.mode = VTExportMode::TimedSegment;
-    request.settings.inBars = false;
-    request.settings.record = 4.0;
-    std::FILE* sink = std::tmpfile();
-    VTRenderCommand command(request, {sink, sink, false});
-    const int status = command.run();
-    std::fclose(sink);
-    if (status != VTRenderCommand::kSucceeded) return "failed";
+    const std::string bytes = vantrel::test::renderFourSeconds(patch, out);
+    if (bytes == "failed") return bytes;
     char text[32];
-    std::snprintf(text, sizeof text, "%016llx",
-                  static_cast<unsigned long long>(fnv1a(readAll(out))));
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(fnv1a(bytes)));
     return text;
 }
 

@@ -3,43 +3,23 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <unistd.h>
 
-#include "app/cli/VTRenderCommand.h"
+#include "FourSecondRender.h"
 #include "signal/SGNoise.h"
 #include "support/RecordingMessageBox.h"
 
 // Every example patch and every benchmark workload renders to the same file whatever the
 // number of processing threads: the drums, loops, grains, mixers and plug-ins of the examples
-// run on the workers beside one another, and the main output sums hundreds of connections in
-// stretches on several threads at once.
+// run on the workers beside one another.
 //
 // The file's name puts it after the examples test in the same program: the render registers
 // the plug-in kinds in the factory, which that test must not see.
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string renderBytes(const fs::path& patch, const fs::path& out, int threads) {
-    VTCommandRequest request;
-    request.action = VTCommandRequest::Action::Render;
-    request.patch = patch.string();
-    request.output = out.string();
-    request.threads = threads;
-    request.settings.mode = VTExportMode::TimedSegment;
-    request.settings.inBars = false;
-    request.settings.record = 4.0;
-    std::FILE* sink = std::tmpfile();
-    VTRenderCommand command(request, {sink, sink, false});
-    const int status = command.run();
-    std::fclose(sink);
-    if (status != VTRenderCommand::kSucceeded) return "failed";
-    std::ifstream in(out, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(RenderThreads, EveryThreadCountRendersTheSameFile) {
     vantrel::test::RecordingMessageBox messages;
@@ -52,10 +32,10 @@ TEST(RenderThreads, EveryThreadCountRendersTheSameFile) {
         for (const auto& entry : fs::directory_iterator(dir)) {
             if (entry.path().extension() != ".vtx") continue;
             ++patches;
-            const std::string serial = renderBytes(entry.path(), out, 1);
+            const std::string serial = vantrel::test::renderFourSeconds(entry.path(), out, 1);
             ASSERT_NE(serial, "failed") << entry.path();
             for (int threads : {2, 3})
-                EXPECT_TRUE(renderBytes(entry.path(), out, threads) == serial)
+                EXPECT_TRUE(vantrel::test::renderFourSeconds(entry.path(), out, threads) == serial)
                     << entry.path().filename() << " with " << threads << " threads";
         }
     }
