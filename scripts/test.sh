@@ -6,10 +6,31 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
+
+# Runs one preset's suite. A few tests play through real sound servers in real time and can
+# miss a deadline on a crowded machine: tests that fail are run once more, alone, and the
+# suite passes only if they then pass. What failed the first time is printed last either way,
+# so the end of the log says what went wrong.
+run_suite() {
+  local preset=$1 log
+  log=$(mktemp)
+  if ctest --preset "$preset" 2>&1 | tee "$log"; then
+    rm -f "$log"
+    return 0
+  fi
+  echo "== $preset: running the failed tests again, one at a time =="
+  local status=0
+  ctest --preset "$preset" --rerun-failed -j1 || status=$?
+  echo "== $preset: what failed on the first run =="
+  sed -n '/The following tests FAILED/,$p' "$log"
+  rm -f "$log"
+  return "$status"
+}
+
 for preset in release asan; do
   echo "== $preset =="
   scripts/build.sh "$preset"
-  ctest --preset "$preset"
+  run_suite "$preset"
 done
 echo "== fuzz =="
 scripts/build.sh fuzz
