@@ -150,6 +150,8 @@ void SGSchedule::buildTasks(const std::vector<std::int32_t>& stepLevel, int thre
     taskSteps_.clear();
     taskSuccessors_.clear();
     sharedTasks_ = 0;
+    threads = std::max(threads, 1);
+    homeTasks_.assign(static_cast<std::size_t>(threads), 0);
     const std::int32_t count = stepCount();
     std::map<std::int32_t, std::vector<std::int32_t>> byLevel;
     for (std::int32_t s = 0; s < count; ++s)
@@ -158,11 +160,15 @@ void SGSchedule::buildTasks(const std::vector<std::int32_t>& stepLevel, int thre
     // Every dependency leads to a higher level, so tasks made level by level come in an order
     // that respects them.
     std::vector<std::int32_t> taskOf(static_cast<std::size_t>(count), 0);
-    auto open = [&](bool bound) {
+    auto open = [&](bool bound, std::int32_t home) {
         Task t;
         t.firstStep = static_cast<std::int32_t>(taskSteps_.size());
         t.onDrivingThread = bound;
-        if (!bound) ++sharedTasks_;
+        t.home = home;
+        if (!bound) {
+            ++sharedTasks_;
+            ++homeTasks_[static_cast<std::size_t>(home)];
+        }
         tasks_.push_back(t);
     };
     auto put = [&](std::int32_t s) {
@@ -175,7 +181,7 @@ void SGSchedule::buildTasks(const std::vector<std::int32_t>& stepLevel, int thre
         std::int32_t sharedCount = 0;
         for (std::int32_t s : stepsOfLevel) {
             if (step(s).onDrivingThread) {
-                open(true);
+                open(true, 0);
                 put(s);
             } else {
                 total += step(s).pipeCount;
@@ -183,13 +189,13 @@ void SGSchedule::buildTasks(const std::vector<std::int32_t>& stepLevel, int thre
             }
         }
         // The pipe count stands for the cost: the pipes of one level are mostly of one kind.
-        const std::int64_t parts = std::min<std::int64_t>(
-            sharedCount, std::int64_t(std::max(threads, 1)) * kTasksPerThread);
+        const std::int64_t parts =
+            std::min<std::int64_t>(sharedCount, std::int64_t(threads) * kTasksPerThread);
         std::int64_t done = 0, part = 0;
         bool filling = false;
         for (std::int32_t s : stepsOfLevel) {
             if (step(s).onDrivingThread) continue;
-            if (!filling) open(false);
+            if (!filling) open(false, static_cast<std::int32_t>(part * threads / parts));
             filling = true;
             put(s);
             done += step(s).pipeCount;

@@ -21,6 +21,12 @@
 // result, and every inlet is summed in its connections' order, so any number of threads
 // gives the serial order's results bit for bit.
 //
+// Each shared task has a home thread, which runs it unless it falls behind: a level's tasks go
+// to the threads in equal stretches of the update list, the same stretches on every level and
+// in every block. A delay's ring or a reverb's lines then stay in one core's cache from block
+// to block, and a chain of pipes (a generator, the effect it feeds) stays on one core; moving
+// them between cores every block made the work itself up to twice as slow.
+//
 // Built on the user-interface thread under the context's lock; read by the audio threads.
 class SGSchedule {
 public:
@@ -48,6 +54,9 @@ public:
         std::int32_t successorCount = 0;
         std::int32_t dependencyCount = 0;
         bool onDrivingThread = false;
+        // The thread that runs it first: 0 is the driving thread, 1 to homeCount() - 1 the
+        // workers.
+        std::int32_t home = 0;
     };
 
     // UI thread, under the context's lock: derives the steps from the update list, and the
@@ -74,6 +83,9 @@ public:
         return taskSuccessors_.data() + t.firstSuccessor;
     }
     int sharedTaskCount() const { return sharedTasks_; }
+    // The threads the tasks were cut for, and how many shared tasks each is home to.
+    int homeCount() const { return static_cast<int>(homeTasks_.size()); }
+    int sharedTasksAt(int home) const { return homeTasks_[static_cast<std::size_t>(home)]; }
 
     // Audio thread: one step, summing inlets first and silencing non-finite outlets after.
     void runStep(int s) const;
@@ -94,4 +106,5 @@ private:
     std::vector<std::int32_t> taskSteps_;
     std::vector<std::int32_t> taskSuccessors_;
     int sharedTasks_ = 0;
+    std::vector<std::int32_t> homeTasks_;
 };

@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <ctime>
 #include <optional>
@@ -24,6 +25,9 @@ constexpr std::uint64_t kStepMask = 0xffffffffu;
 // worker spinning at real-time priority keeps its core from the driving thread it waits for.
 constexpr std::int64_t kDrivingSpin = 50000;
 constexpr std::int64_t kWorkerSpin = 20000;
+// How many times a thread looks for a task of its own, a pause apart (some microseconds in
+// all), before it takes another thread's.
+constexpr unsigned kPatience = 128;
 
 inline void spinPause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -94,7 +98,7 @@ void SGWorkerPool::setWorkerCount(int workers) {
     if (workers == workerCount()) return;
     stopWorkers();
     quit_.store(false);
-    for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { workerMain(); });
+    for (int w = 0; w < workers; ++w) threads_.emplace_back([this, w] { workerMain(w + 1); });
 }
 
 void SGWorkerPool::stopWorkers() {
@@ -119,6 +123,18 @@ void SGWorkerPool::quiesce() {
 
 void SGWorkerPool::prepare(const SGSchedule& schedule) {
     schedule_ = &schedule;
+    // Tasks cut for more threads than there are go to the driving thread's array.
+    homes_ = std::clamp(schedule.homeCount(), 1, workerCount() + 1);
+    std::int32_t first = 0;
+    for (int h = 0; h < kMaxThreads; ++h) home_[h] = Home{first, 0};
+    for (int h = 0; h < schedule.homeCount(); ++h) {
+        Home& to = home_[h < homes_ ? h : 0];
+        to.count += schedule.sharedTasksAt(h);
+    }
+    for (int h = 0; h < homes_; ++h) {
+        home_[h].first = first;
+        first += home_[h].count;
+    }
     const std::int32_t needed = schedule.taskCount();
     if (needed <= capacity_) return;
     capacity_ = needed;
@@ -136,20 +152,25 @@ void SGWorkerPool::run() {
         pending_[t].value.store(schedule.task(t).dependencyCount, std::memory_order_relaxed);
     completed_.store(0, std::memory_order_relaxed);
     drivingReady_.store(-1, std::memory_order_relaxed);
-    writeIndex_.store(0, std::memory_order_relaxed);
-    readIndex_.store(std::uint64_t(block) << 32, std::memory_order_relaxed);
+    for (int h = 0; h < homes_; ++h) {
+        writeIndex_[h].value.store(0, std::memory_order_relaxed);
+        readIndex_[h].value.store(std::uint64_t(block) << 32, std::memory_order_relaxed);
+    }
     live_.store(SGLiveThread::isCurrent(), std::memory_order_relaxed);
     for (std::int32_t t = 0; t < total; ++t)
         if (schedule.task(t).dependencyCount == 0) makeReady(block, t);
     publishGeneration(block);
 
     Waiter waiter(kDrivingSpin);
+    unsigned idle = 0;
     while (completed_.load(std::memory_order_acquire) != total) {
         std::int32_t t = drivingReady_.exchange(-1, std::memory_order_acquire);
-        if (t >= 0 || takeShared(block, t)) {
+        if (t >= 0 || take(block, 0, idle >= kPatience, t)) {
             execute(block, t);
             waiter.reset();
+            idle = 0;
         } else {
+            ++idle;
             waiter.wait();
         }
     }
@@ -161,25 +182,49 @@ void SGWorkerPool::makeReady(std::uint32_t block, std::int32_t task) {
         drivingReady_.store(task, std::memory_order_release);
         return;
     }
-    const std::uint32_t at = writeIndex_.fetch_add(1, std::memory_order_relaxed);
-    slots_[at].value.store((std::uint64_t(block) << 32) | std::uint32_t(task),
-                           std::memory_order_release);
+    int h = schedule_->task(task).home;
+    if (h >= homes_) h = 0;
+    const std::uint32_t at = writeIndex_[h].value.fetch_add(1, std::memory_order_relaxed);
+    slots_[home_[h].first + std::int32_t(at)].value.store(
+        (std::uint64_t(block) << 32) | std::uint32_t(task), std::memory_order_release);
 }
 
-bool SGWorkerPool::takeShared(std::uint32_t block, std::int32_t& task) {
-    std::uint64_t r = readIndex_.load(std::memory_order_acquire);
+bool SGWorkerPool::take(std::uint32_t block, int home, bool steal, std::int32_t& task) {
+    if (takeFrom(block, home, task)) return true;
+    if (!steal && !usedUp(block, home)) return false;
+    for (int h = 0; h < homes_; ++h)
+        if (h != home && takeFrom(block, h, task)) return true;
+    return false;
+}
+
+bool SGWorkerPool::takeFrom(std::uint32_t block, int home, std::int32_t& task) {
+    std::atomic<std::uint64_t>& index = readIndex_[home].value;
+    const Home& at = home_[home];
+    std::uint64_t r = index.load(std::memory_order_acquire);
     for (;;) {
         if ((r >> 32) != block) return false;
-        const std::uint32_t at = std::uint32_t(r & kStepMask);
-        if (at >= std::uint32_t(schedule_->sharedTaskCount())) return false;
-        const std::uint64_t slot = slots_[at].value.load(std::memory_order_acquire);
+        const std::uint32_t next = std::uint32_t(r & kStepMask);
+        if (next >= std::uint32_t(at.count)) return false;
+        const std::uint64_t slot = slots_[at.first + std::int32_t(next)].value.load(
+            std::memory_order_acquire);
         if ((slot >> 32) != block) return false;  // reserved, not yet written
-        if (readIndex_.compare_exchange_weak(r, r + 1, std::memory_order_acq_rel,
-                                             std::memory_order_acquire)) {
+        if (index.compare_exchange_weak(r, r + 1, std::memory_order_acq_rel,
+                                        std::memory_order_acquire)) {
             task = std::int32_t(slot & kStepMask);
             return true;
         }
     }
+}
+
+bool SGWorkerPool::usedUp(std::uint32_t block, int home) const {
+    const std::uint64_t r = readIndex_[home].value.load(std::memory_order_acquire);
+    return (r >> 32) != block || (r & kStepMask) >= std::uint64_t(home_[home].count);
+}
+
+bool SGWorkerPool::allTaken(std::uint32_t block) const {
+    for (int h = 0; h < homes_; ++h)
+        if (!usedUp(block, h)) return false;
+    return true;
 }
 
 void SGWorkerPool::execute(std::uint32_t block, std::int32_t task) {
@@ -192,7 +237,7 @@ void SGWorkerPool::execute(std::uint32_t block, std::int32_t task) {
     completed_.fetch_add(1, std::memory_order_release);
 }
 
-void SGWorkerPool::workerMain() {
+void SGWorkerPool::workerMain(int home) {
     raisePriority();
     std::uint32_t seen = generation_.load();
     Waiter waiter(kWorkerSpin);
@@ -209,28 +254,31 @@ void SGWorkerPool::workerMain() {
         inside_.fetch_add(1);
         if (generation_.load() == g) {
             seen = g;
-            work(g);
+            work(g, home);
         }
         inside_.fetch_sub(1, std::memory_order_release);
         waiter.reset();
     }
 }
 
-void SGWorkerPool::work(std::uint32_t block) {
+void SGWorkerPool::work(std::uint32_t block, int home) {
     // Processors that hand slow work to the loader when run live do the same here.
     std::optional<SGLiveThread::Scope> live;
     if (live_.load(std::memory_order_relaxed)) live.emplace();
+    // A worker beyond the tasks' homes (the schedule not yet cut for it) only helps out.
+    const bool guest = home >= homes_;
     Waiter waiter(kWorkerSpin);
+    unsigned idle = 0;
     for (;;) {
         std::int32_t t;
-        if (takeShared(block, t)) {
+        if (take(block, guest ? 0 : home, guest || idle >= kPatience, t)) {
             execute(block, t);
             waiter.reset();
+            idle = 0;
             continue;
         }
-        const std::uint64_t r = readIndex_.load(std::memory_order_acquire);
-        if ((r >> 32) != block || (r & kStepMask) >= std::uint64_t(schedule_->sharedTaskCount()))
-            return;
+        if (allTaken(block)) return;
+        ++idle;
         waiter.wait();
     }
 }

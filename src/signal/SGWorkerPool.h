@@ -11,10 +11,12 @@ class SGSchedule;
 // Worker threads that run a schedule's tasks beside the thread driving the block. The driving
 // thread holds the context's lock for the block and works too; it alone runs the tasks bound
 // to it. Hand-off is lock-free: each task has a counter of unfinished dependencies, reset at
-// the start of every block, and a task whose counter reaches zero goes into a fixed array the
-// threads take from with one compare-and-swap. Every counter and index that several threads
-// write has a cache line of its own, so that one thread's hand-off does not steal the line
-// another is reading.
+// the start of every block, and a task whose counter reaches zero goes into its home thread's
+// fixed array, which the threads take from with one compare-and-swap. A thread takes from its
+// own array; from the others' only once its own is used up, or when it has found nothing for
+// a while (a worker the system has not woken yet must not hold the block up). Every counter
+// and index that several threads write has a cache line of its own, so that one thread's
+// hand-off does not steal the line another is reading.
 //
 // Waiting is spinning first, for a few tens of microseconds: a task another thread runs takes
 // that long, and an off-line render's next block follows at once. Then a thread gives up its
@@ -63,9 +65,27 @@ private:
         std::atomic<std::uint64_t> value{0};
     };
 
-    void workerMain();
-    void work(std::uint32_t block);
-    bool takeShared(std::uint32_t block, std::int32_t& task);
+    struct alignas(kLine) ReadIndex {
+        // (block << 32) | index of the next slot to take.
+        std::atomic<std::uint64_t> value{0};
+    };
+    struct alignas(kLine) WriteIndex {
+        std::atomic<std::uint32_t> value{0};
+    };
+    // The ready tasks of one home thread: slots_[first] onwards, `count` in a block.
+    struct Home {
+        std::int32_t first = 0;
+        std::int32_t count = 0;
+    };
+
+    void workerMain(int home);
+    void work(std::uint32_t block, int home);
+    // A ready task, from `home`'s array, or from another's when `steal` or when `home`'s is
+    // used up.
+    bool take(std::uint32_t block, int home, bool steal, std::int32_t& task);
+    bool takeFrom(std::uint32_t block, int home, std::int32_t& task);
+    bool usedUp(std::uint32_t block, int home) const;
+    bool allTaken(std::uint32_t block) const;
     void execute(std::uint32_t block, std::int32_t task);
     void makeReady(std::uint32_t block, std::int32_t task);
     void stopWorkers();
@@ -74,11 +94,12 @@ private:
     const SGSchedule* schedule_ = nullptr;
     std::int32_t capacity_ = 0;
     std::unique_ptr<Counter[]> pending_;
-    // (block << 32) | task, written once per block each.
+    // (block << 32) | task, written once per block each; grouped by home.
     std::unique_ptr<Slot[]> slots_;
-    // (block << 32) | index of the next slot to take.
-    alignas(kLine) std::atomic<std::uint64_t> readIndex_{0};
-    alignas(kLine) std::atomic<std::uint32_t> writeIndex_{0};
+    int homes_ = 1;
+    Home home_[kMaxThreads];
+    ReadIndex readIndex_[kMaxThreads];
+    WriteIndex writeIndex_[kMaxThreads];
     alignas(kLine) std::atomic<std::int32_t> drivingReady_{-1};
     alignas(kLine) std::atomic<std::int32_t> completed_{0};
 

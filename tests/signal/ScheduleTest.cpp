@@ -223,15 +223,21 @@ TEST_F(Schedule, EachLevelIsCutIntoAFewEvenTasks) {
             EXPECT_GE(size, kWidth / perLevel);
             EXPECT_LE(size, kWidth / perLevel + 1);
         }
-        // A source and the pipe it feeds are never in one task; the sum waits for them all.
+        // A source and the pipe it feeds are never in one task, but have one home thread, so
+        // that the source's block is still in that core's cache; the sum waits for them all.
         const std::set<int> beforeOut = tasksBefore(s, taskOfStep[stepOf(out)]);
         for (int k = 0; k < kWidth; ++k) {
             const int middle = taskOfStep[stepOf(middles[static_cast<std::size_t>(k)])];
-            EXPECT_NE(taskOfStep[stepOf(sources[static_cast<std::size_t>(k)])], middle);
-            EXPECT_TRUE(tasksBefore(s, middle).count(
-                taskOfStep[stepOf(sources[static_cast<std::size_t>(k)])]));
+            const int source = taskOfStep[stepOf(sources[static_cast<std::size_t>(k)])];
+            EXPECT_NE(source, middle);
+            EXPECT_TRUE(tasksBefore(s, middle).count(source));
             EXPECT_TRUE(beforeOut.count(middle));
+            EXPECT_EQ(s.task(source).home, s.task(middle).home) << "chain " << k;
         }
+        // Every thread is home to the same share of each level.
+        ASSERT_EQ(s.homeCount(), threads);
+        for (int h = 0; h < threads; ++h)
+            EXPECT_EQ(s.sharedTasksAt(h), 2 * SGSchedule::kTasksPerThread) << "thread " << h;
     }
 }
 
