@@ -1,10 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <ctime>
 
-#include "signal/SGLanes.h"
 #include "signal/SGSignal.h"
 
 // Linear congruential white noise (seed * 1103515245 + 12345). Values are the top 15 bits of
