@@ -1,20 +1,12 @@
 #include "library/effects/VTFlanger.h"
 
-#include "library/common/VTDither.h"
-#include "params/SGPropertyUnits.h"
 #include "signal/SGStableValues.h"
 
-VTFlanger::VTFlanger() : SGSignalProcessor(1, 1) { vtSetUpDither(dither_); }
+VTFlanger::VTFlanger() : VTSweptEffect(1.0, 0.9) {}
 
 SGPropertyTable& VTFlanger::propertyTable() {
     static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
-        const SGPropertyUnits* fraction = SGFractionUnits::instance();
-        add(table_, frequencyRange, "FrequencyRange", SGFrequencyUnits::instance(), 20.0, 4000.0);
-        add(table_, rate, "Rate", SGFrequencyUnits::instance(), 0.001, 100.0);
-        add(table_, feedback, "Feedback", fraction, 0.0, 0.95);
-        add(table_, wetDryMix, "WetDryMix", fraction, 0.0, 1.0);
-    });
+    info.buildOnce([this](auto& add) { addSweepProperties(add, wetDryMix, "WetDryMix"); });
     return table_.bind(info);
 }
 
