@@ -5,9 +5,8 @@
 VTFlanger::VTFlanger() : VTSweptEffect(1.0, 0.9) {}
 
 SGPropertyTable& VTFlanger::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) { addSweepProperties(add, wetDryMix, "WetDryMix"); });
-    return table_.bind(info);
+    return table_.describe<VTFlanger>(
+        [this](auto& add) { addSweepProperties(add, wetDryMix, "WetDryMix"); });
 }
 
 void VTFlanger::process() {

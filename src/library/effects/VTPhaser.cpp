@@ -16,9 +16,8 @@ inline float allpassSection(float u, float c, float& s) {
 VTPhaser::VTPhaser() : VTSweptEffect(0.55, 0.7) {}
 
 SGPropertyTable& VTPhaser::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) { addSweepProperties(add, depth, "Depth"); });
-    return table_.bind(info);
+    return table_.describe<VTPhaser>(
+        [this](auto& add) { addSweepProperties(add, depth, "Depth"); });
 }
 
 void VTPhaser::tune(float sweep, SGFloatRange range) {

@@ -36,8 +36,7 @@ VTBubbleBlower::VTBubbleBlower() : VTGranularProcessor(0, 2) {
 }
 
 SGPropertyTable& VTBubbleBlower::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
+    return table_.describe<VTBubbleBlower>([this](auto& add) {
         const SGPropertyUnits* none = SGAbstractUnits::instance();
         add(table_, file, "File", none, 0.0, 0.0);
         addLevelProperties(add);
@@ -46,7 +45,6 @@ SGPropertyTable& VTBubbleBlower::propertyTable() {
         add(table_, density, "Density", none, 0.1, 2000.0);
         addShapeProperties(add);
     });
-    return table_.bind(info);
 }
 
 VTBubbleBlower::~VTBubbleBlower() = default;

@@ -51,8 +51,7 @@ VTDLGranulator::VTDLGranulator() : VTGranularProcessor(1, 2) {
 }
 
 SGPropertyTable& VTDLGranulator::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
+    return table_.describe<VTDLGranulator>([this](auto& add) {
         const SGPropertyUnits* ms = SGTimeMillisecondsUnits::instance();
         const SGPropertyUnits* fraction = SGFractionUnits::instance();
         add(table_, inputGain, "InputGain", SGGainUnits::instance(), 0.0, 1.5);
@@ -64,7 +63,6 @@ SGPropertyTable& VTDLGranulator::propertyTable() {
         add(table_, interonsetTime, "InteronsetTime", ms, 0.5, 2000.0);
         addShapeProperties(add);
     });
-    return table_.bind(info);
 }
 
 void VTDLGranulator::reset() {
