@@ -18,8 +18,7 @@ constexpr float kFilePeakScale = 1.0f / 32768.0f;
 VTSoundIn::VTSoundIn() : SGSignalProcessor(0, 2) {}
 
 SGPropertyTable& VTSoundIn::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
+    return table_.describe<VTSoundIn>([this](auto& add) {
         // None of them offers a numeric range, so none can take a property controller.
         const SGPropertyUnits* units = SGAbstractUnits::instance();
         add(table_, useADC, "UseADC", units, 0.0, 0.0);
@@ -32,7 +31,6 @@ SGPropertyTable& VTSoundIn::propertyTable() {
         add(table_, location, "Location", units, 0.0, 0.0);
         add(table_, duration, "Duration", units, 0.0, 0.0);
     });
-    return table_.bind(info);
 }
 
 void VTSoundIn::readProperties(std::istream& in) {

@@ -13,8 +13,7 @@ VTSoundOut::VTSoundOut(const VTIOContraptionPool* pool)
 VTSoundOut::~VTSoundOut() { closeWriter(); }
 
 SGPropertyTable& VTSoundOut::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
+    return table_.describe<VTSoundOut>([this](auto& add) {
         // None of them offers a numeric range, so none can take a property controller. The
         // recorder's state, position and length are left out: a document never stores them.
         const SGPropertyUnits* units = SGAbstractUnits::instance();
@@ -24,7 +23,6 @@ SGPropertyTable& VTSoundOut::propertyTable() {
         add(table_, punchMode, "PunchMode", units, 0.0, 0.0);
         add(table_, recordDuration, "RecordDuration", units, 0.0, 0.0);
     });
-    return table_.bind(info);
 }
 
 void VTSoundOut::readProperties(std::istream& in) {

@@ -3,11 +3,10 @@
 #include "contraptions/VTContraption.h"
 #include "contraptions/VTPropControllerTable.h"
 #include "control/VTBoolPropController.h"
-#include "control/VTDoublePropController.h"
-#include "control/VTIntegerPropController.h"
 #include "control/VTMidiControlServer.h"
 #include "control/VTPresetPropController.h"
 #include "control/VTRangePropController.h"
+#include "control/VTScaledPropController.h"
 
 std::unique_ptr<VTPropertyController> VTMidiControllerFactory::createPresetController(
     VTPropControllerTable& table) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "params/SGPropertyTable.h"
@@ -13,12 +14,10 @@
 // once serves every instance of the class.
 //
 //   SGPropertyTable& VTMyProcessor::propertyTable() {
-//       static SGStaticPropertyTable::ClassInfo info;
-//       info.buildOnce([&](auto& add) {
+//       return table_.describe<VTMyProcessor>([this](auto& add) {
 //           add(table_, amplitude_, "Amplitude", SGVolumeUnits::instance(), 0.0, 1.0);
 //           ...
 //       });
-//       return table_.bind(info);
 //   }
 class SGStaticPropertyTable : public SGPropertyTable {
 public:
@@ -26,14 +25,15 @@ public:
     public:
         class PropertyInfo : public SGPropertyInfo {
         public:
-            PropertyInfo(std::string name, const SGPropertyUnits* units, double minimum, double maximum,
-                         std::ptrdiff_t offset)
+            PropertyInfo(std::string name, const SGPropertyUnits* units, double minimum,
+                         double maximum, std::ptrdiff_t offset)
                 : SGPropertyInfo(std::move(name), units, minimum, maximum), offset(offset) {}
             std::ptrdiff_t offset;
         };
 
-        void addProperty(const SGStaticPropertyTable& table, const SGProperty& property, std::string name,
-                         const SGPropertyUnits* units, double minimum, double maximum);
+        void addProperty(const SGStaticPropertyTable& table, const SGProperty& property,
+                         std::string name, const SGPropertyUnits* units, double minimum,
+                         double maximum);
 
         // Runs build(adder) the first time only, from whichever thread gets there first; the
         // adder has addProperty's arguments.
@@ -66,6 +66,22 @@ public:
     SGStaticPropertyTable& bind(const ClassInfo& info) {
         info_ = &info;
         return *this;
+    }
+
+    // The description every instance of the class Owner shares.
+    template <typename Owner>
+    static ClassInfo& classInfo() {
+        static ClassInfo info;
+        return info;
+    }
+
+    // Binds this table to Owner's description, which build(add) fills the first time any
+    // instance asks (see ClassInfo::buildOnce).
+    template <typename Owner, typename Build>
+    SGStaticPropertyTable& describe(Build&& build) {
+        ClassInfo& info = classInfo<Owner>();
+        info.buildOnce(std::forward<Build>(build));
+        return bind(info);
     }
 
     SGProperty& property(int index) override;

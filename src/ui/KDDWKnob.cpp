@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "ui/KDBevel.h"
+#include "ui/KDTickPainter.h"
 
 namespace {
 constexpr int kTickBand = 4;
@@ -122,7 +123,8 @@ void KDDWKnob::Paint(KDCanvas& c) {
         const KDColor tick =
             Enabled() ? c.Sys(KDSysColor::WindowText) : c.Sys(KDSysColor::GrayText);
         const KDRect inner = knob.Inflated(-kTickBand, -kTickBand);
-        auto mark = [&](double p) {
+        // The knob has no end ticks, and all its marks span the band.
+        auto mark = [&](double p, int) {
             double x0, y0, x1, y1;
             const double a = AngleOf(p);
             PointAt(knob, a, x0, y0);
@@ -130,7 +132,7 @@ void KDDWKnob::Paint(KDCanvas& c) {
             c.Line({int(std::lround(x0)), int(std::lround(y0))},
                    {int(std::lround(x1)), int(std::lround(y1))}, tick);
         };
-        ticks_.ForEach(scale_, mark);
+        KDTickPainter::ForEachMark(ticks_, scale_, false, mark);
     }
 
     // The raised ring: an outline, light towards the upper left and shadow towards the lower

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/KDBevel.h"
+#include "ui/KDTickPainter.h"
 
 void KDDWSlider::SetRange(double min, double max) {
     const double v = Value();
@@ -43,9 +44,7 @@ void KDDWSlider::SetScale(KDSliderScale s) {
 int KDDWSlider::Travel() const { return std::max(Length() - kThumbLength, 1); }
 
 KDRect KDDWSlider::Across(int from, int to, int lo, int hi) const {
-    // from/to along the slider from the Min end; lo/hi across it.
-    if (orientation_ == soVertical) return {lo, Height() - to, hi, Height() - from};
-    return {from, lo, to, hi};
+    return KDTickPainter::Across(orientation_ == soVertical, Height(), from, to, lo, hi);
 }
 
 KDRect KDDWSlider::ThumbRect() const {
@@ -97,23 +96,13 @@ void KDDWSlider::Paint(KDCanvas& c) {
     const int thickness = orientation_ == soVertical ? Width() : Height();
     const bool hasBand = TickStyle() != tsNone || endTicks_;
     const int band = hasBand ? kTickBand : 0;
-    const KDColor shadow = c.Sys(KDSysColor::BtnShadow);
-    const KDColor light = c.Sys(KDSysColor::BtnHighlight);
 
-    // Engraved tick marks in the band: a shadow line with a light line beside it.
-    auto tick = [&](double p, int length) {
-        const int at = int(std::lround(p * (Length() - kThumbLength))) + 5;
-        const KDRect dark = Across(at, at + 1, band - length, band - 1);
-        const KDRect lit = Across(at + 1, at + 2, band - length, band - 1);
-        c.FillRect(orientation_ == soVertical ? lit : dark, shadow);
-        c.FillRect(orientation_ == soVertical ? dark : lit, light);
-    };
+    // Engraved tick marks in the band, from the thumb's centre at each end.
     if (hasBand) {
-        ticks_.ForEach(scale_, [&](double p) { tick(p, 3); });
-        if (endTicks_) {
-            tick(0.0, 5);
-            tick(1.0, 5);
-        }
+        KDTickPainter::ForEachMark(ticks_, scale_, endTicks_, [&](double p, int length) {
+            const int at = int(std::lround(p * (Length() - kThumbLength))) + 5;
+            KDTickPainter::Engrave(c, orientation_ == soVertical, Height(), at, band, length);
+        });
     }
 
     // The groove along the middle of the remaining width.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/KDBevel.h"
+#include "ui/KDTickPainter.h"
 
 void KDRangeSlider::SetRange(double min, double max) {
     const double v0 = Value0(), v1 = Value1();
@@ -171,8 +172,7 @@ bool KDRangeSlider::KeyDown(const KDKeyEvent& e) {
 bool KDRangeSlider::KeyUp(const KDKeyEvent& e) { return KeyDown(e); }
 
 KDRect KDRangeSlider::Across(int from, int to, int lo, int hi) const {
-    if (orientation_ == rsVertical) return {lo, Height() - to, hi, Height() - from};
-    return {from, lo, to, hi};
+    return KDTickPainter::Across(orientation_ == rsVertical, Height(), from, to, lo, hi);
 }
 
 void KDRangeSlider::Paint(KDCanvas& c) {
@@ -180,23 +180,13 @@ void KDRangeSlider::Paint(KDCanvas& c) {
     const bool hasBand = TickStyle() != tsNone || endTicks_;
     const int band = hasBand ? kTickBand : 0;
     const double L = Travel();
-    const KDColor shadow = c.Sys(KDSysColor::BtnShadow);
-    const KDColor light = c.Sys(KDSysColor::BtnHighlight);
 
     // Ticks are placed where the middle of the range's ends would be: between the thumbs.
-    auto tick = [&](double p, int length) {
-        const int at = int(std::lround(p * L + 7.5)) - 1;
-        const KDRect a = Across(at, at + 1, band - length, band - 1);
-        const KDRect b = Across(at + 1, at + 2, band - length, band - 1);
-        c.FillRect(orientation_ == rsVertical ? b : a, shadow);
-        c.FillRect(orientation_ == rsVertical ? a : b, light);
-    };
     if (hasBand) {
-        ticks_.ForEach(scale_, [&](double p) { tick(p, 3); });
-        if (endTicks_) {
-            tick(0.0, 5);
-            tick(1.0, 5);
-        }
+        KDTickPainter::ForEachMark(ticks_, scale_, endTicks_, [&](double p, int length) {
+            const int at = int(std::lround(p * L + 7.5)) - 1;
+            KDTickPainter::Engrave(c, orientation_ == rsVertical, Height(), at, band, length);
+        });
     }
 
     const int mid = band + (thickness - band) / 2;

@@ -209,8 +209,15 @@ struct OwnForm : vantrel::test::FakeEditor {
 };
 vantrel::test::EditorLog OwnForm::log;
 
-TEST(Contraption, AMakerTemplateWithAFormBuildsThatForm) {
-    VTContraptionMakerTemplate<CountingParams, OwnForm> maker("Formed", "Effects", 1);
+struct OwnFormMaker : VTContraptionMakerTemplate<CountingParams> {
+    using VTContraptionMakerTemplate::VTContraptionMakerTemplate;
+    std::unique_ptr<VTEditorWindow> createEditor(VTContraption& contraption) override {
+        return std::make_unique<OwnForm>(contraption);
+    }
+};
+
+TEST(Contraption, AMakerWithItsOwnFormBuildsThatForm) {
+    OwnFormMaker maker("Formed", "Effects", 1);
     auto c = maker.create({});
     c->showEditor();
     ASSERT_TRUE(c->formState().hasEditorWindow());

@@ -9,12 +9,10 @@
 VTCmixReverb::VTCmixReverb() : SGSignalProcessor(1, 2) { vtSetUpDither(dither_); }
 
 SGPropertyTable& VTCmixReverb::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
+    return table_.describe<VTCmixReverb>([this](auto& add) {
         add(table_, reverbTime, "ReverbTime", SGTimeSecondsUnits::instance(), 0.1, 10.0);
         add(table_, wetDryMix, "WetDryMix", SGFractionUnits::instance(), 0.0, 1.0);
     });
-    return table_.bind(info);
 }
 
 void VTCmixReverb::beginBlock() {

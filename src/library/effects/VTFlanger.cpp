@@ -1,21 +1,12 @@
 #include "library/effects/VTFlanger.h"
 
-#include "library/common/VTDither.h"
-#include "params/SGPropertyUnits.h"
 #include "signal/SGStableValues.h"
 
-VTFlanger::VTFlanger() : SGSignalProcessor(1, 1) { vtSetUpDither(dither_); }
+VTFlanger::VTFlanger() : VTSweptEffect(1.0, 0.9) {}
 
 SGPropertyTable& VTFlanger::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
-        const SGPropertyUnits* fraction = SGFractionUnits::instance();
-        add(table_, frequencyRange, "FrequencyRange", SGFrequencyUnits::instance(), 20.0, 4000.0);
-        add(table_, rate, "Rate", SGFrequencyUnits::instance(), 0.001, 100.0);
-        add(table_, feedback, "Feedback", fraction, 0.0, 0.95);
-        add(table_, wetDryMix, "WetDryMix", fraction, 0.0, 1.0);
-    });
-    return table_.bind(info);
+    return table_.describe<VTFlanger>(
+        [this](auto& add) { addSweepProperties(add, wetDryMix, "WetDryMix"); });
 }
 
 void VTFlanger::process() {

@@ -1,7 +1,5 @@
 #include "library/effects/VTPhaser.h"
 
-#include "library/common/VTDither.h"
-#include "params/SGPropertyUnits.h"
 #include "signal/SGStableValues.h"
 
 namespace {
@@ -15,18 +13,11 @@ inline float allpassSection(float u, float c, float& s) {
 
 }  // namespace
 
-VTPhaser::VTPhaser() : SGSignalProcessor(1, 1) { vtSetUpDither(dither_); }
+VTPhaser::VTPhaser() : VTSweptEffect(0.55, 0.7) {}
 
 SGPropertyTable& VTPhaser::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
-        const SGPropertyUnits* fraction = SGFractionUnits::instance();
-        add(table_, frequencyRange, "FrequencyRange", SGFrequencyUnits::instance(), 20.0, 4000.0);
-        add(table_, rate, "Rate", SGFrequencyUnits::instance(), 0.001, 100.0);
-        add(table_, feedback, "Feedback", fraction, 0.0, 0.95);
-        add(table_, depth, "Depth", fraction, 0.0, 1.0);
-    });
-    return table_.bind(info);
+    return table_.describe<VTPhaser>(
+        [this](auto& add) { addSweepProperties(add, depth, "Depth"); });
 }
 
 void VTPhaser::tune(float sweep, SGFloatRange range) {

@@ -13,12 +13,10 @@ VTRingAM::VTRingAM() : SGSignalProcessor(2, 1) {
 }
 
 SGPropertyTable& VTRingAM::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
+    return table_.describe<VTRingAM>([this](auto& add) {
         add(table_, frequency, "Frequency", SGFrequencyUnits::instance(), 20.0, 1500.0);
         add(table_, am, "AM", SGAbstractUnits::instance(), 0.0, 0.0);
     });
-    return table_.bind(info);
 }
 
 void VTRingAM::condition(const SGSignal& input, SGSignal& into, SGDCBlocker& blocker) {

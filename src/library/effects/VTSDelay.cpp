@@ -22,8 +22,7 @@ constexpr double kDefaultSamplesPerTick = SGSampleRate * (1.0 / 48.0);
 VTSDelay::VTSDelay() : SGSignalProcessor(2, 2) { vtSetUpDither(dither_); }
 
 SGPropertyTable& VTSDelay::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
+    return table_.describe<VTSDelay>([this](auto& add) {
         const SGPropertyUnits* ms = SGTimeMillisecondsUnits::instance();
         const SGPropertyUnits* fraction = SGFractionUnits::instance();
         add(table_, delayUnits, "DelayUnits", SGAbstractUnits::instance(), 0.0, 0.0);
@@ -32,7 +31,6 @@ SGPropertyTable& VTSDelay::propertyTable() {
         add(table_, feedback, "Feedback", fraction, 0.0, 1.0);
         add(table_, wetDryMix, "WetDryMix", fraction, 0.0, 1.0);
     });
-    return table_.bind(info);
 }
 
 double VTSDelay::msPerSemiquaver(double samplesPerTick) {

@@ -23,8 +23,7 @@ VTSSpat::VTSSpat() : SGSignalProcessor(1, 3) {
 }
 
 SGPropertyTable& VTSSpat::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
+    return table_.describe<VTSSpat>([this](auto& add) {
         const SGPropertyUnits* none = SGAbstractUnits::instance();
         add(table_, pathSegments, "PathSegments", none, 0.0, 0.0);
         add(table_, pathOriginX, "PathOriginX", none, 0.0, 0.0);
@@ -38,7 +37,6 @@ SGPropertyTable& VTSSpat::propertyTable() {
         add(table_, speakerSeparation, "SpeakerSeparation", none, 1.0, 10.0);
         add(table_, reverbAmount, "ReverbAmount", none, 0.5, 2.0);
     });
-    return table_.bind(info);
 }
 
 void VTSSpat::setRate() {

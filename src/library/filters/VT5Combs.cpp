@@ -10,8 +10,7 @@
 VT5Combs::VT5Combs() : SGSignalProcessor(1, 1) { vtSetUpDither(dither_); }
 
 SGPropertyTable& VT5Combs::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
+    return table_.describe<VT5Combs>([this](auto& add) {
         const SGPropertyUnits* gainUnits = SGGainUnits::instance();
         add(table_, inputGain, "InputGain", gainUnits, 0.0, 1.0);
         for (int n = 0; n < kCombs; ++n)
@@ -23,7 +22,6 @@ SGPropertyTable& VT5Combs::propertyTable() {
         for (int n = 0; n < kCombs; ++n)
             add(table_, gain[n], "Gain_" + std::to_string(n), gainUnits, 0.0, 1.5);
     });
-    return table_.bind(info);
 }
 
 void VT5Combs::tune(std::size_t n) {

@@ -11,8 +11,7 @@ VTParametricEqualiser::VTParametricEqualiser(int channels) : SGSignalProcessor(c
 
 SGPropertyTable& VTParametricEqualiser::propertyTable() {
     // Mono and stereo keep their properties at the same places, so one description serves both.
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
+    return table_.describe<VTParametricEqualiser>([this](auto& add) {
         const SGPropertyUnits* hz = SGFrequencyUnits::instance();
         const SGPropertyUnits* db = SGDecibelUnits::instance();
         add(table_, hsCutoffFrequency, "HSCutoffFrequency", hz, 3000.0, 18000.0);
@@ -26,7 +25,6 @@ SGPropertyTable& VTParametricEqualiser::propertyTable() {
         add(table_, lsCutoffFrequency, "LSCutoffFrequency", hz, 20.0, 3000.0);
         add(table_, lsGain, "LSGain", db, -30.0, 30.0);
     });
-    return table_.bind(info);
 }
 
 namespace {

@@ -31,14 +31,12 @@ VTAdditive10::VTAdditive10() : SGSignalProcessor(0, 1) {
 }
 
 SGPropertyTable& VTAdditive10::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
+    return table_.describe<VTAdditive10>([this](auto& add) {
         add(table_, frequency, "Frequency", SGFrequencyUnits::instance(), 20.0, 2000.0);
         add(table_, gain, "Gain", SGGainUnits::instance(), 0.0, 1.0);
         for (int k = 0; k < kHarmonics; ++k)
             add(table_, amps[k], "Amp_" + std::to_string(k), SGAbstractUnits::instance(), 0.0, 1.0);
     });
-    return table_.bind(info);
 }
 
 void VTAdditive10::setFundamental(float f) {

@@ -18,13 +18,11 @@ VTTestSignalGenerator::VTTestSignalGenerator() : SGSignalProcessor(0, 1) {
 }
 
 SGPropertyTable& VTTestSignalGenerator::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
+    return table_.describe<VTTestSignalGenerator>([this](auto& add) {
         add(table_, amplitude, "Amplitude", SGGainUnits::instance(), 0.0, 1.0);
         add(table_, frequency, "Frequency", SGFrequencyUnits::instance(), 10.0, 20000.0);
         add(table_, waveform, "Waveform", SGAbstractUnits::instance(), 0.0, 0.0);
     });
-    return table_.bind(info);
 }
 
 void VTTestSignalGenerator::setFrequency(double hertz) {

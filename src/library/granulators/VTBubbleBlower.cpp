@@ -5,8 +5,8 @@
 
 #include "library/granulators/VTGrainPanCurve.h"
 #include "library/granulators/VTGrainQuantizer.h"
-#include "wave/SharedSoundFilePaths.h"
 #include "params/SGPropertyUnits.h"
+#include "wave/SharedSoundFilePaths.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ double usableDensity(double d) {
 
 }  // namespace
 
-VTBubbleBlower::VTBubbleBlower() : SGSignalProcessor(0, 2) {
+VTBubbleBlower::VTBubbleBlower() : VTGranularProcessor(0, 2) {
     for (SGNoise* g : {&gen_.amplitude, &gen_.pan, &gen_.pitch, &gen_.inskip, &gen_.onset,
                        &gen_.duration, &gen_.attDec, &gen_.skew})
         g->seedFromClock();
@@ -36,24 +36,15 @@ VTBubbleBlower::VTBubbleBlower() : SGSignalProcessor(0, 2) {
 }
 
 SGPropertyTable& VTBubbleBlower::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
+    return table_.describe<VTBubbleBlower>([this](auto& add) {
         const SGPropertyUnits* none = SGAbstractUnits::instance();
-        const SGPropertyUnits* ms = SGTimeMillisecondsUnits::instance();
         add(table_, file, "File", none, 0.0, 0.0);
-        add(table_, amplitude, "Amplitude", SGVolumeUnits::instance(), 0.0, 1.0);
-        add(table_, panning, "Panning", SGPanningUnits::instance(), 0.0, 1.0);
-        add(table_, inskip, "Inskip", ms, 0.0, 15000.0);
-        add(table_, pitchScaler, "PitchScaler", SGTranspositionUnits::instance(), 0.25, 4.0);
+        addLevelProperties(add);
+        add(table_, inskip, "Inskip", SGTimeMillisecondsUnits::instance(), 0.0, 15000.0);
+        addPitchProperty(add);
         add(table_, density, "Density", none, 0.1, 2000.0);
-        add(table_, quantizeAmount, "QuantizeAmount", SGFractionUnits::instance(), 0.0, 1.0);
-        add(table_, quantizeClocks, "QuantizeClocks", none, 0.0, 0.0);
-        add(table_, grainDuration, "GrainDuration", ms, 5.0, 500.0);
-        add(table_, attDecRatio, "AttDecRatio", none, 0.0, 0.9);
-        add(table_, grainSkew, "GrainSkew", none, 0.05, 0.95);
-        add(table_, maxGrains, "MaxGrains", none, 1.0, 20.0);
+        addShapeProperties(add);
     });
-    return table_.bind(info);
 }
 
 VTBubbleBlower::~VTBubbleBlower() = default;

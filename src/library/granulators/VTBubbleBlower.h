@@ -6,13 +6,9 @@
 #include "contraptions/VTContraptionMakerTemplate.h"
 #include "dsp/SGVoiceAllocator.h"
 #include "library/granulators/VTBubbleGrain.h"
+#include "library/granulators/VTGranularProcessor.h"
 #include "library/samples/VTSample16.h"
 #include "params/SGSoundFileProperty.h"
-#include "params/SGDoubleProperty.h"
-#include "params/SGIntProperty.h"
-#include "params/SGRangeProperty.h"
-#include "params/SGSignalProcessor.h"
-#include "params/SGStaticPropertyTable.h"
 #include "signal/SGNoise.h"
 #include "wave/VTSoundLoadSlot.h"
 
@@ -23,10 +19,8 @@
 //
 // A new file takes effect at the next block; while playing live the loader thread reads it and
 // the grains go on reading the old sound until the new one is swapped in at a later block start.
-class VTBubbleBlower : public SGSignalProcessor {
+class VTBubbleBlower : public VTGranularProcessor {
 public:
-    static constexpr std::int32_t kGrainCount = 20;
-
     // The sound as a load makes it.
     struct GrainSound {
         VTSample16 sample;
@@ -38,20 +32,10 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
-    bool isSelfContained() const override { return true; }
 
     SGSoundFileProperty file;
-    SGRangeProperty amplitude{1.0f, 1.0f};
-    SGRangeProperty panning{0.0f, 1.0f};
     SGRangeProperty inskip{0.0f, 0.0f};
-    SGRangeProperty pitchScaler{1.0f, 1.0f};
     SGDoubleProperty density{10.0};
-    SGDoubleProperty quantizeAmount{0.0};
-    SGIntProperty quantizeClocks{24};
-    SGRangeProperty grainDuration{30.0f, 40.0f};
-    SGRangeProperty attDecRatio{0.5f, 0.5f};
-    SGRangeProperty grainSkew{0.5f, 0.5f};
-    SGIntProperty maxGrains{kGrainCount};
 
     struct Generators {
         SGNoise amplitude, pan, pitch, inskip, onset, duration, attDec, skew;
@@ -79,7 +63,6 @@ private:
     void startGrain(std::uint32_t w, float norm);
     void scheduleGrains();
 
-    SGStaticPropertyTable table_;
     VTSample16 sample_;
     std::int32_t playable_ = 0;
     std::array<VTBubbleGrain, kGrainCount> grains_;

@@ -31,7 +31,7 @@ double mean(const SGNoise& g) { return g.offset + 0.5 * g.scale; }
 
 }  // namespace
 
-VTDLGranulator::VTDLGranulator() : SGSignalProcessor(1, 2) {
+VTDLGranulator::VTDLGranulator() : VTGranularProcessor(1, 2) {
     for (SGNoise* g : {&gen_.amplitude, &gen_.pan, &gen_.pitch, &gen_.delay, &gen_.interonset,
                        &gen_.duration, &gen_.attDec, &gen_.skew})
         g->seedFromClock();
@@ -51,27 +51,18 @@ VTDLGranulator::VTDLGranulator() : SGSignalProcessor(1, 2) {
 }
 
 SGPropertyTable& VTDLGranulator::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
-        const SGPropertyUnits* none = SGAbstractUnits::instance();
+    return table_.describe<VTDLGranulator>([this](auto& add) {
         const SGPropertyUnits* ms = SGTimeMillisecondsUnits::instance();
         const SGPropertyUnits* fraction = SGFractionUnits::instance();
         add(table_, inputGain, "InputGain", SGGainUnits::instance(), 0.0, 1.5);
-        add(table_, amplitude, "Amplitude", SGVolumeUnits::instance(), 0.0, 1.0);
-        add(table_, panning, "Panning", SGPanningUnits::instance(), 0.0, 1.0);
+        addLevelProperties(add);
         add(table_, delayTime, "DelayTime", ms, 0.0, 9500.0);
         add(table_, feedback, "Feedback", fraction, 0.0, 0.9);
         add(table_, wetDryMix, "WetDryMix", fraction, 0.0, 1.0);
-        add(table_, pitchScaler, "PitchScaler", SGTranspositionUnits::instance(), 0.25, 4.0);
+        addPitchProperty(add);
         add(table_, interonsetTime, "InteronsetTime", ms, 0.5, 2000.0);
-        add(table_, quantizeAmount, "QuantizeAmount", fraction, 0.0, 1.0);
-        add(table_, quantizeClocks, "QuantizeClocks", none, 0.0, 0.0);
-        add(table_, grainDuration, "GrainDuration", ms, 5.0, 500.0);
-        add(table_, attDecRatio, "AttDecRatio", none, 0.0, 0.9);
-        add(table_, grainSkew, "GrainSkew", none, 0.05, 0.95);
-        add(table_, maxGrains, "MaxGrains", none, 1.0, 20.0);
+        addShapeProperties(add);
     });
-    return table_.bind(info);
 }
 
 void VTDLGranulator::reset() {

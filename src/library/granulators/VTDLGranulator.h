@@ -7,11 +7,7 @@
 #include "dsp/SGDelayLine.h"
 #include "dsp/SGVoiceAllocator.h"
 #include "library/granulators/VTDLGrain.h"
-#include "params/SGDoubleProperty.h"
-#include "params/SGIntProperty.h"
-#include "params/SGRangeProperty.h"
-#include "params/SGSignalProcessor.h"
-#include "params/SGStaticPropertyTable.h"
+#include "library/granulators/VTGranularProcessor.h"
 #include "signal/SGDCBlocker.h"
 #include "signal/SGNoise.h"
 #include "signal/SGOutletLimiter.h"
@@ -21,9 +17,8 @@
 // pans and amplitudes drawn within the ranges of the properties. Onsets follow a random
 // inter-onset time and can be pulled towards the beat grid. Freezing stops the writing so the
 // grains go on reading the held buffer. One inlet; outlets 0 left and 1 right.
-class VTDLGranulator : public SGSignalProcessor {
+class VTDLGranulator : public VTGranularProcessor {
 public:
-    static constexpr std::int32_t kGrainCount = 20;
     static constexpr double kLineSeconds = 11.0;
     static constexpr float kSnap = 0.000001f;
 
@@ -31,24 +26,14 @@ public:
 
     SGPropertyTable& propertyTable() override;
     void process() override;
-    bool isSelfContained() const override { return true; }
     void reset() override;
     void forgetNonFiniteState() override;
 
     SGDoubleProperty inputGain{1.0};
-    SGRangeProperty amplitude{1.0f, 1.0f};
-    SGRangeProperty panning{0.0f, 1.0f};
     SGRangeProperty delayTime{0.0f, 0.0f};
     SGDoubleProperty feedback{0.0};
     SGDoubleProperty wetDryMix{1.0};
-    SGRangeProperty pitchScaler{1.0f, 1.0f};
     SGRangeProperty interonsetTime{20.0f, 25.0f};
-    SGDoubleProperty quantizeAmount{0.0};
-    SGIntProperty quantizeClocks{24};
-    SGRangeProperty grainDuration{30.0f, 40.0f};
-    SGRangeProperty attDecRatio{0.5f, 0.5f};
-    SGRangeProperty grainSkew{0.5f, 0.5f};
-    SGIntProperty maxGrains{kGrainCount};
 
     // The freeze switch of the editor; not a property, so neither stored nor reachable by
     // controllers. A change is taken over at the next block with a one-block crossfade.
@@ -86,7 +71,6 @@ private:
     void writeLine(bool frozen);
     void mixDry();
 
-    SGStaticPropertyTable table_;
     SGDelayLine line_{kLineSeconds};
     std::array<VTDLGrain, kGrainCount> grains_;
     SGVoiceAllocator<VTDLGrain> voices_{grains_.data(), kGrainCount};

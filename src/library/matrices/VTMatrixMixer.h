@@ -60,8 +60,7 @@ public:
     VTMatrixMixerOf() : VTMatrixMixer(N) {}
 
     SGPropertyTable& propertyTable() override {
-        static SGStaticPropertyTable::ClassInfo info;
-        return bindTable(info);
+        return bindTable(SGStaticPropertyTable::classInfo<VTMatrixMixerOf>());
     }
 };
 

@@ -1,41 +1,29 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include "contraptions/VTContraption.h"
-#include "contraptions/VTContraptionMaker.h"
+#include "contraptions/VTContraptionMakerTemplate.h"
 #include "library/mixers/VTMonoBuss.h"
 #include "library/mixers/VTStereoBuss.h"
 
 // The bus makers build their processor with the inlet count of their name; busses have no
 // editor. "M<N>Buss" in "Busses" with help topic 1018, "S<N>Buss" with 1019.
 template <int N>
-class VTMonoBussMaker : public VTContraptionMaker {
+class VTMonoBussMaker : public VTContraptionMakerTemplate<VTMonoBuss, N> {
 public:
     VTMonoBussMaker()
-        : VTContraptionMaker("M" + std::to_string(N) + "Buss", "Busses", 1018, Naming::Numbered,
-                             Editor::None) {}
-
-    std::unique_ptr<VTContraption> create(std::string_view requestedName) override {
-        if (!hasFreeName()) return nullptr;
-        return std::make_unique<VTContraption>(*this, requestedName,
-                                               std::make_unique<VTMonoBuss>(N));
-    }
+        : VTContraptionMakerTemplate<VTMonoBuss, N>("M" + std::to_string(N) + "Buss", "Busses",
+                                                    1018, VTContraptionMaker::Naming::Numbered,
+                                                    VTContraptionMaker::Editor::None) {}
 };
 
 template <int N>
-class VTStereoBussMaker : public VTContraptionMaker {
+class VTStereoBussMaker : public VTContraptionMakerTemplate<VTStereoBuss, N> {
 public:
     VTStereoBussMaker()
-        : VTContraptionMaker("S" + std::to_string(N) + "Buss", "Busses", 1019, Naming::Numbered,
-                             Editor::None) {}
-
-    std::unique_ptr<VTContraption> create(std::string_view requestedName) override {
-        if (!hasFreeName()) return nullptr;
-        return std::make_unique<VTContraption>(*this, requestedName,
-                                               std::make_unique<VTStereoBuss>(N));
-    }
+        : VTContraptionMakerTemplate<VTStereoBuss, N>("S" + std::to_string(N) + "Buss", "Busses",
+                                                      1019, VTContraptionMaker::Naming::Numbered,
+                                                      VTContraptionMaker::Editor::None) {}
 };
 
 using TMonoBuss_2_Maker = VTMonoBussMaker<2>;

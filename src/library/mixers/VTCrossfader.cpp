@@ -6,14 +6,12 @@
 VTCrossfader::VTCrossfader() : SGSignalProcessor(4, 2) {}
 
 SGPropertyTable& VTCrossfader::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
+    return table_.describe<VTCrossfader>([this](auto& add) {
         add(table_, masterGain, "MasterGain", SGGainUnits::instance(), 0.0, 1.5);
         add(table_, trimA, "TrimA", SGGainUnits::instance(), 0.0, 1.5);
         add(table_, trimB, "TrimB", SGGainUnits::instance(), 0.0, 1.5);
         add(table_, fade, "Fade", SGAbstractUnits::instance(), 0.0, 1.0);
     });
-    return table_.bind(info);
 }
 
 void VTCrossfader::process() {

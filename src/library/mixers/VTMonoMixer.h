@@ -25,8 +25,7 @@ public:
     VTMonoMixerOf() : VTMonoMixer(N) {}
 
     SGPropertyTable& propertyTable() override {
-        static SGStaticPropertyTable::ClassInfo info;
-        return bindTable(info);
+        return bindTable(SGStaticPropertyTable::classInfo<VTMonoMixerOf>());
     }
 };
 

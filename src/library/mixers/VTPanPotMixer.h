@@ -57,8 +57,7 @@ public:
     VTPanPotMixerOf() : VTPanPotMixer(N) {}
 
     SGPropertyTable& propertyTable() override {
-        static SGStaticPropertyTable::ClassInfo info;
-        return bindTable(info);
+        return bindTable(SGStaticPropertyTable::classInfo<VTPanPotMixerOf>());
     }
 };
 

@@ -25,8 +25,7 @@ public:
     VTStereoMixerOf() : VTStereoMixer(N) {}
 
     SGPropertyTable& propertyTable() override {
-        static SGStaticPropertyTable::ClassInfo info;
-        return bindTable(info);
+        return bindTable(SGStaticPropertyTable::classInfo<VTStereoMixerOf>());
     }
 };
 

@@ -30,8 +30,7 @@ VTDrums::VTDrums() : SGSignalProcessor(0, 1) {
 VTDrums::~VTDrums() = default;
 
 SGPropertyTable& VTDrums::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
+    return table_.describe<VTDrums>([this](auto& add) {
         const SGPropertyUnits* gain = SGGainUnits::instance();
         const SGPropertyUnits* none = SGAbstractUnits::instance();
         add(table_, volume, "Volume", gain, 0.0, 1.0);
@@ -43,7 +42,6 @@ SGPropertyTable& VTDrums::propertyTable() {
         for (int r = 0; r < kRows; ++r) add(table_, gates[r], rowName("Gates_", r), none, 0.0, 0.0);
         for (int r = 0; r < kRows; ++r) add(table_, mutes[r], rowName("Mutes_", r), none, 0.0, 0.0);
     });
-    return table_.bind(info);
 }
 
 void VTDrums::reset() {

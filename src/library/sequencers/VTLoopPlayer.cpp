@@ -29,8 +29,7 @@ VTLoopPlayer::VTLoopPlayer() : SGSignalProcessor(0, 2) {}
 VTLoopPlayer::~VTLoopPlayer() = default;
 
 SGPropertyTable& VTLoopPlayer::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
+    return table_.describe<VTLoopPlayer>([this](auto& add) {
         const SGPropertyUnits* none = SGAbstractUnits::instance();
         add(table_, file, "File", none, 0.0, 0.0);
         add(table_, barCount, "BarCount", none, 0.0, 0.0);
@@ -38,7 +37,6 @@ SGPropertyTable& VTLoopPlayer::propertyTable() {
         add(table_, phase, "Phase", none, 0.0, 0.0);
         add(table_, mute, "Mute", none, 0.0, 0.0);
     });
-    return table_.bind(info);
 }
 
 std::uint32_t VTLoopPlayer::loadLoop(VTSample16& sample, const char* stored) {

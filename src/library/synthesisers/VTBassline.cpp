@@ -110,8 +110,7 @@ VTBassline::VTBassline() : SGSignalProcessor(1, 1), glide_(glideFactor()) {
 }
 
 SGPropertyTable& VTBassline::propertyTable() {
-    static SGStaticPropertyTable::ClassInfo info;
-    info.buildOnce([this](auto& add) {
+    return table_.describe<VTBassline>([this](auto& add) {
         const SGPropertyUnits* plain = SGAbstractUnits::instance();
         add(table_, volume, "Volume", plain, 0.0, 1.0);
         add(table_, mute, "Mute", plain, 0.0, 1.0);
@@ -130,7 +129,6 @@ SGPropertyTable& VTBassline::propertyTable() {
         add(table_, notes0, "Notes_0", plain, 0.0, 0.0);
         add(table_, notes1, "Notes_1", plain, 0.0, 0.0);
     });
-    return table_.bind(info);
 }
 
 void VTBassline::reset() {
