@@ -38,8 +38,8 @@ struct JackRig : KDCycleClient {
             out->setContext(&context);
             auto* saw = new BenchSaw;  // owned by the context
             saw->setContext(&context);
-            context.connect(saw, 0, out, 0);
-            context.connect(saw, 1, out, 1);
+            context.connect(SGDynSigContext::Locked(context), saw, 0, out, 0);
+            context.connect(SGDynSigContext::Locked(context), saw, 1, out, 1);
         }
         engine->SetOutDevice(0, 1);
         engine->SetInDevice(0, 1);

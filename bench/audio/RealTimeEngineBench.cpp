@@ -37,8 +37,8 @@ struct Rig {
             out->setContext(&context);
             auto* tone = new BenchSaw;  // owned by the context
             tone->setContext(&context);
-            context.connect(tone, 0, out, 0);
-            context.connect(tone, 1, out, 1);
+            context.connect(SGDynSigContext::Locked(context), tone, 0, out, 0);
+            context.connect(SGDynSigContext::Locked(context), tone, 1, out, 1);
         }
         engine->SetInDevice(0, 1);
         engine->SetInDevice(1, 1);
@@ -47,8 +47,8 @@ struct Rig {
         aux->setContext(&context);
         SGSignalProcessor* out = pool.acquireOutput(3);
         out->setContext(&context);
-        context.connect(aux, 0, out, 0);
-        context.connect(aux, 1, out, 1);
+        context.connect(SGDynSigContext::Locked(context), aux, 0, out, 0);
+        context.connect(SGDynSigContext::Locked(context), aux, 1, out, 1);
         engine->MapDevices();
         context.startClock();
 

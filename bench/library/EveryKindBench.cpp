@@ -64,8 +64,10 @@ void BM_Kind(benchmark::State& state, const std::string& kind) {
         auto* drain = new Drain(p.outletCount());
         feed->setContext(&context);
         drain->setContext(&context);
-        for (int i = 0; i < p.inletCount(); ++i) context.connect(feed, i, &p, i);
-        for (int j = 0; j < p.outletCount(); ++j) context.connect(&p, j, drain, j);
+        for (int i = 0; i < p.inletCount(); ++i)
+            context.connect(SGDynSigContext::Locked(context), feed, i, &p, i);
+        for (int j = 0; j < p.outletCount(); ++j)
+            context.connect(SGDynSigContext::Locked(context), &p, j, drain, j);
     }
     for (auto _ : state) {
         context.processBlock();
