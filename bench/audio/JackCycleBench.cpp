@@ -33,13 +33,13 @@ struct JackRig : KDCycleClient {
         engine = std::make_unique<TRealTimeEngine>(*system, pool, settings, midiDriver, midiServer,
                                                    &context);
         {
-            std::lock_guard<SGMutex> hold(context.mutex());
+            SGDynSigContext::Locked hold(context);
             SGSignalProcessor* out = pool.acquireOutput(0);
             out->setContext(&context);
             auto* saw = new BenchSaw;  // owned by the context
             saw->setContext(&context);
-            context.connect(saw, 0, out, 0);
-            context.connect(saw, 1, out, 1);
+            context.connect(hold, saw, 0, out, 0);
+            context.connect(hold, saw, 1, out, 1);
         }
         engine->SetOutDevice(0, 1);
         engine->SetInDevice(0, 1);

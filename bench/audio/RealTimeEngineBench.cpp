@@ -30,15 +30,15 @@ struct Rig {
         system->AddBackend(sim);
         engine = std::make_unique<TRealTimeEngine>(*system, pool, settings, midiDriver, midiServer,
                                                    &context);
-        std::lock_guard<SGMutex> hold(context.mutex());
+        SGDynSigContext::Locked hold(context);
         for (int k = 0; k < 3; ++k) {
             engine->SetOutDevice(k, 1);
             SGSignalProcessor* out = pool.acquireOutput(k);
             out->setContext(&context);
             auto* tone = new BenchSaw;  // owned by the context
             tone->setContext(&context);
-            context.connect(tone, 0, out, 0);
-            context.connect(tone, 1, out, 1);
+            context.connect(hold, tone, 0, out, 0);
+            context.connect(hold, tone, 1, out, 1);
         }
         engine->SetInDevice(0, 1);
         engine->SetInDevice(1, 1);
@@ -47,8 +47,8 @@ struct Rig {
         aux->setContext(&context);
         SGSignalProcessor* out = pool.acquireOutput(3);
         out->setContext(&context);
-        context.connect(aux, 0, out, 0);
-        context.connect(aux, 1, out, 1);
+        context.connect(hold, aux, 0, out, 0);
+        context.connect(hold, aux, 1, out, 1);
         engine->MapDevices();
         context.startClock();
 

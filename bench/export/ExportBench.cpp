@@ -33,13 +33,13 @@ void BM_ExportChunkTypicalPatch(benchmark::State& state) {
     for (auto& a : pad->amps) a.setValue(0.3);
     bass->volume.setValue(0.7);
     bass->ties.setValue(0x1111);
-    context.connect(bass, 0, delay, 0);
-    context.connect(pad, 0, delay, 1);
-    context.connect(pad, 0, reverb, 0);
-    context.connect(delay, 0, out, 0);
-    context.connect(delay, 1, out, 1);
-    context.connect(reverb, 0, out, 0);
-    context.connect(reverb, 1, out, 1);
+    context.connect(SGDynSigContext::Locked(context), bass, 0, delay, 0);
+    context.connect(SGDynSigContext::Locked(context), pad, 0, delay, 1);
+    context.connect(SGDynSigContext::Locked(context), pad, 0, reverb, 0);
+    context.connect(SGDynSigContext::Locked(context), delay, 0, out, 0);
+    context.connect(SGDynSigContext::Locked(context), delay, 1, out, 1);
+    context.connect(SGDynSigContext::Locked(context), reverb, 0, out, 0);
+    context.connect(SGDynSigContext::Locked(context), reverb, 1, out, 1);
     benchExportChunks(state, context, pool);
 }
 BENCHMARK(BM_ExportChunkTypicalPatch)->Unit(benchmark::kMillisecond);

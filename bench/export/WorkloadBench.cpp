@@ -36,7 +36,8 @@ P* make(SGDynSigContext& context) {
 // 256 sines at 55 + 17 i Hz, each at 0.96 / 256, summed into the main output.
 void sines(SGDynSigContext& context, SGDynSigPipe* out) {
     for (int i = 0; i < 256; ++i)
-        context.connect(sine(context, 55.0 + 17.0 * i, 0.96 / 256), 0, out, 0);
+        context.connect(SGDynSigContext::Locked(context),
+                        sine(context, 55.0 + 17.0 * i, 0.96 / 256), 0, out, 0);
 }
 
 // 64 chains of a sine into a stereo delay (200 and 300 ms, feedback 0.3) into the main output.
@@ -47,9 +48,10 @@ void delays(SGDynSigContext& context, SGDynSigPipe* out) {
         d->rightDelay.setValue(300);
         d->feedback.setValue(0.3);
         d->wetDryMix.setValue(0.5);
-        context.connect(sine(context, 55.0 + 17.0 * i, 0.96 / 64), 0, d, 0);
-        context.connect(d, 0, out, 0);
-        context.connect(d, 1, out, 1);
+        context.connect(SGDynSigContext::Locked(context), sine(context, 55.0 + 17.0 * i, 0.96 / 64),
+                        0, d, 0);
+        context.connect(SGDynSigContext::Locked(context), d, 0, out, 0);
+        context.connect(SGDynSigContext::Locked(context), d, 1, out, 1);
     }
 }
 
@@ -58,9 +60,9 @@ void reverbs(SGDynSigContext& context, SGDynSigPipe* out) {
     auto* g = sine(context, 440.0, 0.5 / 32);
     for (int i = 0; i < 32; ++i) {
         auto* r = make<VTCmixReverb>(context);
-        context.connect(g, 0, r, 0);
-        context.connect(r, 0, out, 0);
-        context.connect(r, 1, out, 1);
+        context.connect(SGDynSigContext::Locked(context), g, 0, r, 0);
+        context.connect(SGDynSigContext::Locked(context), r, 0, out, 0);
+        context.connect(SGDynSigContext::Locked(context), r, 1, out, 1);
     }
 }
 
@@ -73,10 +75,10 @@ void equalisers(SGDynSigContext& context, SGDynSigPipe* out) {
         e->bp1Gain.setValue(3.0);
         e->bp2Gain.setValue(-3.0);
         e->lsGain.setValue(3.0);
-        context.connect(g, 0, e, 0);
-        context.connect(g, 0, e, 1);
-        context.connect(e, 0, out, 0);
-        context.connect(e, 1, out, 1);
+        context.connect(SGDynSigContext::Locked(context), g, 0, e, 0);
+        context.connect(SGDynSigContext::Locked(context), g, 0, e, 1);
+        context.connect(SGDynSigContext::Locked(context), e, 0, out, 0);
+        context.connect(SGDynSigContext::Locked(context), e, 1, out, 1);
     }
 }
 

@@ -23,7 +23,7 @@ void runBassline(benchmark::State& state, bool heaviest) {
         // overdrive and the LFO at work.
         auto* feed = new ConstantFeed;
         feed->setContext(&context);
-        context.connect(feed, 0, bass, 0);
+        context.connect(SGDynSigContext::Locked(context), feed, 0, bass, 0);
         feed->process();
         bass->volume.setValue(0.8);
         bass->ties.setValue(0xffff);

@@ -58,14 +58,14 @@ void BM_Kind(benchmark::State& state, const std::string& kind) {
     context.setSamplesPerTick(sgSamplesPerTickFromTempo(120.0));
     context.startClock();
     {
-        std::lock_guard<SGMutex> hold(context.mutex());
+        SGDynSigContext::Locked hold(context);
         p.setContext(&context);
         auto* feed = new Feed(p.inletCount());  // the context owns these two
         auto* drain = new Drain(p.outletCount());
         feed->setContext(&context);
         drain->setContext(&context);
-        for (int i = 0; i < p.inletCount(); ++i) context.connect(feed, i, &p, i);
-        for (int j = 0; j < p.outletCount(); ++j) context.connect(&p, j, drain, j);
+        for (int i = 0; i < p.inletCount(); ++i) context.connect(hold, feed, i, &p, i);
+        for (int j = 0; j < p.outletCount(); ++j) context.connect(hold, &p, j, drain, j);
     }
     for (auto _ : state) {
         context.processBlock();

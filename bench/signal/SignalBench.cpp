@@ -119,7 +119,7 @@ void BM_ProcessBlockChain(benchmark::State& state) {
         bool last = i == n - 1;
         auto* p = new CopyPipe(i == 0 ? 0 : 1, last ? 0 : 1);
         p->setContext(&ctx);
-        if (previous) ctx.connect(previous, 0, p, 0);
+        if (previous) ctx.connect(SGDynSigContext::Locked(ctx), previous, 0, p, 0);
         previous = p;
     }
     for (auto _ : state) ctx.processBlock();
@@ -137,7 +137,7 @@ void BM_ProcessBlockSummingInlet(benchmark::State& state) {
     for (int i = 0; i < n; ++i) {
         auto* p = new CopyPipe(0, 1);
         p->setContext(&ctx);
-        ctx.connect(p, 0, sink, 0);
+        ctx.connect(SGDynSigContext::Locked(ctx), p, 0, sink, 0);
     }
     for (auto _ : state) ctx.processBlock();
     perSample(state);

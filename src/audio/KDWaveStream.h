@@ -91,6 +91,25 @@ public:
     void UnlockProcessing();
     bool Locked() const { return locked_.load(); }
 
+    // Holds off processing for a scope, unless the caller holds it off already (and then
+    // leaves it held off at the end).
+    class ProcessingHold {
+    public:
+        explicit ProcessingHold(KDWaveStream& stream)
+            : stream_(stream), lockedHere_(!stream.Locked()) {
+            if (lockedHere_) stream_.LockProcessing();
+        }
+        ~ProcessingHold() {
+            if (lockedHere_) stream_.UnlockProcessing();
+        }
+        ProcessingHold(const ProcessingHold&) = delete;
+        ProcessingHold& operator=(const ProcessingHold&) = delete;
+
+    private:
+        KDWaveStream& stream_;
+        const bool lockedHere_;
+    };
+
     // True when an underrun or an overloaded cycle happened since the last call.
     bool TakeOverloadFlag();
     // Processing time over the last five cycles as a fraction of the output buffer period.

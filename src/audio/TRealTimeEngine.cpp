@@ -499,8 +499,7 @@ void TRealTimeEngine::SilenceIdlePairs(Sample* const* outputs, int frames) {
 }
 
 TRealTimeEngine::MeterSnapshot TRealTimeEngine::CurrentMeterSnapshot() {
-    const bool lockedHere = !stream_.Locked();
-    if (lockedHere) stream_.LockProcessing();
+    const KDWaveStream::ProcessingHold hold(stream_);
     const std::uint32_t now = stream_.Clock().TimeMs();
     const int written = writeIndex_.load(std::memory_order_acquire);
     while (readIndex_ != written) {
@@ -509,9 +508,7 @@ TRealTimeEngine::MeterSnapshot TRealTimeEngine::CurrentMeterSnapshot() {
         if (static_cast<std::int32_t>(now - ring_[next].playTime) < 0) break;
         readIndex_ = next;
     }
-    MeterSnapshot result = ring_[readIndex_];
-    if (lockedHere) stream_.UnlockProcessing();
-    return result;
+    return ring_[readIndex_];
 }
 
 bool TRealTimeEngine::TakeOverloadIndicator() { return overload_.exchange(false); }

@@ -67,7 +67,7 @@ VTContraption::Connection VTContraption::connection(int k) const {
         const auto& refs = processor_->inlet(i).refs;
         if (k < static_cast<int>(refs.size())) {
             const auto& ref = refs[static_cast<std::size_t>(k)];
-            return {i, static_cast<VTContraption*>(ref.pipe->owner), ref.outlet};
+            return {i, ref.pipe->owner, ref.outlet};
         }
         k -= static_cast<int>(refs.size());
     }

@@ -18,6 +18,7 @@
 #include "params/SGPreset.h"
 #include "params/SGSignalProcessor.h"
 
+class KDPatcherNode;
 class VTContraptionMaker;
 
 // What the user places on the patcher: one processor with its instance name, its twenty preset
@@ -130,7 +131,7 @@ public:
     void readEntry(std::istream& in);
 
     // The patcher node that shows the contraption; kept for the user interface, not owned.
-    void* node = nullptr;
+    KDPatcherNode* node = nullptr;
 
 private:
     VTContraption(VTContraptionMaker& maker, std::string_view requestedName,

@@ -120,13 +120,13 @@ void VTDocument::DestroyAllContraptions() {
 // audio thread is never kept waiting long.
 
 void VTDocument::Link(VTContraption& contraption) {
-    std::lock_guard<SGMutex> hold(context_.mutex());
+    SGDynSigContext::Locked hold(context_);
     contraption.processor().setContext(&context_);
 }
 
 void VTDocument::DestroyContraption(VTContraption* contraption) {
     {
-        std::lock_guard<SGMutex> hold(context_.mutex());
+        SGDynSigContext::Locked hold(context_);
         contraption->unlink();
     }
     delete contraption;
@@ -173,8 +173,9 @@ bool VTDocument::Connect(VTContraption* source, int outlet, VTContraption* desti
     if (!source || !destination) return false;
     bool made = false;
     {
-        std::lock_guard<SGMutex> hold(context_.mutex());
-        made = context_.connect(&source->processor(), outlet, &destination->processor(), inlet);
+        SGDynSigContext::Locked hold(context_);
+        made =
+            context_.connect(hold, &source->processor(), outlet, &destination->processor(), inlet);
     }
     if (made) SetModified();
     return made;
@@ -185,9 +186,9 @@ bool VTDocument::Disconnect(VTContraption* source, int outlet, VTContraption* de
     if (!source || !destination) return false;
     bool removed = false;
     {
-        std::lock_guard<SGMutex> hold(context_.mutex());
-        removed =
-            context_.disconnect(&source->processor(), outlet, &destination->processor(), inlet);
+        SGDynSigContext::Locked hold(context_);
+        removed = context_.disconnect(hold, &source->processor(), outlet, &destination->processor(),
+                                      inlet);
     }
     if (removed) SetModified();
     return removed;
@@ -473,8 +474,8 @@ void VTDocument::ReadConnections(std::istream& in) {
         VTContraption* source = FindContraption(sourceName);
         VTContraption* destination = FindContraption(destinationName);
         if (!source || !destination) continue;
-        std::lock_guard<SGMutex> hold(context_.mutex());
-        context_.connect(&source->processor(), outlet, &destination->processor(), inlet);
+        SGDynSigContext::Locked hold(context_);
+        context_.connect(hold, &source->processor(), outlet, &destination->processor(), inlet);
     }
 }
 

@@ -89,6 +89,7 @@ public:
     // Destroys a contraption of the patch with its connections.
     void DeleteContraption(VTContraption* contraption);
     // Connects an outlet to an inlet; false (and nothing marked) for indices out of range.
+    // User-interface thread; both take the signal context's lock themselves.
     bool Connect(VTContraption* source, int outlet, VTContraption* destination, int inlet);
     bool Disconnect(VTContraption* source, int outlet, VTContraption* destination, int inlet);
 
@@ -137,7 +138,7 @@ private:
     RenamedSoundFiles RebaseSoundFiles(const std::string& folder);
     static void RestoreSoundFiles(const RenamedSoundFiles& renamed);
     void DestroyAllContraptions();
-    // Puts a built contraption's processor into the graph.
+    // Puts a built contraption's processor into the graph, under the context's lock.
     void Link(VTContraption& contraption);
     // Takes the contraption's processor out of the graph, then destroys it without the lock.
     void DestroyContraption(VTContraption* contraption);

@@ -33,7 +33,8 @@ void VTLinkStep::restore(VTDocument& document) {
     VTContraption* source = document.FindContraption(source_);
     VTContraption* destination = document.FindContraption(destination_);
     if (!source || !destination) return;
-    std::lock_guard<SGMutex> hold(document.Context().mutex());
-    document.Context().connectAt(&source->processor(), outlet_, &destination->processor(), inlet_,
-                                 position_);
+    SGDynSigContext& context = document.Context();
+    SGDynSigContext::Locked hold(context);
+    context.connectAt(hold, &source->processor(), outlet_, &destination->processor(), inlet_,
+                      position_);
 }

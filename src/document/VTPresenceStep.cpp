@@ -14,9 +14,7 @@ namespace {
 
 VTContraptionFactory& factory() { return VTContraptionFactory::instance(); }
 
-const VTContraption* ownerOf(const SGDynSigPipe* pipe) {
-    return pipe ? static_cast<const VTContraption*>(pipe->owner) : nullptr;
-}
+const VTContraption* ownerOf(const SGDynSigPipe* pipe) { return pipe ? pipe->owner : nullptr; }
 
 }  // namespace
 
@@ -84,7 +82,7 @@ void VTPresenceStep::restore(VTDocument& document) {
     VTContraption* self = contraption.get();
     SGDynSigContext& context = document.Context();
     {
-        std::lock_guard<SGMutex> hold(context.mutex());
+        SGDynSigContext::Locked hold(context);
         self->processor().setContext(&context);
         for (const InletList& list : links_) {
             VTContraption* destination =
@@ -97,7 +95,7 @@ void VTPresenceStep::restore(VTDocument& document) {
                 VTContraption* source =
                     sourceName == name_ ? self : document.FindContraption(sourceName);
                 if (!source) continue;
-                context.connectAt(&source->processor(), outlet, &destination->processor(),
+                context.connectAt(hold, &source->processor(), outlet, &destination->processor(),
                                   list.inlet, int(k));
             }
         }

@@ -14,6 +14,11 @@ class SGSignalProcessor : public SGDynSigPipe {
 public:
     SGSignalProcessor(int inletCount, int outletCount) : SGDynSigPipe(nullptr, inletCount, outletCount) {}
 
+    // One block, on the audio thread or one of the signal context's workers, under the
+    // context's lock: allocates nothing, frees nothing, takes no lock and does no file I/O.
+    // What needs a file read or a plug-in loaded is prepared on another thread and swapped in.
+    void process() override = 0;
+
     // The processor's table; by default a shared table without properties.
     virtual SGPropertyTable& propertyTable();
     virtual void readProperties(std::istream& in) { propertyTable().read(in); }

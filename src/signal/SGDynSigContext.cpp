@@ -1,6 +1,7 @@
 #include "signal/SGDynSigContext.h"
 
 #include <algorithm>
+#include <cassert>
 #include <mutex>
 
 #include "signal/SGWorkerPool.h"
@@ -67,15 +68,33 @@ void SGDynSigContext::removePipe(SGDynSigPipe* pipe) {
     }
     if (pipe->outletCount() > 0) return;
     eraseFirst(terminalPipes_, pipe);
-    rebuildUpdateList();
+    rebuild();
 }
 
-bool SGDynSigContext::connect(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i) {
-    return connectAt(src, o, dst, i, -1);
+bool SGDynSigContext::connect([[maybe_unused]] const Locked& held, SGDynSigPipe* src, int o,
+                              SGDynSigPipe* dst, int i) {
+    assert(holds(held));
+    return link(src, o, dst, i, -1);
 }
 
-bool SGDynSigContext::connectAt(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i,
-                                int position) {
+bool SGDynSigContext::connectAt([[maybe_unused]] const Locked& held, SGDynSigPipe* src, int o,
+                                SGDynSigPipe* dst, int i, int position) {
+    assert(holds(held));
+    return link(src, o, dst, i, position);
+}
+
+bool SGDynSigContext::disconnect([[maybe_unused]] const Locked& held, SGDynSigPipe* src, int o,
+                                 SGDynSigPipe* dst, int i) {
+    assert(holds(held));
+    return unlink(src, o, dst, i);
+}
+
+void SGDynSigContext::rebuildUpdateList([[maybe_unused]] const Locked& held) {
+    assert(holds(held));
+    rebuild();
+}
+
+bool SGDynSigContext::link(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i, int position) {
     if (!validOutlet(src, o) || !validInlet(dst, i)) return false;
     auto& in = dst->inlets_[static_cast<std::size_t>(i)];
     bool wasSumming = in.refs.size() >= 2;
@@ -93,11 +112,11 @@ bool SGDynSigContext::connectAt(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int
         }
     }
     // A destination that is not run can make nothing new reachable.
-    if (isListed(dst)) rebuildUpdateList();
+    if (isListed(dst)) rebuild();
     return true;
 }
 
-bool SGDynSigContext::disconnect(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i) {
+bool SGDynSigContext::unlink(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i) {
     if (!validOutlet(src, o) || !validInlet(dst, i)) return false;
     auto& outRefs = src->outlets_[static_cast<std::size_t>(o)].refs;
     auto outIt = std::find_if(outRefs.begin(), outRefs.end(),
@@ -125,11 +144,11 @@ bool SGDynSigContext::disconnect(SGDynSigPipe* src, int o, SGDynSigPipe* dst, in
     // While the source still feeds something the present order stays valid.
     bool feedsSomething = std::any_of(src->outlets_.begin(), src->outlets_.end(),
                                       [](const auto& out) { return !out.refs.empty(); });
-    if (!feedsSomething) rebuildUpdateList();
+    if (!feedsSomething) rebuild();
     return true;
 }
 
-void SGDynSigContext::rebuildUpdateList() {
+void SGDynSigContext::rebuild() {
     ++currentStamp_;
     updateList_.clear();
     spareLimiters_ = std::move(limiters_);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "signal/SGDynSigPipe.h"
@@ -17,7 +18,10 @@ class SGWorkerPool;
 // cycles, and the transport clock the tempo-synchronised processors follow.
 //
 // Graph edits happen on the user-interface thread under the lock; processBlock takes the lock
-// itself, so the audio thread never sees a half-made change.
+// itself, so the audio thread never sees a half-made change. An edit takes a Locked, made by
+// a scoped hold of the lock, so an edit without the lock does not compile. The lock is
+// recursive: the audio thread holds it for a whole device buffer and processBlock takes it
+// again for every block inside.
 //
 // Every change of the update list also remakes the schedule (SGSchedule), by which a block
 // runs on one thread or, with setThreadCount above 1, on a pool of workers beside the thread
@@ -26,28 +30,44 @@ class SGDynSigContext {
 public:
     using OutletLimiter = SGOutletLimiter;
 
+    // Holds the context's lock for its scope, and is what a graph edit takes to show that the
+    // lock is held. Hold it no longer than the edit needs: the audio thread waits meanwhile.
+    class Locked {
+    public:
+        explicit Locked(SGDynSigContext& context) : context_(context), hold_(context.mutex_) {}
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
+
+        SGDynSigContext& context() const { return context_; }
+
+    private:
+        SGDynSigContext& context_;
+        std::lock_guard<SGMutex> hold_;
+    };
+
     SGDynSigContext();
     ~SGDynSigContext();
     SGDynSigContext(const SGDynSigContext&) = delete;
     SGDynSigContext& operator=(const SGDynSigContext&) = delete;
 
-    void lock() { mutex_.lock(); }
-    void unlock() { mutex_.unlock(); }
+    // For the holds that edit nothing through the context: the audio thread's hold over a
+    // device buffer, a plug-in's state saved while it must not run.
     SGMutex& mutex() { return mutex_; }
 
-    // Called by pipes as they join and leave.
-    void addPipe(SGDynSigPipe* pipe);
-    void removePipe(SGDynSigPipe* pipe);
-
-    bool connect(SGDynSigPipe* src, int outlet, SGDynSigPipe* dst, int inlet);
+    // Graph edits, user-interface thread, with this context's lock held. Pipes join and leave
+    // through SGDynSigPipe::setContext and leaveContext, whose callers hold it too.
+    bool connect(const Locked& held, SGDynSigPipe* src, int outlet, SGDynSigPipe* dst, int inlet);
     // connect, placing the connection at `position` among the inlet's connections (clamped to
     // their count): an inlet sums in that order, so putting a connection back where it was
     // keeps the sum bit-identical.
-    bool connectAt(SGDynSigPipe* src, int outlet, SGDynSigPipe* dst, int inlet, int position);
-    bool disconnect(SGDynSigPipe* src, int outlet, SGDynSigPipe* dst, int inlet);
-    void rebuildUpdateList();
+    bool connectAt(const Locked& held, SGDynSigPipe* src, int outlet, SGDynSigPipe* dst, int inlet,
+                   int position);
+    bool disconnect(const Locked& held, SGDynSigPipe* src, int outlet, SGDynSigPipe* dst,
+                    int inlet);
+    void rebuildUpdateList(const Locked& held);
 
-    // The thread that drives the block: the audio thread live, the caller off-line.
+    // The thread that drives the block: the audio thread live, the caller off-line. Both take
+    // the lock themselves.
     void processBlock();
     void resetAll();
 
@@ -76,6 +96,19 @@ public:
     bool isDestroying() const { return destroying_; }
 
 private:
+    // A pipe joins and leaves through these, so it keeps its records consistent with the
+    // context's; and the destructor's deleted pipes disconnect through them under its own hold.
+    friend class SGDynSigPipe;
+
+    // The edits themselves. The lock is held: by the caller of a public edit, of a pipe's
+    // setContext or leaveContext, or by the destructor.
+    void addPipe(SGDynSigPipe* pipe);
+    void removePipe(SGDynSigPipe* pipe);
+    bool link(SGDynSigPipe* src, int outlet, SGDynSigPipe* dst, int inlet, int position);
+    bool unlink(SGDynSigPipe* src, int outlet, SGDynSigPipe* dst, int inlet);
+    void rebuild();
+    bool holds(const Locked& held) const { return &held.context() == this; }
+
     void visit(SGDynSigPipe* p);
     void keepLimiter(SGDynSigPipe* source, int outlet);
     static bool validOutlet(const SGDynSigPipe* p, int outlet);

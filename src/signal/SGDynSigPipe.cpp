@@ -20,7 +20,7 @@ void SGDynSigPipe::leaveContext() {
         while (!refs.empty()) {
             auto ref = refs.back();
             std::size_t before = refs.size();
-            context_->disconnect(ref.pipe, ref.outlet, this, i);
+            context_->unlink(ref.pipe, ref.outlet, this, i);
             if (refs.size() == before)
                 refs.pop_back();  // never loop on a record the context missed
         }
@@ -30,7 +30,7 @@ void SGDynSigPipe::leaveContext() {
         while (!refs.empty()) {
             auto ref = refs.back();
             std::size_t before = refs.size();
-            context_->disconnect(this, j, ref.pipe, ref.inlet);
+            context_->unlink(this, j, ref.pipe, ref.inlet);
             if (refs.size() == before) refs.pop_back();
         }
     }

@@ -7,6 +7,7 @@
 #include "signal/SGSignal.h"
 
 class SGDynSigContext;
+class VTContraption;
 
 // A node of the signal graph: a fixed number of inlets and outlets. Each connection is
 // recorded on both sides (an InletRef on the source outlet, an OutletRef on the destination
@@ -43,6 +44,9 @@ public:
     // Forget running state before an off-line render.
     virtual void reset() {}
     // Compute one block: read the inlet blocks and write every sample of every outlet block.
+    // Runs on the audio thread or one of the context's workers, under the context's lock (held
+    // by the thread that drives the block): it allocates nothing, frees nothing, takes no lock
+    // and does no file I/O.
     virtual void process() = 0;
     // Audio thread, right after a block in which an outlet carried not-a-number or infinity:
     // a processor whose running state (filter memories, rings, ramps) can turn so forgets it,
@@ -63,10 +67,15 @@ public:
     // run in their update-list order.
     virtual bool isSelfContained() const { return false; }
 
+    // Moves the pipe from its context (if any) into `context` (if any), without touching its
+    // connections: a connected pipe leaves through leaveContext. The caller holds the lock of
+    // each context the pipe leaves or joins while that context may run a block.
     void setContext(SGDynSigContext* context);
     SGDynSigContext* context() const { return context_; }
     // Removes every connection of the pipe through its context, then leaves the context, so
-    // the pipe can be destroyed later without the context's lock. The caller holds the lock.
+    // the pipe can be destroyed later without the context's lock. The caller holds the lock;
+    // a pipe destroyed while still in its context leaves it then, under the caller's hold (the
+    // context's destructor holds it for the pipes it deletes).
     void leaveContext();
 
     int inletCount() const { return static_cast<int>(inlets_.size()); }
@@ -82,7 +91,8 @@ public:
     const std::vector<Inlet*>& summingInlets() const { return summingInlets_; }
     std::vector<Inlet*>& summingInlets() { return summingInlets_; }
 
-    void* owner = nullptr;
+    // The contraption that shows this pipe on the patcher, if any; not owned.
+    VTContraption* owner = nullptr;
     std::int32_t updateStamp = 0;
     bool onWalkPath = false;
 

@@ -5,7 +5,7 @@
 #include "ui/KDBevel.h"
 
 KDPatcherNode::KDPatcherNode(KDPatcherPanel* panel, int x, int y, std::string caption,
-                             int inletCount, int outletCount, void* data)
+                             int inletCount, int outletCount, VTContraption* data)
     : panel_(panel),
       caption_(std::move(caption)),
       inletCount_(std::max(inletCount, 0)),

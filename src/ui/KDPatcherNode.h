@@ -7,6 +7,7 @@
 
 class KDPatcherConnection;
 class KDPatcherPanel;
+class VTContraption;
 
 // Where a point falls on a node.
 enum class KDNodeZone { None, Body, Inlet, Outlet };
@@ -17,7 +18,8 @@ struct KDNodeHit {
 };
 
 // One box on the patcher: the caption with a row of inlet tabs along the top and a row of outlet
-// tabs along the bottom. The panel owns its nodes; the data pointer belongs to whoever added it.
+// tabs along the bottom. The panel owns its nodes; the contraption a node shows (none in the
+// control gallery) belongs to whoever added it, and the panel only hands it back.
 class KDPatcherNode {
 public:
     static constexpr int kPortPitch = 20;
@@ -26,12 +28,12 @@ public:
     static constexpr int kPortReach = 4;
 
     KDPatcherNode(KDPatcherPanel* panel, int x, int y, std::string caption, int inletCount,
-                  int outletCount, void* data);
+                  int outletCount, VTContraption* data);
 
     const std::string& Caption() const { return caption_; }
     int InletCount() const { return inletCount_; }
     int OutletCount() const { return outletCount_; }
-    void* Data() const { return data_; }
+    VTContraption* Data() const { return data_; }
     KDPatcherPanel* Panel() const { return panel_; }
     bool Selected() const { return selected_; }
 
@@ -80,7 +82,7 @@ private:
     std::vector<std::string> outletNames_;
     int inletCount_;
     int outletCount_;
-    void* data_;
+    VTContraption* data_;
     bool selected_ = false;
     KDRect rect_;
 };

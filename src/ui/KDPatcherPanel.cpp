@@ -23,7 +23,7 @@ void KDPatcherPanel::ReserveSelection() {
 }
 
 KDPatcherNode* KDPatcherPanel::AddNode(int x, int y, const std::string& caption, int inletCount,
-                                       int outletCount, void* data) {
+                                       int outletCount, VTContraption* data) {
     nodes_.push_back(
         std::make_unique<KDPatcherNode>(this, x, y, caption, inletCount, outletCount, data));
     KDPatcherNode* n = nodes_.back().get();

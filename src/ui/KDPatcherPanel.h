@@ -28,7 +28,7 @@ public:
     KDPatcherConnection* Connections(int i) const { return connections_[i].get(); }
 
     KDPatcherNode* AddNode(int x, int y, const std::string& caption, int inletCount,
-                           int outletCount, void* data);
+                           int outletCount, VTContraption* data);
     // Returns nullptr, adding nothing, for a missing node or a port the node does not have.
     KDPatcherConnection* AddConnection(KDPatcherNode* source, int outletIndex,
                                        KDPatcherNode* destination, int inletIndex);

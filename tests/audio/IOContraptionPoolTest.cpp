@@ -196,9 +196,12 @@ TEST(IOContraptionPool, AReleasedSlotLeavesItsContextWithoutAConnectionLeft) {
     auto in = kinds.aux[7]->create({});   // AuxIn1
     out->processor().setContext(&kinds.context);
     in->processor().setContext(&kinds.context);
-    ASSERT_TRUE(kinds.context.connect(source, 0, &out->processor(), 0));
-    ASSERT_TRUE(kinds.context.connect(source, 0, &out->processor(), 1));
-    ASSERT_TRUE(kinds.context.connect(&in->processor(), 1, sink, 0));
+    ASSERT_TRUE(kinds.context.connect(SGDynSigContext::Locked(kinds.context), source, 0,
+                                      &out->processor(), 0));
+    ASSERT_TRUE(kinds.context.connect(SGDynSigContext::Locked(kinds.context), source, 0,
+                                      &out->processor(), 1));
+    ASSERT_TRUE(kinds.context.connect(SGDynSigContext::Locked(kinds.context), &in->processor(), 1,
+                                      sink, 0));
     SGSignalProcessor* outProcessor = &out->processor();
     SGSignalProcessor* inProcessor = &in->processor();
 
@@ -227,7 +230,7 @@ TEST(IOContraptionPool, InputSignalsOnlyForAnInputTheGraphRuns) {
     EXPECT_FALSE(kinds.pool.inputSignals(2)) << "in the context but feeding nothing";
     auto* sink = new Sink(2);
     sink->setContext(&kinds.context);
-    kinds.context.connect(&in->processor(), 0, sink, 1);
+    kinds.context.connect(SGDynSigContext::Locked(kinds.context), &in->processor(), 0, sink, 1);
     auto signals = kinds.pool.inputSignals(2);
     ASSERT_TRUE(signals);
     EXPECT_EQ(signals.left, &in->processor().outletSignal(0));
@@ -254,16 +257,17 @@ TEST(IOContraptionPool, OutputSignalsAreWhatAnAuxiliaryOutputReceived) {
     auto* b = new ConstantSource(0.25f, 1);
     a->setContext(&kinds.context);
     b->setContext(&kinds.context);
-    kinds.context.connect(a, 0, &out->processor(), 0);
-    kinds.context.connect(a, 0, &out->processor(), 1);
-    kinds.context.connect(b, 0, &out->processor(), 1);  // two sources: the inlet sums them
+    kinds.context.connect(SGDynSigContext::Locked(kinds.context), a, 0, &out->processor(), 0);
+    kinds.context.connect(SGDynSigContext::Locked(kinds.context), a, 0, &out->processor(), 1);
+    kinds.context.connect(SGDynSigContext::Locked(kinds.context), b, 0, &out->processor(),
+                          1);  // two sources: the inlet sums them
     kinds.context.processBlock();
     signals = kinds.pool.outputSignals(1);
     EXPECT_EQ((*signals.left)[17], 0.5f);
     EXPECT_EQ((*signals.right)[17], 0.75f);
 
     // An edit between blocks frees the summing block; what the engine asks for next is valid.
-    kinds.context.disconnect(b, 0, &out->processor(), 1);
+    kinds.context.disconnect(SGDynSigContext::Locked(kinds.context), b, 0, &out->processor(), 1);
     signals = kinds.pool.outputSignals(1);
     EXPECT_EQ(signals.right, &a->outletSignal(0));
 }

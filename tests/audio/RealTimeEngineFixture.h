@@ -67,14 +67,14 @@ protected:
 
     // Makes output k exist, fed by a constant source.
     void addOutput(int k, float level) {
-        std::lock_guard<SGMutex> hold(context.mutex());
+        SGDynSigContext::Locked hold(context);
         SGSignalProcessor* out = pool.acquireOutput(k);
         ASSERT_NE(out, nullptr);
         out->setContext(&context);
         auto* source = new StereoLevelSource(level);  // owned by the context
         source->setContext(&context);
-        context.connect(source, 0, out, 0);
-        context.connect(source, 1, out, 1);
+        context.connect(hold, source, 0, out, 0);
+        context.connect(hold, source, 1, out, 1);
     }
 
     SGSignalProcessor* addInput(int k) {

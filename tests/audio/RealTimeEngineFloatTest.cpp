@@ -79,11 +79,11 @@ TEST_F(EngineFloat, AnAuxInputReachesTheGraphUnconverted) {
     e.SetInDevice(1, kInA);
     SGSignalProcessor* aux = addInput(1);
     {
-        std::lock_guard<SGMutex> hold(context.mutex());
+        SGDynSigContext::Locked hold(context);
         SGSignalProcessor* out = pool.acquireOutput(1);
         out->setContext(&context);
-        context.connect(aux, 0, out, 0);
-        context.connect(aux, 1, out, 1);
+        context.connect(hold, aux, 0, out, 0);
+        context.connect(hold, aux, 1, out, 1);
     }
     e.MapDevices();
     FloatBuffers b = floatBuffersFor();

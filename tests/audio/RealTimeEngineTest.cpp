@@ -147,11 +147,11 @@ TEST_F(EngineTest, AuxInputsReachTheGraphFromTheirChannelPair) {
     SGSignalProcessor* in2 = addInput(2);
     addInput(1);  // exists, but nothing listens: no signals are written
     {
-        std::lock_guard<SGMutex> hold(context.mutex());
+        SGDynSigContext::Locked hold(context);
         SGSignalProcessor* out = pool.acquireOutput(2);
         out->setContext(&context);
-        context.connect(in2, 0, out, 0);
-        context.connect(in2, 1, out, 1);
+        context.connect(hold, in2, 0, out, 0);
+        context.connect(hold, in2, 1, out, 1);
     }
     e.MapDevices();
     ASSERT_EQ(e.WaveStream().InputDeviceMask(), 1);
@@ -181,11 +181,11 @@ TEST_F(EngineTest, AuxInputWithoutDataIsSilentAndItsMeterDecays) {
     e.SetOutDevice(1, kStereoA);
     SGSignalProcessor* in = addInput(1);
     {
-        std::lock_guard<SGMutex> hold(context.mutex());
+        SGDynSigContext::Locked hold(context);
         SGSignalProcessor* out = pool.acquireOutput(1);
         out->setContext(&context);
-        context.connect(in, 0, out, 0);
-        context.connect(in, 1, out, 1);
+        context.connect(hold, in, 0, out, 0);
+        context.connect(hold, in, 1, out, 1);
     }
     e.MapDevices();
     Buffers b = buffersFor(256);
@@ -405,10 +405,10 @@ TEST_F(EngineTest, BufferCycleAllocatesNothing) {
     addInput(0);
     SGSignalProcessor* aux = addInput(1);
     {
-        std::lock_guard<SGMutex> hold(context.mutex());
+        SGDynSigContext::Locked hold(context);
         SGSignalProcessor* out = pool.acquireOutput(3);
         out->setContext(&context);
-        context.connect(aux, 0, out, 0);
+        context.connect(hold, aux, 0, out, 0);
     }
     e.MapDevices();
     context.startClock();

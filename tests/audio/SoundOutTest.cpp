@@ -43,8 +43,8 @@ protected:
         out->setContext(&context);
         source = new RampSource;  // owned by the context
         source->setContext(&context);
-        context.connect(source, 0, out, 0);
-        context.connect(source, 1, out, 1);
+        context.connect(SGDynSigContext::Locked(context), source, 0, out, 0);
+        context.connect(SGDynSigContext::Locked(context), source, 1, out, 1);
     }
 
     void choose(const std::string& file) {
@@ -224,10 +224,10 @@ TEST_F(Recorder, ASyncedTakeFollowsTheSoundInputsFilePlayback) {
     writeWav(source1, 44100, 1, 16, AudioTestFiles::patternSamples(44100, 1));
     auto* in = static_cast<VTSoundIn*>(pool.acquireInput(0));
     in->setContext(&context);
-    context.disconnect(source, 0, out, 0);
-    context.disconnect(source, 1, out, 1);
-    context.connect(in, 0, out, 0);
-    context.connect(in, 1, out, 1);
+    context.disconnect(SGDynSigContext::Locked(context), source, 0, out, 0);
+    context.disconnect(SGDynSigContext::Locked(context), source, 1, out, 1);
+    context.connect(SGDynSigContext::Locked(context), in, 0, out, 0);
+    context.connect(SGDynSigContext::Locked(context), in, 1, out, 1);
     in->useADC.setValue(false);
     in->inputFile.setValue(source1.c_str());
     in->openInputFile();

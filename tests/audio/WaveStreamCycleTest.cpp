@@ -136,6 +136,20 @@ TEST_F(WaveStreamCycle, TinyBuffersRampOverTheWholeBuffer) {
     EXPECT_EQ(played[first + 32], 6400);
 }
 
+// The meters' reading takes a hold of its own; where processing is held off already, that hold
+// must outlast it.
+TEST_F(WaveStreamCycle, AProcessingHoldReleasesOnlyAHoldItTookItself) {
+    {
+        const KDWaveStream::ProcessingHold hold(*stream);
+        EXPECT_TRUE(stream->Locked());
+    }
+    EXPECT_FALSE(stream->Locked());
+    stream->LockProcessing();
+    { const KDWaveStream::ProcessingHold hold(*stream); }
+    EXPECT_TRUE(stream->Locked());
+    stream->UnlockProcessing();
+}
+
 TEST_F(WaveStreamCycle, UnderrunRepeatsTheNewestBufferAndCountsOnce) {
     fillWithCycleNumber(processor);
     stream->SetRampEnds(false);

@@ -78,11 +78,12 @@ TEST(Contraption, ListsItsConnectionsInletByInletInTheOrderTheyWereMade) {
     auto mix = std::make_unique<VTContraption>(mixers, "", std::make_unique<Through>(2, 1));
     for (auto* c : {a.get(), b.get(), mix.get()}) c->processor().setContext(&context);
 
-    context.lock();
-    context.connect(&b->processor(), 0, &mix->processor(), 1);
-    context.connect(&a->processor(), 0, &mix->processor(), 1);
-    context.connect(&a->processor(), 0, &mix->processor(), 0);
-    context.unlock();
+    {
+        SGDynSigContext::Locked hold(context);
+        context.connect(hold, &b->processor(), 0, &mix->processor(), 1);
+        context.connect(hold, &a->processor(), 0, &mix->processor(), 1);
+        context.connect(hold, &a->processor(), 0, &mix->processor(), 0);
+    }
 
     ASSERT_EQ(mix->connectionCount(), 3);
     struct Expected {
@@ -99,15 +100,17 @@ TEST(Contraption, ListsItsConnectionsInletByInletInTheOrderTheyWereMade) {
     EXPECT_EQ(mix->connection(-1).source, nullptr);
     EXPECT_EQ(a->connectionCount(), 0);
 
-    context.lock();
-    a.reset();  // its processor leaves the graph with its connections
-    context.unlock();
+    {
+        SGDynSigContext::Locked hold(context);
+        a.reset();  // its processor leaves the graph with its connections
+    }
     ASSERT_EQ(mix->connectionCount(), 1);
     EXPECT_EQ(mix->connection(0).source, b.get());
-    context.lock();
-    mix.reset();
-    b.reset();
-    context.unlock();
+    {
+        SGDynSigContext::Locked hold(context);
+        mix.reset();
+        b.reset();
+    }
 }
 
 TEST(Contraption, PresetSlotsFollowTheCurrentPresetRule) {

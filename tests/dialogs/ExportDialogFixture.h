@@ -57,12 +57,12 @@ protected:
     void constantPatch(float value) {
         ASSERT_NE(AddFromMenu("SoundOut"), nullptr);
         SGDynSigContext& context = doc().Context();
-        std::lock_guard<SGMutex> hold(context.mutex());
+        SGDynSigContext::Locked hold(context);
         auto* source = new ConstantSource(value, 2);  // owned by the context
         source->setContext(&context);
         VTSoundOut* out = VTIOContraptionPool::instance().soundOut();
-        context.connect(source, 0, out, 0);
-        context.connect(source, 1, out, 1);
+        context.connect(hold, source, 0, out, 0);
+        context.connect(hold, source, 1, out, 1);
     }
 
     // Opens the export as the menu command does, with the answers queued before.

@@ -162,9 +162,9 @@ protected:
         VTIOContraptionPool& pool = VTIOContraptionPool::instance();
         in = pool.soundIn();
         SGDynSigContext& context = doc().Context();
-        std::lock_guard<SGMutex> hold(context.mutex());
-        context.connect(in, 0, pool.soundOut(), 0);
-        context.connect(in, 1, pool.soundOut(), 1);
+        SGDynSigContext::Locked hold(context);
+        context.connect(hold, in, 0, pool.soundOut(), 0);
+        context.connect(hold, in, 1, pool.soundOut(), 1);
         in->useADC.setValue(false);
         in->inputFile.setValue(input.c_str());
         in->openInputFile();

@@ -43,8 +43,8 @@ protected:
         out->setContext(&context);
         probe = new ClockProbe;  // owned by the context
         probe->setContext(&context);
-        context.connect(probe, 0, out, 0);
-        context.connect(probe, 1, out, 1);
+        context.connect(SGDynSigContext::Locked(context), probe, 0, out, 0);
+        context.connect(SGDynSigContext::Locked(context), probe, 1, out, 1);
     }
 
     static VTExportSettings bars(double preRoll, double record) {
@@ -117,10 +117,10 @@ TEST_F(WaveExport, WritesWhatTheMainOutputReceives) {
 TEST_F(WaveExport, ConstantSourceGivesItsSampleEverywhere) {
     auto* constant = new ConstantSource(0.25f, 2);
     constant->setContext(&context);
-    context.disconnect(probe, 0, out, 0);
-    context.disconnect(probe, 1, out, 1);
-    context.connect(constant, 0, out, 0);
-    context.connect(constant, 1, out, 1);
+    context.disconnect(SGDynSigContext::Locked(context), probe, 0, out, 0);
+    context.disconnect(SGDynSigContext::Locked(context), probe, 1, out, 1);
+    context.connect(SGDynSigContext::Locked(context), constant, 0, out, 0);
+    context.connect(SGDynSigContext::Locked(context), constant, 1, out, 1);
     ASSERT_EQ(run(seconds(0, 0.1)), Result::Completed);
     auto wav = readWav(file);
     ASSERT_EQ(wav.dataSize, 4410u * 4u) << "0.1 seconds";
@@ -307,10 +307,10 @@ TEST_F(WaveExport, NothingToExportWithoutTheMainOutput) {
 TEST_F(WaveExport, AuxiliaryInputsAreSilentOffLine) {
     auto* aux = static_cast<VTAuxIn*>(pool.acquireInput(3));
     aux->setContext(&context);
-    context.disconnect(probe, 0, out, 0);
-    context.disconnect(probe, 1, out, 1);
-    context.connect(aux, 0, out, 0);
-    context.connect(aux, 1, out, 1);
+    context.disconnect(SGDynSigContext::Locked(context), probe, 0, out, 0);
+    context.disconnect(SGDynSigContext::Locked(context), probe, 1, out, 1);
+    context.connect(SGDynSigContext::Locked(context), aux, 0, out, 0);
+    context.connect(SGDynSigContext::Locked(context), aux, 1, out, 1);
     aux->outletSignal(0).fill(0.5f);  // what a device left there
     aux->outletSignal(1).fill(0.5f);
     ASSERT_EQ(run(seconds(0, 0.1)), Result::Completed);
@@ -324,9 +324,10 @@ TEST_F(WaveExport, RenderingAChunkAllocatesNothing) {
     aux->setContext(&context);
     auto* mix = new vantrel::test::Through(1, 2);
     mix->setContext(&context);
-    context.connect(aux, 0, mix, 0);
-    context.connect(in, 0, out, 0);  // two sources on one inlet: a summing block
-    context.connect(mix, 1, out, 1);
+    context.connect(SGDynSigContext::Locked(context), aux, 0, mix, 0);
+    context.connect(SGDynSigContext::Locked(context), in, 0, out,
+                    0);  // two sources on one inlet: a summing block
+    context.connect(SGDynSigContext::Locked(context), mix, 1, out, 1);
     context.startClock();
     VTExportRenderer renderer(context, pool);
     renderer.renderChunk();
@@ -340,10 +341,10 @@ protected:
         AudioTestFiles::writeWav(input, 44100, 2, 16, AudioTestFiles::patternSamples(88200, 2));
         in = static_cast<VTSoundIn*>(pool.acquireInput(0));
         in->setContext(&context);
-        context.disconnect(probe, 0, out, 0);
-        context.disconnect(probe, 1, out, 1);
-        context.connect(in, 0, out, 0);
-        context.connect(in, 1, out, 1);
+        context.disconnect(SGDynSigContext::Locked(context), probe, 0, out, 0);
+        context.disconnect(SGDynSigContext::Locked(context), probe, 1, out, 1);
+        context.connect(SGDynSigContext::Locked(context), in, 0, out, 0);
+        context.connect(SGDynSigContext::Locked(context), in, 1, out, 1);
         in->useADC.setValue(false);
         in->inputFile.setValue(input.c_str());
         in->openInputFile();
@@ -395,8 +396,8 @@ TEST_F(SoundInFileExport, FileModeIsOfferedOnlyForAGoodFileInTheGraph) {
     EXPECT_FALSE(VTWaveExport::soundInFileAvailable(pool)) << "takes the device";
     EXPECT_EQ(VTWaveExport::soundInDurationText(pool), "");
     in->useADC.setValue(false);
-    context.disconnect(in, 0, out, 0);
-    context.disconnect(in, 1, out, 1);
+    context.disconnect(SGDynSigContext::Locked(context), in, 0, out, 0);
+    context.disconnect(SGDynSigContext::Locked(context), in, 1, out, 1);
     EXPECT_FALSE(VTWaveExport::soundInFileAvailable(pool)) << "not in the update list";
     pool.releaseInput(0);
     EXPECT_FALSE(VTWaveExport::soundInFileAvailable(pool)) << "no sound input";

@@ -252,7 +252,7 @@ TEST(Bassline, WithTheClockStoppedNoNoteStartsAndTheInletIsHeardOnlyThroughAnOpe
     Graph g;
     auto* source = new ConstantSource(0.5f);
     source->setContext(&g.context);
-    g.context.connect(source, 0, g.processor, 0);
+    g.context.connect(SGDynSigContext::Locked(g.context), source, 0, g.processor, 0);
     g.processor->volume.setValue(1.0);
     g.context.setSamplesPerTick(918.75);
     std::vector<float> out;
@@ -361,7 +361,7 @@ TEST(Bassline, TheFilterStaysBoundedAtItsWildestSettings) {
         if (c.inlet) {
             auto* source = new ConstantSource(50.0f);
             source->setContext(&g.context);
-            g.context.connect(source, 0, g.processor, 0);
+            g.context.connect(SGDynSigContext::Locked(g.context), source, 0, g.processor, 0);
         }
         b.volume.setValue(1.0);
         b.cutoffFreq.setValue(c.cutoff);
@@ -391,7 +391,7 @@ TEST(Bassline, ANotANumberOnTheInletDoesNotSilenceTheFilterForEver) {
     Graph g;
     auto* source = new ConstantSource(std::numeric_limits<float>::quiet_NaN());
     source->setContext(&g.context);
-    g.context.connect(source, 0, g.processor, 0);
+    g.context.connect(SGDynSigContext::Locked(g.context), source, 0, g.processor, 0);
     g.processor->volume.setValue(1.0);
     g.start(0.0, 512.0);
     std::vector<float> out;

@@ -24,7 +24,7 @@ struct ClockedGraph {
     ClockedGraph() {
         processor->setContext(&context);
         sink->setContext(&context);
-        context.connect(processor, 0, sink, 0);
+        context.connect(SGDynSigContext::Locked(context), processor, 0, sink, 0);
     }
 
     const float* out() const { return processor->outletSignal(0).samples(); }

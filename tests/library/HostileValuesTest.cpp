@@ -90,14 +90,14 @@ public:
         context_.setSamplesPerTick(sgSamplesPerTickFromTempo(120.0));
         context_.startClock();
         SGSignalProcessor& p = processor();
-        std::lock_guard<SGMutex> hold(context_.mutex());
+        SGDynSigContext::Locked hold(context_);
         p.setContext(&context_);
         auto* source = new BlockSource(p.inletCount());  // the context owns these two
         auto* sink = new vantrel::test::Sink(p.outletCount());
         source->setContext(&context_);
         sink->setContext(&context_);
-        for (int i = 0; i < p.inletCount(); ++i) context_.connect(source, i, &p, i);
-        for (int j = 0; j < p.outletCount(); ++j) context_.connect(&p, j, sink, j);
+        for (int i = 0; i < p.inletCount(); ++i) context_.connect(hold, source, i, &p, i);
+        for (int j = 0; j < p.outletCount(); ++j) context_.connect(hold, &p, j, sink, j);
     }
 
     SGSignalProcessor& processor() { return contraption_->processor(); }

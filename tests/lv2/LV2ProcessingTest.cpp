@@ -85,7 +85,7 @@ TEST(LV2Processing, BlocksAllocateNothing) {
     int inlet = 0;
     for (VTContraption* c : {delay.get(), synth.get(), stateful.get()}) {
         c->processor().setContext(&context);
-        context.connect(&c->processor(), 0, &sink, inlet++);
+        context.connect(SGDynSigContext::Locked(context), &c->processor(), 0, &sink, inlet++);
     }
     context.processBlock();
     ASSERT_EQ(sink.calls, 1);
@@ -126,7 +126,7 @@ TEST(LV2Processing, TimePositionFollowsTheTransportClock) {
     Sink sink;
     sink.setContext(&context);
     p.setContext(&context);
-    context.connect(&p, 0, &sink, 0);
+    context.connect(SGDynSigContext::Locked(context), &p, 0, &sink, 0);
     // 90 beats per minute: 44100 * 60 / (90 * 24) samples a tick.
     context.setSamplesPerTick(44100.0 * 60.0 / (90.0 * 24.0));
     context.setClockPosition(96.0 * 5 + 12.0);

@@ -65,9 +65,10 @@ TEST(PluginCrash, ACrashWhileProcessingLeavesTheSavedPatchWholeEvenDuringASave) 
             // over and over with a changing value, so the crash falls in the middle of saves.
             std::thread audio([&] {
                 for (;;) {
-                    doc->Context().lock();
-                    crasher->processor().process();
-                    doc->Context().unlock();
+                    {
+                        SGDynSigContext::Locked hold(doc->Context());
+                        crasher->processor().process();
+                    }
                     // About the pace of live audio, so that many saves come before the crash.
                     std::this_thread::sleep_for(std::chrono::microseconds(500));
                 }

@@ -33,8 +33,8 @@ TEST(NonFiniteOutlets, BecomeSilenceAndNothingElseChanges) {
     auto* sink = new Sink(2);
     spoiler->setContext(&context);
     sink->setContext(&context);
-    context.connect(spoiler, 0, sink, 0);
-    context.connect(spoiler, 1, sink, 1);
+    context.connect(SGDynSigContext::Locked(context), spoiler, 0, sink, 0);
+    context.connect(SGDynSigContext::Locked(context), spoiler, 1, sink, 1);
     context.processBlock();
     for (int j = 0; j < 2; ++j) {
         for (std::uint32_t i = 0; i < SGBlockSize; ++i) {

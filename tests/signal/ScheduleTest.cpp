@@ -74,9 +74,9 @@ TEST_F(Schedule, WithoutBatchesTheStepsAreTheUpdateList) {
     auto* b = add<Smear>();
     auto* c = add<CounterTap>(&counter);
     auto* out = add<Sink>(2);
-    ctx.connect(a, 0, c, 0);
-    ctx.connect(b, 0, out, 1);
-    ctx.connect(c, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), a, 0, c, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), b, 0, out, 1);
+    ctx.connect(SGDynSigContext::Locked(ctx), c, 0, out, 0);
     std::vector<SGDynSigPipe*> order;
     for (const auto& step : schedule().steps()) {
         ASSERT_EQ(step.pipeCount, 1);
@@ -91,9 +91,9 @@ TEST_F(Schedule, ReadersWaitForWritersAndIndependentBranchesDoNot) {
     auto* b = add<Smear>();
     auto* c = add<Smear>();
     auto* out = add<Sink>(2);
-    ctx.connect(a, 0, b, 0);
-    ctx.connect(b, 0, out, 0);
-    ctx.connect(c, 0, out, 1);
+    ctx.connect(SGDynSigContext::Locked(ctx), a, 0, b, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), b, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), c, 0, out, 1);
     EXPECT_TRUE(waitsFor(b, a));
     EXPECT_TRUE(waitsFor(out, b));
     EXPECT_TRUE(waitsFor(out, c));
@@ -112,9 +112,9 @@ TEST_F(Schedule, AFeedbackReaderRunsBeforeTheWriterItReads) {
     auto* a = add<Smear>();
     auto* b = add<Smear>();
     auto* out = add<Sink>();
-    ctx.connect(a, 0, b, 0);
-    ctx.connect(b, 0, out, 0);
-    ctx.connect(b, 0, a, 1);
+    ctx.connect(SGDynSigContext::Locked(ctx), a, 0, b, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), b, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), b, 0, a, 1);
     ASSERT_EQ(ctx.updateList(), (std::vector<SGDynSigPipe*>{a, b, out}));
     ASSERT_EQ(ctx.limiters().size(), 1u);
     EXPECT_TRUE(waitsFor(b, a));
@@ -128,8 +128,8 @@ TEST_F(Schedule, PipesThatAreNotSelfContainedKeepTheirOrderOnTheDrivingThread) {
     for (int k = 0; k < 4; ++k) {
         auto* src = add<Smear>();
         taps.push_back(add<CounterTap>(&counter));
-        ctx.connect(src, 0, taps.back(), 0);
-        ctx.connect(taps.back(), 0, out, k);
+        ctx.connect(SGDynSigContext::Locked(ctx), src, 0, taps.back(), 0);
+        ctx.connect(SGDynSigContext::Locked(ctx), taps.back(), 0, out, k);
     }
     for (int k = 1; k < 4; ++k) EXPECT_TRUE(waitsFor(taps[k], taps[k - 1])) << k;
     for (CounterTap* t : taps) EXPECT_TRUE(schedule().step(stepOf(t)).onDrivingThread);
@@ -145,11 +145,11 @@ TEST_F(Schedule, IndependentPipesOfABatchedKindGoTogetherUpToSixteen) {
     for (int k = 0; k < 19; ++k) {
         heads.push_back(add<BatchedSmear>());
         tails.push_back(add<BatchedSmear>());
-        ctx.connect(heads.back(), 0, tails.back(), 0);
-        ctx.connect(tails.back(), 0, out, 0);
+        ctx.connect(SGDynSigContext::Locked(ctx), heads.back(), 0, tails.back(), 0);
+        ctx.connect(SGDynSigContext::Locked(ctx), tails.back(), 0, out, 0);
     }
     auto* plain = add<Smear>();
-    ctx.connect(plain, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), plain, 0, out, 0);
 
     std::multiset<int> sizes;
     for (const auto& step : schedule().steps())
@@ -188,8 +188,8 @@ TEST_F(Schedule, EachLevelIsCutIntoAFewEvenTasks) {
     for (int k = 0; k < kWidth; ++k) {
         sources.push_back(add<Smear>());
         middles.push_back(add<Smear>());
-        ctx.connect(sources.back(), 0, middles.back(), 0);
-        ctx.connect(middles.back(), 0, out, 0);
+        ctx.connect(SGDynSigContext::Locked(ctx), sources.back(), 0, middles.back(), 0);
+        ctx.connect(SGDynSigContext::Locked(ctx), middles.back(), 0, out, 0);
     }
     for (int threads : {1, 2, 3}) {
         SCOPED_TRACE(::testing::Message() << threads << " threads");
@@ -245,8 +245,8 @@ TEST_F(Schedule, RemovingAPipeTakesItOutOfTheSchedule) {
     auto* a = add<Smear>();
     auto* b = add<Smear>();
     auto* out = add<Sink>();
-    ctx.connect(a, 0, out, 0);
-    ctx.connect(b, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), a, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), b, 0, out, 0);
     delete b;
     EXPECT_EQ(stepOf(b), -1);
     EXPECT_EQ(schedule().stepCount(), 2);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "signal/SGDynSigContext.h"
 #include "support/AudioThreadGuard.h"
@@ -37,14 +38,14 @@ TEST_F(Graph, OnlyPipesThatReachATerminalAreListedSourcesFirst) {
     auto* gen = add<ConstantSource>();
     EXPECT_TRUE(list().empty());
     auto* mixer = add<Through>();
-    ASSERT_TRUE(ctx.connect(gen, 0, mixer, 0));
+    ASSERT_TRUE(ctx.connect(SGDynSigContext::Locked(ctx), gen, 0, mixer, 0));
     EXPECT_TRUE(list().empty());
     ctx.processBlock();
     EXPECT_EQ(gen->calls, 0);
 
     auto* out = add<Sink>();
     EXPECT_EQ(list(), (std::vector<SGDynSigPipe*>{out}));
-    ASSERT_TRUE(ctx.connect(mixer, 0, out, 0));
+    ASSERT_TRUE(ctx.connect(SGDynSigContext::Locked(ctx), mixer, 0, out, 0));
     EXPECT_EQ(list(), (std::vector<SGDynSigPipe*>{gen, mixer, out}));
     ctx.processBlock();
     EXPECT_EQ(gen->calls, 1);
@@ -56,9 +57,9 @@ TEST_F(Graph, WalkFollowsInletsInIndexOrderAndConnectionsInTheOrderMade) {
     auto* b = add<ConstantSource>(2.0f);
     auto* c = add<ConstantSource>(3.0f);
     auto* out = add<Sink>(2);
-    ctx.connect(c, 0, out, 1);
-    ctx.connect(b, 0, out, 0);
-    ctx.connect(a, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), c, 0, out, 1);
+    ctx.connect(SGDynSigContext::Locked(ctx), b, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), a, 0, out, 0);
     EXPECT_EQ(list(), (std::vector<SGDynSigPipe*>{b, a, c, out}));
 }
 
@@ -66,20 +67,20 @@ TEST_F(Graph, SummingInletsAreAllocatedAndFreedWithTheirSecondConnection) {
     auto* a = add<ConstantSource>(1.0f);
     auto* b = add<ConstantSource>(2.0f);
     auto* out = add<Sink>();
-    ctx.connect(a, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), a, 0, out, 0);
     EXPECT_EQ(&out->inletSignal(0), &a->outletSignal(0));  // one source: read directly
     EXPECT_TRUE(out->summingInlets().empty());
 
-    ctx.connect(b, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), b, 0, out, 0);
     ASSERT_EQ(out->summingInlets().size(), 1u);
     EXPECT_NE(&out->inletSignal(0), &a->outletSignal(0));
     ctx.processBlock();
     EXPECT_EQ(out->received[0][7], 3.0f);
 
-    ctx.disconnect(a, 0, out, 0);
+    ctx.disconnect(SGDynSigContext::Locked(ctx), a, 0, out, 0);
     EXPECT_EQ(&out->inletSignal(0), &b->outletSignal(0));
     EXPECT_TRUE(out->summingInlets().empty());
-    ctx.disconnect(b, 0, out, 0);
+    ctx.disconnect(SGDynSigContext::Locked(ctx), b, 0, out, 0);
     EXPECT_EQ(&out->inletSignal(0), &SGZeroSignal);
 }
 
@@ -91,7 +92,7 @@ TEST_F(Graph, AnInletFedByManyOutletsAddsThemInTheOrderOfConnection) {
     for (int k = 0; k < 150; ++k) {
         const float v = (k % 4 == 0 ? 4e7f : 0.75f) * (k % 3 ? 1.0f : -1.0f) + 0.001f * k;
         auto* source = add<ConstantSource>(v);
-        ctx.connect(source, 0, out, 0);
+        ctx.connect(SGDynSigContext::Locked(ctx), source, 0, out, 0);
         expected = k == 0 ? v : expected + v;
     }
     ctx.processBlock();
@@ -102,11 +103,11 @@ TEST_F(Graph, AnInletFedByManyOutletsAddsThemInTheOrderOfConnection) {
 TEST_F(Graph, TheSameConnectionTwiceCountsTwice) {
     auto* a = add<ConstantSource>(1.5f);
     auto* out = add<Sink>();
-    ctx.connect(a, 0, out, 0);
-    ctx.connect(a, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), a, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), a, 0, out, 0);
     ctx.processBlock();
     EXPECT_EQ(out->received[0][0], 3.0f);
-    ctx.disconnect(a, 0, out, 0);
+    ctx.disconnect(SGDynSigContext::Locked(ctx), a, 0, out, 0);
     ctx.processBlock();
     EXPECT_EQ(out->received[0][0], 1.5f);
 }
@@ -116,29 +117,29 @@ TEST_F(Graph, IndexChecksRefuseWithoutChange) {
     auto* out = add<Sink>();
     int stamp = ctx.currentStamp();
     for (auto [o, i] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-        EXPECT_FALSE(ctx.connect(a, o, out, i)) << o << "," << i;
-        EXPECT_FALSE(ctx.disconnect(a, o, out, i)) << o << "," << i;
+        EXPECT_FALSE(ctx.connect(SGDynSigContext::Locked(ctx), a, o, out, i)) << o << "," << i;
+        EXPECT_FALSE(ctx.disconnect(SGDynSigContext::Locked(ctx), a, o, out, i)) << o << "," << i;
     }
     EXPECT_TRUE(a->outlet(0).refs.empty());
     EXPECT_TRUE(out->inlet(0).refs.empty());
     EXPECT_EQ(ctx.currentStamp(), stamp);
     // A connection that does not exist still disconnects "successfully".
-    EXPECT_TRUE(ctx.disconnect(a, 0, out, 0));
+    EXPECT_TRUE(ctx.disconnect(SGDynSigContext::Locked(ctx), a, 0, out, 0));
 }
 
 TEST_F(Graph, SelfConnectionGetsOneLimiterAndReadsThePreviousBlockLimited) {
     auto* src = add<ConstantSource>(0.25f);
     auto* loop = add<Through>(2, 1);  // inlet 0: itself, inlet 1: the source
     auto* out = add<Sink>();
-    ctx.connect(loop, 0, out, 0);
-    ctx.connect(src, 0, loop, 1);
-    ctx.connect(loop, 0, loop, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), loop, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), src, 0, loop, 1);
+    ctx.connect(SGDynSigContext::Locked(ctx), loop, 0, loop, 0);
     ASSERT_EQ(ctx.limiters().size(), 1u);
     EXPECT_EQ(ctx.limiters()[0]->pipe, loop);
     EXPECT_EQ(ctx.limiters()[0]->outlet, 0);
     // Rebuilding again keeps the same limiter (and its running state).
     const SGOutletLimiter* first = ctx.limiters()[0].get();
-    ctx.rebuildUpdateList();
+    ctx.rebuildUpdateList(SGDynSigContext::Locked(ctx));
     ASSERT_EQ(ctx.limiters().size(), 1u);
     EXPECT_EQ(ctx.limiters()[0].get(), first);
 
@@ -148,8 +149,8 @@ TEST_F(Graph, SelfConnectionGetsOneLimiterAndReadsThePreviousBlockLimited) {
     ctx.processBlock();
     EXPECT_EQ(loop->lastInput, previous);
 
-    ctx.disconnect(loop, 0, loop, 0);
-    ctx.rebuildUpdateList();
+    ctx.disconnect(SGDynSigContext::Locked(ctx), loop, 0, loop, 0);
+    ctx.rebuildUpdateList(SGDynSigContext::Locked(ctx));
     EXPECT_TRUE(ctx.limiters().empty());
 }
 
@@ -157,9 +158,9 @@ TEST_F(Graph, FeedbackLoopStaysBounded) {
     auto* src = add<ConstantSource>(0.5f);
     auto* loop = add<Through>(2, 1, 3.0f);  // gain 3 round the loop would blow up unlimited
     auto* out = add<Sink>();
-    ctx.connect(src, 0, loop, 0);
-    ctx.connect(loop, 0, loop, 0);
-    ctx.connect(loop, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), src, 0, loop, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), loop, 0, loop, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), loop, 0, out, 0);
     for (int b = 0; b < 400; ++b) {
         ctx.processBlock();
         for (std::uint32_t i = 0; i < SGBlockSize; ++i) ASSERT_LE(std::fabs(loop->outletSignal(0)[i]), 2.0f);
@@ -213,17 +214,17 @@ TEST_F(Graph, RebuildsOnlyWhereTheOrderCanChange) {
     auto* t = add<Through>();
     auto* out = add<Sink>();
     int s = ctx.currentStamp();
-    ctx.connect(a, 0, t, 0);  // t is not listed: no rebuild
+    ctx.connect(SGDynSigContext::Locked(ctx), a, 0, t, 0);  // t is not listed: no rebuild
     EXPECT_EQ(ctx.currentStamp(), s);
-    ctx.connect(t, 0, out, 0);  // out is listed: rebuild
+    ctx.connect(SGDynSigContext::Locked(ctx), t, 0, out, 0);  // out is listed: rebuild
     EXPECT_EQ(ctx.currentStamp(), ++s);
-    ctx.connect(b, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), b, 0, out, 0);
     EXPECT_EQ(ctx.currentStamp(), ++s);
-    ctx.connect(t, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), t, 0, out, 0);
     EXPECT_EQ(ctx.currentStamp(), ++s);
-    ctx.disconnect(t, 0, out, 0);  // t still feeds out: no rebuild
+    ctx.disconnect(SGDynSigContext::Locked(ctx), t, 0, out, 0);  // t still feeds out: no rebuild
     EXPECT_EQ(ctx.currentStamp(), s);
-    ctx.disconnect(t, 0, out, 0);  // t feeds nothing now
+    ctx.disconnect(SGDynSigContext::Locked(ctx), t, 0, out, 0);  // t feeds nothing now
     EXPECT_EQ(ctx.currentStamp(), ++s);
     EXPECT_EQ(list(), (std::vector<SGDynSigPipe*>{b, out}));
 
@@ -237,7 +238,7 @@ TEST_F(Graph, RebuildsOnlyWhereTheOrderCanChange) {
 TEST_F(Graph, SetContextWithThePresentContextChangesNothing) {
     auto* out = add<Sink>();
     auto* src = add<ConstantSource>();
-    ctx.connect(src, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), src, 0, out, 0);
     auto before = ctx.allPipes();
     int stamp = ctx.currentStamp();
     out->setContext(&ctx);
@@ -251,10 +252,10 @@ TEST_F(Graph, DestroyingAPipeRemovesBothRecordsOfEveryConnection) {
     auto* a = add<ConstantSource>();
     auto* t = add<Through>();
     auto* out = add<Sink>(2);
-    ctx.connect(a, 0, t, 0);
-    ctx.connect(t, 0, out, 0);
-    ctx.connect(t, 0, out, 1);
-    ctx.connect(a, 0, out, 1);
+    ctx.connect(SGDynSigContext::Locked(ctx), a, 0, t, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), t, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), t, 0, out, 1);
+    ctx.connect(SGDynSigContext::Locked(ctx), a, 0, out, 1);
     delete t;
     EXPECT_EQ(a->outlet(0).refs.size(), 1u);
     EXPECT_EQ(&out->inletSignal(0), &SGZeroSignal);
@@ -275,9 +276,9 @@ TEST(SGDynSigContext, DestroysWhatIsLeftEvenWithConnectionsAndLoops) {
     auto* t = new Through(2, 1);
     auto* out = new Sink();
     for (SGDynSigPipe* p : std::initializer_list<SGDynSigPipe*>{out, a, t}) p->setContext(ctx.get());
-    ctx->connect(a, 0, t, 0);
-    ctx->connect(t, 0, t, 1);
-    ctx->connect(t, 0, out, 0);
+    ctx->connect(SGDynSigContext::Locked(*ctx), a, 0, t, 0);
+    ctx->connect(SGDynSigContext::Locked(*ctx), t, 0, t, 1);
+    ctx->connect(SGDynSigContext::Locked(*ctx), t, 0, out, 0);
     ctx->processBlock();
     ctx.reset();  // the sanitizer build checks nothing is used after it is freed
 }
@@ -295,10 +296,10 @@ TEST_F(Graph, ProcessBlockAllocatesNothingAndTakesOnlyTheContextLock) {
     auto* b = add<ConstantSource>(0.25f);
     auto* loop = add<Through>(2, 1);
     auto* out = add<Sink>();
-    ctx.connect(a, 0, loop, 0);
-    ctx.connect(b, 0, loop, 0);  // a summing inlet
-    ctx.connect(loop, 0, loop, 1);  // and a limiter
-    ctx.connect(loop, 0, out, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), a, 0, loop, 0);
+    ctx.connect(SGDynSigContext::Locked(ctx), b, 0, loop, 0);     // a summing inlet
+    ctx.connect(SGDynSigContext::Locked(ctx), loop, 0, loop, 1);  // and a limiter
+    ctx.connect(SGDynSigContext::Locked(ctx), loop, 0, out, 0);
     ctx.startClock();
     ctx.processBlock();  // first touch of every block outside the measurement
     const bool countsLocks = AudioThreadGuard::countsLocks();
@@ -312,3 +313,59 @@ TEST_F(Graph, ProcessBlockAllocatesNothingAndTakesOnlyTheContextLock) {
 }
 
 }  // namespace
+
+// A graph edit needs proof of the lock: no edit, and no way into the context's pipe list,
+// compiles without one.
+template <typename C>
+concept ConnectsUnlocked = requires(C& c, SGDynSigPipe* p) {
+    c.connect(p, 0, p, 0);
+};
+template <typename C>
+concept ConnectsAtUnlocked = requires(C& c, SGDynSigPipe* p) {
+    c.connectAt(p, 0, p, 0, 0);
+};
+template <typename C>
+concept DisconnectsUnlocked = requires(C& c, SGDynSigPipe* p) {
+    c.disconnect(p, 0, p, 0);
+};
+template <typename C>
+concept RebuildsUnlocked = requires(C& c) {
+    c.rebuildUpdateList();
+};
+template <typename C>
+concept AddsPipeUnlocked = requires(C& c, SGDynSigPipe* p) {
+    c.addPipe(p);
+};
+template <typename C>
+concept RemovesPipeUnlocked = requires(C& c, SGDynSigPipe* p) {
+    c.removePipe(p);
+};
+static_assert(!ConnectsUnlocked<SGDynSigContext> && !ConnectsAtUnlocked<SGDynSigContext> &&
+              !DisconnectsUnlocked<SGDynSigContext> && !RebuildsUnlocked<SGDynSigContext> &&
+              !AddsPipeUnlocked<SGDynSigContext> && !RemovesPipeUnlocked<SGDynSigContext>);
+
+TEST(SGDynSigContext, LockedHoldsOffTheAudioThreadForItsScopeAndNests) {
+    SGDynSigContext ctx;
+    auto* out = new Sink();
+    out->setContext(&ctx);
+    auto othersMayRun = [&ctx] {
+        bool took = false;
+        std::thread([&] {
+            took = ctx.mutex().try_lock();
+            if (took) ctx.mutex().unlock();
+        }).join();
+        return took;
+    };
+    {
+        SGDynSigContext::Locked outer(ctx);
+        EXPECT_FALSE(othersMayRun());
+        {
+            // The audio thread's own hold takes it again for every block.
+            SGDynSigContext::Locked inner(ctx);
+            ctx.processBlock();
+        }
+        EXPECT_FALSE(othersMayRun());
+    }
+    EXPECT_TRUE(othersMayRun());
+    EXPECT_EQ(out->calls, 1);
+}

@@ -45,7 +45,8 @@ struct RandomPatch {
             const int wires = k == 0 ? 0 : pick(4);
             for (int w = 0; w < wires; ++w) {
                 SGDynSigPipe* src = pipes[static_cast<std::size_t>(pick(k))];
-                ctx.connect(src, pick(src->outletCount()), p, pick(p->inletCount()));
+                ctx.connect(SGDynSigContext::Locked(ctx), src, pick(src->outletCount()), p,
+                            pick(p->inletCount()));
             }
             pipes.push_back(p);
         }
@@ -53,7 +54,7 @@ struct RandomPatch {
         for (int f = 0; f < size / 8; ++f) {
             SGDynSigPipe* src = pipes[static_cast<std::size_t>(size / 2 + pick(size / 2))];
             SGDynSigPipe* dst = pipes[static_cast<std::size_t>(pick(size / 2))];
-            ctx.connect(src, 0, dst, pick(dst->inletCount()));
+            ctx.connect(SGDynSigContext::Locked(ctx), src, 0, dst, pick(dst->inletCount()));
         }
         if (wide) {
             // One self-contained, one bound to the driving thread; each feeds a pipe that may
@@ -63,10 +64,11 @@ struct RandomPatch {
                 hub->setContext(&ctx);
                 for (int w = 0; w < 32; ++w) {
                     SGDynSigPipe* src = pipes[static_cast<std::size_t>(pick(size))];
-                    ctx.connect(src, pick(src->outletCount()), hub, 0);
+                    ctx.connect(SGDynSigContext::Locked(ctx), src, pick(src->outletCount()), hub,
+                                0);
                 }
                 SGDynSigPipe* dst = pipes[static_cast<std::size_t>(pick(size))];
-                ctx.connect(hub, 0, dst, pick(dst->inletCount()));
+                ctx.connect(SGDynSigContext::Locked(ctx), hub, 0, dst, pick(dst->inletCount()));
             }
             pipes.insert(pipes.end(), std::begin(hubs), std::end(hubs));
         }
@@ -74,7 +76,8 @@ struct RandomPatch {
             auto* sink = new Sink(2);
             sink->setContext(&ctx);
             for (int w = 0; w < (wide ? 16 : 6); ++w)
-                ctx.connect(pipes[static_cast<std::size_t>(pick(size))], 0, sink, pick(2));
+                ctx.connect(SGDynSigContext::Locked(ctx),
+                            pipes[static_cast<std::size_t>(pick(size))], 0, sink, pick(2));
             pipes.push_back(sink);
         }
     }
@@ -164,8 +167,8 @@ TEST(WorkerPool, NothingIsAllocatedOnAnyThreadWhileBlocksRun) {
         p->setContext(&ctx);
         auto* q = new Smear;
         q->setContext(&ctx);
-        ctx.connect(p, 0, q, 0);
-        ctx.connect(q, 0, out, k % 2);
+        ctx.connect(SGDynSigContext::Locked(ctx), p, 0, q, 0);
+        ctx.connect(SGDynSigContext::Locked(ctx), q, 0, out, k % 2);
     }
     ctx.setThreadCount(3);
     for (int b = 0; b < 20; ++b) ctx.processBlock();  // every thread warmed up and armed
@@ -197,19 +200,21 @@ TEST(WorkerPool, EditsAndThreadCountChangesWhileBlocksRun) {
     for (int round = 0; round < 30; ++round) {
         patch->ctx.setThreadCount(1 + static_cast<int>(rng() % 4));
         {
-            std::lock_guard<SGMutex> hold(patch->ctx.mutex());
+            SGDynSigContext::Locked hold(patch->ctx);
             if (round % 3 == 2) {
                 // A pipe goes, and a new one takes its place at the first sink.
                 const std::size_t i = rng() % 40;
                 delete patch->pipes[i];
                 auto* fresh = new Smear;
                 fresh->setContext(&patch->ctx);
-                patch->ctx.connect(fresh, 0, patch->pipes[40], 0);
+                patch->ctx.connect(hold, fresh, 0, patch->pipes[40], 0);
                 patch->pipes[i] = fresh;
             } else {
                 SGDynSigPipe* a = patch->pipes[rng() % 40];
                 SGDynSigPipe* b = patch->pipes[rng() % 40];
-                if (a != b) patch->ctx.connect(a, 0, b, static_cast<int>(rng() % 2) % b->inletCount());
+                if (a != b)
+                    patch->ctx.connect(hold, a, 0, b,
+                                       static_cast<int>(rng() % 2) % b->inletCount());
             }
         }
         const int seen = blocks.load();

@@ -1392,8 +1392,7 @@ void TMainForm::DropSoundFiles(const QStringList& paths, KDPoint at) {
         // The file is part of the making, not an edit of its own: an undo takes the player away
         // and a redo brings it back with the file.
         document_->Edits().TakeBaseline(*c);
-        if (KDPatcherNode* node = static_cast<KDPatcherNode*>(c->node))
-            at = {at.x, node->Bottom() + 12};
+        if (KDPatcherNode* node = c->node) at = {at.x, node->Bottom() + 12};
     }
 }
 

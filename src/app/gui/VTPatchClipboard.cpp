@@ -145,9 +145,8 @@ std::vector<KDPatcherNode*> VTPatchClipboard::PasteText(VTDocument& document,
                     if (source != byStoredName.end() && destination != byStoredName.end() &&
                         document.Edits().Connect(source->second, int(outlet),
                                                  destination->second, int(inlet))) {
-                        view_.Panel().AddConnection(
-                            static_cast<KDPatcherNode*>(source->second->node), int(outlet),
-                            static_cast<KDPatcherNode*>(destination->second->node), int(inlet));
+                        view_.Panel().AddConnection(source->second->node, int(outlet),
+                                                    destination->second->node, int(inlet));
                     }
                 }
                 skipRestOfLine(in);

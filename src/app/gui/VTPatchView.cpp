@@ -21,7 +21,7 @@ void VTPatchView::SetDocument(VTDocument* document) {
 }
 
 VTContraption* VTPatchView::ContraptionOf(const KDPatcherNode* node) {
-    return node ? static_cast<VTContraption*>(node->Data()) : nullptr;
+    return node ? node->Data() : nullptr;
 }
 
 KDPatcherNode* VTPatchView::AddNode(VTContraption& contraption, int x, int y) {
@@ -57,8 +57,7 @@ void VTPatchView::Rebuild() {
             for (int k = 0; k < c->connectionCount(); ++k) {
                 const VTContraption::Connection link = c->connection(k);
                 if (!link.source || !link.source->node) continue;
-                panel_.AddConnection(static_cast<KDPatcherNode*>(link.source->node), link.outlet,
-                                     static_cast<KDPatcherNode*>(c->node), link.inlet);
+                panel_.AddConnection(link.source->node, link.outlet, c->node, link.inlet);
             }
         }
         panel_.ClearSelection();

@@ -13,7 +13,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <exception>
-#include <mutex>
 #include <string>
 #include <vector>
 
