@@ -224,12 +224,6 @@ void KDWaveStream::OpenOne(Side& side, KDAudioDirection direction, int slot) {
     }
 }
 
-void KDWaveStream::OpenDevices(Side& side, KDAudioDirection direction) {
-    for (int slot = 0; slot < kSlots; ++slot) {
-        if (side.devices[slot] != 0 && (side.mask >> slot & 1)) OpenOne(side, direction, slot);
-    }
-}
-
 void KDWaveStream::PrepareBuffers(Side& side, KDAudioDirection direction) {
     for (int k = 0; k < side.count; ++k) {
         KDWaveBufferQueue& queue = side.queues[side.slotOf[k]];

@@ -160,7 +160,6 @@ private:
     template <typename Change>
     void Reconfigure(Change change);
 
-    void OpenDevices(Side& side, KDAudioDirection direction);
     void OpenOne(Side& side, KDAudioDirection direction, int slot);
     void PrepareBuffers(Side& side, KDAudioDirection direction);
     void Abort();
