@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "audio/EWaveError.h"
+#include "platform/KDTimeBase.h"
 #include "platform/audio/KDAudioError.h"
 #include "platform/audio/KDRealtimeThread.h"
 
@@ -14,7 +15,7 @@ namespace {
 constexpr std::uint32_t kNeverDone = INT32_MAX;
 constexpr std::uint32_t kFullVolume = 0xFFFFFFFFu;
 
-bool earlier(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) < 0; }
+bool earlier(std::uint32_t a, std::uint32_t b) { return kdTimeDifference(a, b) < 0; }
 
 }  // namespace
 
