@@ -5,10 +5,16 @@
 #include <thread>
 
 #include "platform/audio/KDAudioError.h"
+#include "signal/SGConstants.h"
 
 namespace {
 constexpr int kBlock = KDCycleClient::kBlockFrames;
 }
+
+// The devices see the graph's figures under their own names, the platform sitting below the
+// signal layer; here, where the two meet, they must agree.
+static_assert(KDCycleClient::kBlockFrames == SGBlockSize);
+static_assert(KDCycleClient::kRate == SGSampleRate);
 
 KDStreamCycle::KDStreamCycle(KDWaveStream& stream, const std::atomic<KDWaveProcessor*>& processor)
     : stream_(stream), processor_(processor) {}

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "audio/EWaveError.h"
+#include "platform/KDTimeBase.h"
 #include "platform/audio/KDAudioError.h"
 #include "platform/audio/KDRealtimeThread.h"
 
@@ -14,7 +15,7 @@ namespace {
 constexpr std::uint32_t kNeverDone = INT32_MAX;
 constexpr std::uint32_t kFullVolume = 0xFFFFFFFFu;
 
-bool earlier(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) < 0; }
+bool earlier(std::uint32_t a, std::uint32_t b) { return kdTimeDifference(a, b) < 0; }
 
 }  // namespace
 
@@ -224,12 +225,6 @@ void KDWaveStream::OpenOne(Side& side, KDAudioDirection direction, int slot) {
     }
 }
 
-void KDWaveStream::OpenDevices(Side& side, KDAudioDirection direction) {
-    for (int slot = 0; slot < kSlots; ++slot) {
-        if (side.devices[slot] != 0 && (side.mask >> slot & 1)) OpenOne(side, direction, slot);
-    }
-}
-
 void KDWaveStream::PrepareBuffers(Side& side, KDAudioDirection direction) {
     for (int k = 0; k < side.count; ++k) {
         KDWaveBufferQueue& queue = side.queues[side.slotOf[k]];
@@ -433,7 +428,7 @@ double KDWaveStream::CpuLoad() const {
     if (const KDCycleDevice* device = cycle_.device()) return device->Load();
     double sum = 0.0;
     for (const auto& sample : loadRing_) sum += sample.load(std::memory_order_relaxed);
-    return sum / 5.0 / (OutputFrames() * 10000.0 / 44100.0);
+    return sum / 5.0 / (OutputFrames() * 10000.0 / KDGraphRate);
 }
 
 // ---------------------------------------------------------------- the input thread
@@ -554,7 +549,7 @@ void KDWaveStream::OutputThread() {
     const int frames = OutputFrames();
     const int count = outputs_.bufferCount;
     const int timeout = 2 * OutputPeriodMs();
-    const double periodUnits = frames * 10000.0 / 44100.0;  // the period in 0.1 ms
+    const double periodUnits = frames * 10000.0 / KDGraphRate;  // the period in 0.1 ms
     const double counterPerUnit = static_cast<double>(clock_.CounterFrequency()) / 10000.0;
     for (;;) {
         // With no output device there is nothing to wait on and nothing to pace the cycle: a
@@ -636,7 +631,7 @@ void KDWaveStream::OutputThread() {
                 KDRealtimeThread::LowerCurrent();
                 lowered = true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(frames * 25 / 44100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(frames * 25 / KDGraphRate));
         } else {
             lock.unlock();
             if (lowered) {
@@ -733,10 +728,10 @@ int KDWaveStream::LateCycles() const {
 double KDWaveStream::OutputLatencyMs() const {
     if (const KDCycleDevice* device = cycle_.device()) return device->OutputLatencyMs();
     const double extra = outputs_.count > 0 ? outputs_.opened[0]->ExtraLatencyMs() : 0.0;
-    return outputs_.bufferCount * OutputFrames() * 1000.0 / 44100.0 + extra;
+    return outputs_.bufferCount * OutputFrames() * 1000.0 / KDGraphRate + extra;
 }
 
 int KDWaveStream::DeviceRate() const {
     if (const KDCycleDevice* device = cycle_.device()) return device->SampleRate();
-    return outputs_.count > 0 ? outputs_.opened[0]->Rate() : 44100;
+    return outputs_.count > 0 ? outputs_.opened[0]->Rate() : KDGraphRate;
 }

@@ -15,6 +15,7 @@
 #include "audio/KDWaveProcessor.h"
 #include "platform/audio/KDAudioDevice.h"
 #include "platform/audio/KDAudioSystem.h"
+#include "platform/audio/KDGraphRate.h"
 
 // Streams 16-bit PCM at 44100 Hz to up to eight output devices and from up to eight input
 // devices at once. One time-critical output thread calls the processor once per output buffer
@@ -172,14 +173,13 @@ private:
         int count = 0;
     };
 
-    static int PeriodMs(int size) { return size / 4 * 1000 / 44100 + 1; }
+    static int PeriodMs(int size) { return size / 4 * 1000 / KDGraphRate + 1; }
     static int LimitCount(int count);
     static int LimitSize(int size);
     void BuildList(Side& side, KDAudioDirection direction);
     template <typename Change>
     void Reconfigure(Change change);
 
-    void OpenDevices(Side& side, KDAudioDirection direction);
     void OpenOne(Side& side, KDAudioDirection direction, int slot);
     void PrepareBuffers(Side& side, KDAudioDirection direction);
     void Abort();

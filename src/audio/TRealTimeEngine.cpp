@@ -9,6 +9,7 @@
 #include "audio/EWaveError.h"
 #include "audio/VTIOContraptionPool.h"
 #include "audio/VTSoundIn.h"
+#include "platform/KDTimeBase.h"
 #include "platform/VTSettingsKeys.h"
 #include "platform/VTSettingsStore.h"
 #include "platform/midi/KDMidiDriver.h"
@@ -504,8 +505,7 @@ TRealTimeEngine::MeterSnapshot TRealTimeEngine::CurrentMeterSnapshot() {
     const int written = writeIndex_.load(std::memory_order_acquire);
     while (readIndex_ != written) {
         const int next = (readIndex_ + 1) % kRingSize;
-        // Wrap-safe: the clock's milliseconds roll over like timeGetTime.
-        if (static_cast<std::int32_t>(now - ring_[next].playTime) < 0) break;
+        if (kdTimeDifference(now, ring_[next].playTime) < 0) break;
         readIndex_ = next;
     }
     return ring_[readIndex_];

@@ -8,6 +8,7 @@
 #include "audio/KDWaveProcessor.h"
 #include "audio/KDWaveStream.h"
 #include "control/VTMidiInputs.h"
+#include "signal/SGConstants.h"
 #include "signal/SGSignal.h"
 
 class KDMidiDriver;
@@ -35,7 +36,7 @@ public:
     static constexpr int kRingSize = 60;
     static constexpr int kSnapshotBlocks = 8;
     static constexpr float kMeterDecay = 0.59523811f;
-    static constexpr double kBlockMs = 256.0 * 1000.0 / 44100.0;
+    static constexpr double kBlockMs = SGBlockSize * 1000.0 / SGSampleRate;
     // The buffers a first start (nothing stored yet) asks for: 2 x 256 frames out. The inputs
     // keep one buffer more, since a late input costs a dropout too.
     static constexpr int kFirstStartBufferFrames = 256;

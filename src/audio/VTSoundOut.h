@@ -9,6 +9,7 @@
 #include "params/SGIntProperty.h"
 #include "params/SGSignalProcessor.h"
 #include "params/SGStaticPropertyTable.h"
+#include "signal/SGConstants.h"
 #include "wave/VTWaveOutFile.h"
 
 class VTIOContraptionPool;
@@ -25,7 +26,7 @@ public:
     enum RecorderState { kNoFile = -1, kIdle = 0, kRecording = 1, kWaiting = 2, kPlaying = 3 };
 
     static constexpr std::uint32_t kStagingFrames = 16384;
-    static constexpr std::uint32_t kFileRate = 44100;
+    static constexpr auto kFileRate = static_cast<std::uint32_t>(SGSampleRate);
 
     // The pool tells whether the sound input's file is playing ("SoundIn Sync"); without one it
     // never is.

@@ -223,11 +223,6 @@ bool VTDocument::SetTempo(double bpm) {
     return true;
 }
 
-void VTDocument::ResetAllPipes() {
-    std::lock_guard<SGMutex> hold(context_.mutex());
-    context_.resetAll();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Writing
 

@@ -104,20 +104,16 @@ public:
     double Tempo() const { return transport_.tempo(); }
     // Marks the document modified. A tempo that is not positive and finite is refused.
     bool SetTempo(double bpm);
-    double SamplesPerTick() const { return transport_.samplesPerTick(); }
     void Start() { transport_.play(); }
     void Stop() { transport_.stop(); }
     bool IsPlaying() const { return transport_.isPlaying(); }
     double SongPosition() const { return transport_.position(); }
     void SetSongPosition(double ticks) { transport_.setPosition(ticks); }
-    // Every pipe forgets its running state (before an off-line render).
-    void ResetAllPipes();
     // Runs the graph for one block under the context lock.
     void ProcessBlock() { context_.processBlock(); }
 
     SGDynSigContext& Context() { return context_; }
     VTTransport& Transport() { return transport_; }
-    VTDocAppData& AppData() const { return *appData_; }
     // The user's edits with their undo history; New, Open and Revert clear it, and a successful
     // write marks its present step as the saved one.
     VTPatchEdits& Edits() { return edits_; }

@@ -144,7 +144,8 @@ VTWaveExport::Result VTWaveExport::record(VTExportRenderer& renderer, const std:
                                           std::uint64_t frames, VTSoundIn* soundIn,
                                           VTExportProgress& progress) {
     progress.setLines(kExportingLine, file);
-    auto writer = std::make_unique<VTWaveOutFile>(file, 44100, 2, true);
+    auto writer =
+        std::make_unique<VTWaveOutFile>(file, static_cast<std::uint32_t>(SGSampleRate), 2, true);
     if (!writer->isOpen()) {
         showSaveError();
         return Result::CannotCreateFile;

@@ -34,8 +34,7 @@ namespace {
 // files run in no defined order. Each maker is a function-local static, alive to the end of the
 // run; the factory, reached first from here, outlives them all.
 //
-// Keep this list in the table's order. A kind whose processor is not built yet has its line
-// here as a comment until it arrives; add new kinds exactly at their place.
+// Keep this list in the table's order; a new kind goes exactly at its place.
 void registerInTableOrder() {
     VTContraptionFactory& factory = VTContraptionFactory::instance();
     auto add = [&factory](VTContraptionMaker& maker) { factory.registerMaker(maker); };

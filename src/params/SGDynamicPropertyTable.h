@@ -24,7 +24,6 @@ public:
 
     explicit SGDynamicPropertyTable(const ClassInfo* info = nullptr) : info_(info) {}
 
-    void setClassInfo(const ClassInfo* info) { info_ = info; }
     void addProperty(std::unique_ptr<SGProperty> property) { properties_.push_back(std::move(property)); }
 
     SGProperty& property(int index) override;

@@ -90,10 +90,8 @@ public:
 
     std::int32_t currentStamp() const { return currentStamp_; }
     const std::vector<SGDynSigPipe*>& updateList() const { return updateList_; }
-    const std::vector<SGDynSigPipe*>& terminalPipes() const { return terminalPipes_; }
     const std::vector<SGDynSigPipe*>& allPipes() const { return allPipes_; }
     const std::vector<std::unique_ptr<OutletLimiter>>& limiters() const { return limiters_; }
-    bool isDestroying() const { return destroying_; }
 
 private:
     // A pipe joins and leaves through these, so it keeps its records consistent with the

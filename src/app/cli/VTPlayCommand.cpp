@@ -19,6 +19,7 @@
 #include "platform/VTIniSettingsStore.h"
 #include "platform/audio/KDAudioSystem.h"
 #include "platform/midi/KDRtMidiDriver.h"
+#include "signal/SGConstants.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ int VTPlayCommand::play(TRealTimeEngine& engine, VTDocument& document) {
                                                 : std::string("(None)");
     double latency = 0.0;
     int xruns = 0;
-    int rate = 44100;
+    int rate = static_cast<int>(SGSampleRate);
     while (!stopRequested.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         played = std::chrono::steady_clock::now() - started;

@@ -14,6 +14,7 @@
 #include "document/VTDocument.h"
 #include "export/VTWaveExport.h"
 #include "makers/VTPluginMakers.h"
+#include "signal/SGConstants.h"
 #include "signal/SGDynSigContext.h"
 #include "signal/SGWorkerPool.h"
 #include "wave/SharedSoundFilePaths.h"
@@ -115,7 +116,7 @@ int VTRenderCommand::exportPatch(SGDynSigContext& context) {
 
 std::string VTRenderCommand::summary(std::uint64_t frames, double elapsedSeconds,
                                      const std::string& file) {
-    const double seconds = static_cast<double>(frames) / 44100.0;
+    const double seconds = static_cast<double>(frames) / SGSampleRate;
     char speed[64];
     if (elapsedSeconds > 0.0)
         std::snprintf(speed, sizeof speed, "%.1fx real time", seconds / elapsedSeconds);

@@ -12,6 +12,7 @@
 #include "params/SGIntProperty.h"
 #include "params/SGSignalProcessor.h"
 #include "params/SGStaticPropertyTable.h"
+#include "signal/SGConstants.h"
 #include "wave/VTSoundLoadSlot.h"
 
 // A five-row drum machine: each row plays one sample of up to a second from a 32-step pattern
@@ -26,7 +27,7 @@
 class VTDrums : public SGSignalProcessor {
 public:
     static constexpr int kRows = 5;
-    static constexpr std::uint32_t kTableSize = 44100;  // one second at the system rate
+    static constexpr auto kTableSize = static_cast<std::uint32_t>(SGSampleRate);  // one second
     static constexpr int kPatternTicks = 192;           // two bars of 4/4
     static constexpr int kStepTicks = 6;                // a sixteenth note
     static constexpr int kSteps = kPatternTicks / kStepTicks;

@@ -18,6 +18,8 @@ constexpr double kDitherOffset = -3.0517578125e-08;
 constexpr double kDitherScale = 6.103515625e-08;
 // exp(-7): where the amplitude envelope's curve stands when it ends.
 constexpr float kAmplitudeBase = 0.000911882f;
+// The glide keeps 0.997 of the old pitch a sample at this rate, and glides as fast at any other.
+constexpr double kGlideTuningRate = 44100.0;
 
 // The three waveforms every bassline reads. They take a few milliseconds to compute (the square
 // alone sums 170 partials), so they are computed once and copied into each new instance.
@@ -79,7 +81,9 @@ float VTBassline::noteFrequency(int note) {
     return noteTable()[static_cast<std::size_t>(std::clamp(note, 0, 127))];
 }
 
-double VTBassline::glideFactor() { return std::pow(0.997, 44100.0 / SGSampleRate * SGBlockSize); }
+double VTBassline::glideFactor() {
+    return std::pow(0.997, kGlideTuningRate / SGSampleRate * SGBlockSize);
+}
 
 double VTBassline::overdriveCurve(double z) {
     // The cubic reaches its flat top of 2 at z = 2; past it the cubic would rise again and

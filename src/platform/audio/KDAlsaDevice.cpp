@@ -14,7 +14,7 @@ namespace {
 constexpr snd_pcm_uframes_t kDefaultRingFrames = 4096;
 constexpr snd_pcm_uframes_t kMinPeriodFrames = 64;
 constexpr snd_pcm_uframes_t kMaxPeriodFrames = 8192;
-constexpr unsigned kGraphRate = 44100;
+constexpr unsigned kGraphRate = KDGraphRate;
 constexpr int kWaitMs = 100;
 // A PCM that gives no sign of life for this long has lost its device or server.
 constexpr int kDeadAfterMs = 2000;

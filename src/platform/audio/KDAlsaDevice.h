@@ -9,6 +9,7 @@
 
 #include "platform/audio/KDRateConverter.h"
 
+#include "platform/audio/KDGraphRate.h"
 #include "platform/audio/KDQueuedDevice.h"
 
 // One open ALSA PCM. Its thread moves one ALSA period at a time between the queued buffers and
@@ -52,7 +53,7 @@ private:
     snd_pcm_t* pcm_ = nullptr;
     snd_pcm_uframes_t periodFrames_ = 512;
     snd_pcm_uframes_t ringFrames_ = 0;
-    unsigned rate_ = 44100;
+    unsigned rate_ = KDGraphRate;
     std::vector<std::int16_t> period_;
     // Only when the PCM runs at another rate: the converter and its buffers.
     std::unique_ptr<KDRateConverter> converter_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/audio/KDGraphRate.h"
 #include "platform/audio/KDWaveHeader.h"
 
 // Receives the completion notice of every buffer a device finishes (played, or filled with
@@ -37,7 +38,7 @@ public:
     virtual int SetVolume(std::uint32_t volume) = 0;
     virtual std::string ErrorText(int code) const = 0;
     // The rate the device itself runs at; frames are exchanged at 44100 Hz whatever it is.
-    virtual int Rate() const { return 44100; }
+    virtual int Rate() const { return KDGraphRate; }
     // What the device holds beyond the stream's buffers (its own ring, a rate converter), in ms.
     virtual double ExtraLatencyMs() const { return 0.0; }
 };

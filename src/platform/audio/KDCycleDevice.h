@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/audio/KDGraphRate.h"
+
 // What a device that calls the program (a JACK server) asks of it: one block of the graph.
 class KDCycleClient {
 public:
     static constexpr int kBlockFrames = 256;
-    static constexpr int kRate = 44100;
+    static constexpr int kRate = KDGraphRate;
 
     virtual ~KDCycleClient() = default;
     // Runs on the device's own real-time thread: must not allocate, block or do I/O beyond the

@@ -71,7 +71,7 @@ private:
     std::vector<jack_port_t*> inPorts_;
     std::vector<float*> inBuffers_;
     std::vector<float*> outBuffers_;
-    int rate_ = 44100;
+    int rate_ = 44100;  // the server's rate, read when the client opens
     std::atomic<int> period_{0};
     std::atomic<int> portLatency_{0};  // server frames, from the output ports' latency range
     std::unique_ptr<KDPeriodAdapter> adapter_;

@@ -47,7 +47,7 @@ int KDSimulatedAudio::AddDevice(KDAudioDirection direction, DeviceSpec desc) {
 
 std::uint32_t KDSimulatedAudio::TimeMs() const {
     // Starts away from zero so that a time of 0 never passes for a real one.
-    return static_cast<std::uint32_t>(10000 + frames_.load() * 1000 / 44100);
+    return static_cast<std::uint32_t>(10000 + frames_.load() * 1000 / KDGraphRate);
 }
 
 void KDSimulatedAudio::AdvanceCounterUs(double microseconds) {
@@ -179,7 +179,7 @@ int KDSimulatedAudio::Open(KDAudioDirection direction, int index, const KDWaveFo
         return KDAudioErrAllocated;
     }
     if (format.channels < 1 || format.channels > s.desc.channels ||
-        format.samplesPerSecond != 44100 || format.bitsPerSample != 16) {
+        format.samplesPerSecond != KDGraphRate || format.bitsPerSample != 16) {
         error = KDAudioErrorText(KDAudioErrBadFormat);
         return KDAudioErrBadFormat;
     }

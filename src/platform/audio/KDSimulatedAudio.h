@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio/KDAudioBackend.h"
+#include "platform/audio/KDGraphRate.h"
 #include "platform/audio/KDWaveClock.h"
 
 class KDSimulatedDevice;
@@ -109,5 +110,5 @@ private:
     std::vector<std::int16_t> scratch_;
     std::atomic<long long> frames_{0};
     std::atomic<std::int64_t> counter_{0};
-    std::size_t captureLimit_ = 44100 * 20;
+    std::size_t captureLimit_ = KDGraphRate * 20;  // frames: 20 seconds
 };

@@ -2,15 +2,9 @@
 
 #include <chrono>
 
-namespace {
-const auto programStart = std::chrono::steady_clock::now();
-}
+#include "platform/KDTimeBase.h"
 
-std::uint32_t KDSystemWaveClock::TimeMs() const {
-    auto elapsed = std::chrono::steady_clock::now() - programStart;
-    return static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-}
+std::uint32_t KDSystemWaveClock::TimeMs() const { return kdTimeGetTime(); }
 
 std::int64_t KDSystemWaveClock::Counter() const {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(

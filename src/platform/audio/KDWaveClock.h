@@ -12,7 +12,7 @@ public:
     virtual std::int64_t CounterFrequency() const = 0;  // counts per second
 };
 
-// The real clock: milliseconds since the program started, and the steady clock's nanoseconds.
+// The real clock: the program's time base (kdTimeGetTime), and the steady clock's nanoseconds.
 class KDSystemWaveClock : public KDWaveClock {
 public:
     std::uint32_t TimeMs() const override;

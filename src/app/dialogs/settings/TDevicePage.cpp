@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/dialogs/settings/TDeviceGrid.h"
+#include "signal/SGConstants.h"
 
 namespace {
 
@@ -20,8 +21,9 @@ constexpr int kBytesPerFrame = 4;
 constexpr int kMinCount = 2;
 constexpr int kMaxCount = 8;
 
-// Milliseconds of sound in a buffer of 16-bit stereo frames at 44100 Hz, before truncation.
-double BufferMs(int size) { return size / 4.0 / 44100.0 * 1000.0; }
+// Milliseconds of sound in a buffer of 16-bit stereo frames at the graph's rate, before
+// truncation.
+double BufferMs(int size) { return size / 4.0 / SGSampleRate * 1000.0; }
 
 void SelectNumber(QComboBox& list, int value) {
     const QSignalBlocker block(&list);

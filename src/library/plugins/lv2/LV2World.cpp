@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "signal/SGConstants.h"
+
 #ifndef VANTREL_MULTIARCH
 #define VANTREL_MULTIARCH ""
 #endif
@@ -272,7 +274,9 @@ void LV2World::describePort(const LilvPlugin* plugin, const LilvPort* port, LV2P
 
     LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
     lilv_port_get_range(plugin, port, &def, &min, &max);
-    float scale = lilv_port_has_property(plugin, port, n.sampleRate) ? 44100.0f : 1.0f;
+    // A rate-relative range is given in multiples of the rate the plug-in runs at: the graph's.
+    const bool rateRelative = lilv_port_has_property(plugin, port, n.sampleRate);
+    const float scale = rateRelative ? static_cast<float>(SGSampleRate) : 1.0f;
     info.minimum = nodeFloat(min, 0.0f) * scale;
     info.maximum = nodeFloat(max, 1.0f) * scale;
     if (info.maximum < info.minimum) std::swap(info.minimum, info.maximum);
