@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <numbers>
 #include <thread>
 
@@ -165,14 +166,24 @@ TEST_P(JackCycle, A440HzToneArrivesAtItsTruePitchAndLevel) {
 
 TEST_P(JackCycle, PlayTimesLieAheadByTheOutputLatency) {
     const ServerSetting setting = GetParam();
-    TimedTone tone(system.clock());
-    stream->SetOnProcess(&tone);
     stream->SetOutputDevices(0, 1);
-    stream->StartStream();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const double latency = stream->OutputLatencyMs();
-    stream->StopStream();
-    stream->SetOnProcess(nullptr);
+    // A callback the machine made late hands over its block late: such a run says nothing of
+    // the play times, and is made again.
+    std::unique_ptr<TimedTone> measured;
+    double latency = 0.0;
+    for (int attempt = 0; attempt < kToneAttempts; ++attempt) {
+        auto tone = std::make_unique<TimedTone>(system.clock());
+        stream->SetOnProcess(tone.get());
+        stream->StartStream();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        latency = stream->OutputLatencyMs();
+        const bool late = stream->LateCycles() > 0;
+        stream->StopStream();
+        stream->SetOnProcess(nullptr);
+        measured = std::move(tone);
+        if (!late) break;
+    }
+    const TimedTone& tone = *measured;
     ASSERT_GT(tone.blocks_.load(), 10);
     // The server's latency plus at most one block in the FIFO and the converter's delay.
     const double periodMs = 1000.0 * setting.period / setting.rate;
