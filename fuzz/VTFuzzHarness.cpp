@@ -24,7 +24,7 @@
 #include "params/SGPropertyTable.h"
 #include "params/SGSignalProcessor.h"
 #include "platform/VTMessageBox.h"
-#include "wave/SharedSoundFilePaths.h"
+#include "wave/VTSharedSoundFilePaths.h"
 
 namespace VTFuzzHarness {
 namespace {

@@ -7,14 +7,14 @@
 
 #include "VTFuzzHarness.h"
 #include "wave/VTSampleConversion.h"
-#include "wave/WaveFileInfo.h"
-#include "wave/WaveTableLoader.h"
+#include "wave/VTWaveFileInfo.h"
+#include "wave/VTWaveTableLoader.h"
 
 namespace {
 
 constexpr std::uint32_t kTableSize = 4096;
 
-void checkInfo(const WaveFileInfo& info, std::size_t fileSize) {
+void checkInfo(const VTWaveFileInfo& info, std::size_t fileSize) {
     const std::uint64_t end =
         std::uint64_t(info.dataOffset) + std::uint64_t(info.frames) * info.channels * 2;
     if (end > fileSize)
@@ -32,13 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string path = VTFuzzHarness::scratchFile("in.wav");
     VTFuzzHarness::writeFile(path, data, size);
 
-    WaveFileInfo info;
+    VTWaveFileInfo info;
     if (probeWaveFile(path, info) != info.isGood)
         VTFuzzHarness::fail("the probe's result and isGood differ");
     if (info.isGood) checkInfo(info, size);
 
     std::vector<float> table(kTableSize + 1, 0.5f);
-    WaveFileInfo loaded;
+    VTWaveFileInfo loaded;
     if (!loadWaveIntoTable(table.data(), kTableSize, path, loaded)) return 0;
     if (!loaded.isGood) VTFuzzHarness::fail("a table was loaded from a file that is not good");
     const float fullScale = loaded.channels == 2 ? 2.0f * VTSampleConversion::kStereoMixGain : 1.0f;

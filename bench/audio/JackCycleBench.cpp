@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BenchSaw.h"
-#include "audio/TRealTimeEngine.h"
+#include "audio/VTRealTimeEngine.h"
 #include "audio/VTIOContraptionPool.h"
 #include "control/VTMidiControlServer.h"
 #include "platform/VTMemorySettingsStore.h"
@@ -30,7 +30,7 @@ struct JackRig : KDCycleClient {
         sim.AddDevice(KDAudioDirection::Input, {"JACK", 2});
         system = std::make_unique<KDAudioSystem>(sim);
         system->AddBackend(sim);
-        engine = std::make_unique<TRealTimeEngine>(*system, pool, settings, midiDriver, midiServer,
+        engine = std::make_unique<VTRealTimeEngine>(*system, pool, settings, midiDriver, midiServer,
                                                    &context);
         {
             SGDynSigContext::Locked hold(context);
@@ -66,7 +66,7 @@ struct JackRig : KDCycleClient {
     VTMidiControlServer midiServer;
     SGDynSigContext context;
     VTIOContraptionPool pool;
-    std::unique_ptr<TRealTimeEngine> engine;
+    std::unique_ptr<VTRealTimeEngine> engine;
     std::unique_ptr<KDPeriodAdapter> adapter;
     std::array<std::vector<float>, 2> ports;
     std::array<const float*, 2> in{};

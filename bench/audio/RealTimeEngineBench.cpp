@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "BenchSaw.h"
-#include "audio/TRealTimeEngine.h"
+#include "audio/VTRealTimeEngine.h"
 #include "audio/VTIOContraptionPool.h"
 #include "control/VTMidiControlServer.h"
 #include "platform/VTMemorySettingsStore.h"
@@ -28,7 +28,7 @@ struct Rig {
         sim.AddDevice(KDAudioDirection::Input, {"In Quad", 4});
         system = std::make_unique<KDAudioSystem>(sim);
         system->AddBackend(sim);
-        engine = std::make_unique<TRealTimeEngine>(*system, pool, settings, midiDriver, midiServer,
+        engine = std::make_unique<VTRealTimeEngine>(*system, pool, settings, midiDriver, midiServer,
                                                    &context);
         SGDynSigContext::Locked hold(context);
         for (int k = 0; k < 3; ++k) {
@@ -80,7 +80,7 @@ struct Rig {
     VTMidiControlServer midiServer;
     SGDynSigContext context;
     VTIOContraptionPool pool;
-    std::unique_ptr<TRealTimeEngine> engine;
+    std::unique_ptr<VTRealTimeEngine> engine;
     std::array<std::vector<std::int16_t>, 8> out_, in_;
     std::array<std::int16_t*, 8> outPtr{};
     std::array<const std::int16_t*, 8> inPtr{};

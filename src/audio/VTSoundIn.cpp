@@ -64,7 +64,7 @@ void VTSoundIn::installInputFile(VTSoundInReader::OpenedFile opened) {
     request.file = opened.file.release();
     // Off the live thread a full ring is emptied first, so the file always gets through.
     reader_.post(request);
-    info_ = good ? opened.info : WaveFileInfo{};
+    info_ = good ? opened.info : VTWaveFileInfo{};
     forgetFile();
     active.setValue(false);
     fileIsGood.setValue(good);

@@ -10,7 +10,7 @@
 #include "params/SGDoubleProperty.h"
 #include "params/SGSignalProcessor.h"
 #include "params/SGStaticPropertyTable.h"
-#include "wave/WaveFileInfo.h"
+#include "wave/VTWaveFileInfo.h"
 
 // The patch's main stereo input: the device's input pair, or a 16-bit WAV file played in its
 // place. It computes nothing in the graph's own pass; the engine calls blockInputStep before
@@ -100,7 +100,7 @@ private:
     SGStaticPropertyTable table_;
 
     VTSoundInReader reader_;
-    WaveFileInfo info_;  // of the file the reader was last given
+    VTWaveFileInfo info_;  // of the file the reader was last given
     int half_ = 0;
     std::uint32_t index_ = 0;
     // The newest refill asked of each half-buffer, and whether what it found has been taken in.

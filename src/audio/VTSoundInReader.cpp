@@ -10,7 +10,7 @@
 VTSoundInReader::OpenedFile VTSoundInReader::open(const char* name) {
     OpenedFile opened;
     if (!name || !*name) return opened;
-    WaveFileInfo probed;
+    VTWaveFileInfo probed;
     if (!probeWaveFile(name, probed)) return opened;
     auto file = std::make_unique<VTRiffFile>();
     // Reading the first bytes here lets the stream set up its buffer now rather than at the
@@ -73,7 +73,7 @@ void VTSoundInReader::serveNow() {
 void VTSoundInReader::execute(Request& request) {
     if (request.replaceFile) {
         file_.reset(std::exchange(request.file, nullptr));
-        info_ = file_ ? request.info : WaveFileInfo{};
+        info_ = file_ ? request.info : VTWaveFileInfo{};
         position_ = 0;
         loopSilence_ = 0;
     }

@@ -9,7 +9,7 @@
 
 #include "wave/VTRiffFile.h"
 #include "wave/VTSoundLoader.h"
-#include "wave/WaveFileInfo.h"
+#include "wave/VTWaveFileInfo.h"
 
 // The reading side of the sound input's file playback. The file is streamed through two
 // half-buffers: while the playing side plays one, the other is filled with what comes next.
@@ -34,7 +34,7 @@ public:
     // A file opened and probed, ready to hand over; made on any thread, outside every lock.
     struct OpenedFile {
         std::unique_ptr<VTRiffFile> file;
-        WaveFileInfo info;
+        VTWaveFileInfo info;
     };
     // An empty or unusable name gives no file.
     static OpenedFile open(const char* name);
@@ -47,7 +47,7 @@ public:
         double loopDelayMs = 0.0;
         bool replaceFile = false;     // read `file` from now on (none: nothing to read)
         VTRiffFile* file = nullptr;   // owned by the request until it is served
-        WaveFileInfo info;
+        VTWaveFileInfo info;
         std::uint32_t ticket = 0;     // set by post
     };
 
@@ -101,7 +101,7 @@ private:
     // Consumer side: the file, where it is read and the loop silence still owed.
     std::mutex fileLock_;
     std::unique_ptr<VTRiffFile> file_;
-    WaveFileInfo info_;
+    VTWaveFileInfo info_;
     std::uint32_t position_ = 0;
     std::uint32_t loopSilence_ = 0;
     std::vector<std::int16_t> halves_;

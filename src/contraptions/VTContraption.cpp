@@ -28,7 +28,7 @@ VTContraption::VTContraption(VTContraptionMaker& maker, std::string_view request
     presets_.reserve(kPresetCount);
     for (int k = 0; k < kPresetCount; ++k) presets_.push_back(std::make_unique<SGPreset>(table));
     staleControls_ = std::make_unique<VTStaleControls>(table.count());
-    formState_ = std::make_unique<TContraptionFormState>(*this);
+    formState_ = std::make_unique<VTContraptionFormState>(*this);
     controllers_ = std::make_unique<VTPropControllerTable>(*this);
     name_ = maker_->makeInstanceName(*this, requestedName);
     VTContraptionFactory::instance().registerContraption(*this);

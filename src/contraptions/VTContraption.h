@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "contraptions/TContraptionFormState.h"
+#include "contraptions/VTContraptionFormState.h"
 #include "contraptions/VTPresetGate.h"
 #include "contraptions/VTPropControllerTable.h"
 #include "contraptions/VTStaleControls.h"
@@ -65,7 +65,7 @@ public:
     // The parameters whose editor controls a MIDI controller has made stale; the editor's
     // refresh timer redraws them.
     VTStaleControls& staleControls() const { return *staleControls_; }
-    TContraptionFormState& formState() const { return *formState_; }
+    VTContraptionFormState& formState() const { return *formState_; }
 
     // The connections into all inlets together: inlets in index order, each inlet's
     // connections in the order they were made. An index out of range gives an empty connection.
@@ -151,7 +151,7 @@ private:
     std::vector<std::unique_ptr<SGPreset>> presets_;
     // Declared before the controller table so it outlives every controller that marks it.
     std::unique_ptr<VTStaleControls> staleControls_;
-    std::unique_ptr<TContraptionFormState> formState_;
+    std::unique_ptr<VTContraptionFormState> formState_;
     std::unique_ptr<VTPropControllerTable> controllers_;
     std::string name_;
 };

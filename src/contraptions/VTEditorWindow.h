@@ -7,7 +7,7 @@
 // while they are closed.
 //
 // The contraption's form state owns the window. It is destroyed when the user closes it (the
-// window asks TContraptionFormState::closeEditor, deferred until its own event handling is
+// window asks VTContraptionFormState::closeEditor, deferred until its own event handling is
 // done) or when its contraption goes; its destructor must not call back into the contraption.
 class VTEditorWindow {
 public:

@@ -25,7 +25,7 @@
 #include "document/VTVersion05Converter.h"
 #include "params/SGTextIO.h"
 #include "platform/VTMessageBox.h"
-#include "wave/SharedSoundFilePaths.h"
+#include "wave/VTSharedSoundFilePaths.h"
 
 namespace {
 
@@ -287,7 +287,7 @@ void VTDocument::PathChanged() {
 }
 
 VTDocument::RenamedSoundFiles VTDocument::RebaseSoundFiles(const std::string& folder) {
-    SoundFilePaths& paths = sharedSoundFilePaths();
+    VTSoundFilePaths& paths = sharedSoundFilePaths();
     RenamedSoundFiles renamed;
     for (int i = 0; i < factory().contraptionCount(); ++i) {
         VTContraption& c = factory().contraption(i);

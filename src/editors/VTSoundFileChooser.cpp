@@ -5,7 +5,7 @@
 
 #include "params/SGCStringProperty.h"
 #include "ui/qt/VTPendingMouseUp.h"
-#include "wave/SharedSoundFilePaths.h"
+#include "wave/VTSharedSoundFilePaths.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ VTSoundFileChooser::Dialog& VTSoundFileChooser::dialog() {
 void VTSoundFileChooser::setDialog(Dialog d) { dialog() = std::move(d); }
 
 std::optional<std::string> VTSoundFileChooser::choose(QWidget* parent, const std::string& current) {
-    SoundFilePaths& paths = sharedSoundFilePaths();
+    VTSoundFilePaths& paths = sharedSoundFilePaths();
     const std::string initial = current.empty() ? paths.soundFileDialogDirectory() + "/*.wav"
                                                 : paths.resolveSoundFileName(current);
     const std::optional<std::string> chosen = ask(parent, initial, false);
@@ -45,7 +45,7 @@ std::optional<std::string> VTSoundFileChooser::choose(QWidget* parent, const std
 
 std::optional<std::string> VTSoundFileChooser::chooseOutput(QWidget* parent,
                                                             const std::string& current) {
-    SoundFilePaths& paths = sharedSoundFilePaths();
+    VTSoundFilePaths& paths = sharedSoundFilePaths();
     const std::string initial =
         current.empty() ? paths.outputDialogDirectory() + "/Untitled.wav" : current;
     const std::optional<std::string> chosen = ask(parent, initial, true);

@@ -15,15 +15,15 @@ constexpr const char* kMidi = "MidiAndSync";
 class EngineSettings : public EngineTest {
 protected:
     // Made without clearing the device choices, so the stored or default ones stay.
-    TRealTimeEngine& create() {
-        engine = std::make_unique<TRealTimeEngine>(*system, pool, settings, midiDriver, midiServer,
+    VTRealTimeEngine& create() {
+        engine = std::make_unique<VTRealTimeEngine>(*system, pool, settings, midiDriver, midiServer,
                                                    &context);
         return *engine;
     }
 };
 
 TEST_F(EngineSettings, WithoutStoredValuesTheFirstDevicesAreChosen) {
-    TRealTimeEngine& e = create();
+    VTRealTimeEngine& e = create();
     EXPECT_EQ(e.InDevice(0), 1);
     EXPECT_EQ(e.OutDevice(0), 1);
     for (int i = 1; i < 8; ++i) {
@@ -43,7 +43,7 @@ TEST_F(EngineSettings, SizesStoredByEarlierVersionsKeepTheirValues) {
     settings.writeInteger(kWave, "OutputBufferCount", 4);
     settings.writeInteger(kWave, "InputBufferSize", 16384);
     settings.writeInteger(kWave, "InputBufferCount", 4);
-    TRealTimeEngine& e = create();
+    VTRealTimeEngine& e = create();
     EXPECT_EQ(e.WaveStream().OutputBufferSize(), 16384);
     EXPECT_EQ(e.WaveStream().OutputBufferCount(), 4);
     EXPECT_EQ(e.WaveStream().InputBufferSize(), 16384);
@@ -54,7 +54,7 @@ TEST_F(EngineSettings, NoDeviceListedMeansNone) {
     KDSimulatedAudio empty;
     KDAudioSystem none(empty);
     none.AddBackend(empty);
-    TRealTimeEngine e(none, pool, settings, midiDriver, midiServer, &context);
+    VTRealTimeEngine e(none, pool, settings, midiDriver, midiServer, &context);
     EXPECT_EQ(e.InDevice(0), 0);
     EXPECT_EQ(e.OutDevice(0), 0);
 }
@@ -70,7 +70,7 @@ void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.value << " stored
 
 class StoredValue : public EngineSettings, public ::testing::WithParamInterface<StoredCase> {
 protected:
-    int read(TRealTimeEngine& e, const std::string& name) {
+    int read(VTRealTimeEngine& e, const std::string& name) {
         KDWaveStream& s = e.WaveStream();
         if (name == "OutputBufferCount") return s.OutputBufferCount();
         if (name == "InputBufferCount") return s.InputBufferCount();
@@ -90,7 +90,7 @@ TEST_P(StoredValue, IsReadWithItsCorrection) {
     const std::string value = c.value;
     const bool midi = value == "ControllersDevice" || value == "SyncInDevice";
     settings.writeInteger(midi ? kMidi : kWave, c.value, c.stored);
-    TRealTimeEngine& e = create();
+    VTRealTimeEngine& e = create();
     EXPECT_EQ(read(e, c.value), c.expected);
 }
 
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EngineSettings, InputSizeIsRaisedToAStoredOutputSizeEvenWithoutAStoredInputSize) {
     settings.writeInteger(kWave, "OutputBufferSize", 32768);
-    TRealTimeEngine& e = create();
+    VTRealTimeEngine& e = create();
     EXPECT_EQ(e.WaveStream().OutputBufferSize(), 32768);
     EXPECT_EQ(e.WaveStream().InputBufferSize(), 32768);
 }
@@ -133,7 +133,7 @@ TEST_F(EngineSettings, OverdriveIsRead) {
 
 TEST_F(EngineSettings, EveryValueIsWrittenAtDestructionAndReadBack) {
     {
-        TRealTimeEngine& e = create();
+        VTRealTimeEngine& e = create();
         e.SetOutDevice(2, kQuad);
         e.SetInDevice(5, kInQuad);
         e.WaveStream().SetOutputBufferSize(8192);
@@ -158,7 +158,7 @@ TEST_F(EngineSettings, EveryValueIsWrittenAtDestructionAndReadBack) {
     EXPECT_EQ(settings.readInteger(kMidi, "ControllersDevice"), 1);
     EXPECT_EQ(settings.readInteger(kMidi, "SyncInDevice"), -1);
 
-    TRealTimeEngine& again = create();
+    VTRealTimeEngine& again = create();
     EXPECT_EQ(again.OutDevice(2), kQuad);
     EXPECT_EQ(again.InDevice(5), kInQuad);
     EXPECT_EQ(again.WaveStream().OutputBufferSize(), 8192);
@@ -171,7 +171,7 @@ TEST_F(EngineSettings, EveryValueIsWrittenAtDestructionAndReadBack) {
 }
 
 TEST_F(EngineSettings, DestructionWhileRunningStopsAndSaves) {
-    TRealTimeEngine& e = create();
+    VTRealTimeEngine& e = create();
     e.SetOutDevice(1, kStereoB);
     addOutput(0, 0.1f);
     ASSERT_TRUE(e.StartAudio());

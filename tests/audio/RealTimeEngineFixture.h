@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/TRealTimeEngine.h"
+#include "audio/VTRealTimeEngine.h"
 #include "audio/VTIOContraptionPool.h"
 #include "control/VTMidiControlServer.h"
 #include "platform/VTMemorySettingsStore.h"
@@ -55,8 +55,8 @@ protected:
         engine.reset();
     }
 
-    TRealTimeEngine& make() {
-        engine = std::make_unique<TRealTimeEngine>(*system, pool, settings, midiDriver, midiServer,
+    VTRealTimeEngine& make() {
+        engine = std::make_unique<VTRealTimeEngine>(*system, pool, settings, midiDriver, midiServer,
                                                    &context);
         for (int i = 0; i < 8; ++i) {
             engine->SetInDevice(i, 0);
@@ -120,7 +120,7 @@ protected:
     VTMidiControlServer midiServer;
     SGDynSigContext context;
     VTIOContraptionPool pool;
-    std::unique_ptr<TRealTimeEngine> engine;
+    std::unique_ptr<VTRealTimeEngine> engine;
 };
 
 }  // namespace vantrel::test

@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(EngineFloat, OutputsAreTheGraphsSamplesSummedPerPairAndLimitedToFullScale) {
-    TRealTimeEngine& e = make();
+    VTRealTimeEngine& e = make();
     e.SetOutDevice(0, kQuad);
     e.SetOutDevice(1, kQuad);
     e.SetOutDevice(2, kQuad);
@@ -64,7 +64,7 @@ TEST_F(EngineFloat, OutputsAreTheGraphsSamplesSummedPerPairAndLimitedToFullScale
 }
 
 TEST_F(EngineFloat, ANaNFromTheGraphIsSilence) {
-    TRealTimeEngine& e = make();
+    VTRealTimeEngine& e = make();
     e.SetOutDevice(0, kStereoA);
     addOutput(0, std::numeric_limits<float>::quiet_NaN());
     e.MapDevices();
@@ -74,7 +74,7 @@ TEST_F(EngineFloat, ANaNFromTheGraphIsSilence) {
 }
 
 TEST_F(EngineFloat, AnAuxInputReachesTheGraphUnconverted) {
-    TRealTimeEngine& e = make();
+    VTRealTimeEngine& e = make();
     e.SetOutDevice(1, kStereoA);
     e.SetInDevice(1, kInA);
     SGSignalProcessor* aux = addInput(1);

@@ -52,7 +52,7 @@ class OutputMapping : public EngineTest, public ::testing::WithParamInterface<Ou
 
 TEST_P(OutputMapping, SharedPairsAreSummedBeforeClippingAndIdlePairsSilenced) {
     const OutputCase& c = GetParam();
-    TRealTimeEngine& e = make();
+    VTRealTimeEngine& e = make();
     for (int k = 0; k < 3; ++k) {
         e.SetOutDevice(k, c.device[k]);
         if (!std::isnan(c.level[k])) addOutput(k, c.level[k]);
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, QuadDeviceOffsetsAndProcessingOrder) {
-    TRealTimeEngine& e = make();
+    VTRealTimeEngine& e = make();
     for (int k = 0; k < 3; ++k) {
         e.SetOutDevice(k, kQuad);
         addOutput(k, 0.1f);
@@ -123,7 +123,7 @@ TEST_F(EngineTest, QuadDeviceOffsetsAndProcessingOrder) {
 }
 
 TEST_F(EngineTest, DeletedOutputOfAGroupDropsOutOfTheSum) {
-    TRealTimeEngine& e = make();
+    VTRealTimeEngine& e = make();
     e.SetOutDevice(0, kStereoA);
     e.SetOutDevice(1, kStereoA);
     addOutput(0, 0.25f);
@@ -140,7 +140,7 @@ TEST_F(EngineTest, DeletedOutputOfAGroupDropsOutOfTheSum) {
 }
 
 TEST_F(EngineTest, AuxInputsReachTheGraphFromTheirChannelPair) {
-    TRealTimeEngine& e = make();
+    VTRealTimeEngine& e = make();
     e.SetInDevice(1, kInQuad);
     e.SetInDevice(2, kInQuad);  // the second pair of the device
     e.SetOutDevice(2, kStereoA);
@@ -176,7 +176,7 @@ TEST_F(EngineTest, AuxInputsReachTheGraphFromTheirChannelPair) {
 }
 
 TEST_F(EngineTest, AuxInputWithoutDataIsSilentAndItsMeterDecays) {
-    TRealTimeEngine& e = make();
+    VTRealTimeEngine& e = make();
     e.SetInDevice(1, kInA);
     e.SetOutDevice(1, kStereoA);
     SGSignalProcessor* in = addInput(1);
@@ -212,7 +212,7 @@ TEST_F(EngineTest, AuxInputWithoutDataIsSilentAndItsMeterDecays) {
 }
 
 TEST_F(EngineTest, SoundInWithoutUseADCOpensNoInputDevice) {
-    TRealTimeEngine& e = make();
+    VTRealTimeEngine& e = make();
     e.SetInDevice(0, kInA);
     e.SetOutDevice(0, kStereoA);
     auto* in = static_cast<VTSoundIn*>(addInput(0));
@@ -235,7 +235,7 @@ TEST_F(EngineTest, SoundInWithoutUseADCOpensNoInputDevice) {
 }
 
 TEST_F(EngineTest, QuadDeviceOpensWithFourChannelsAndPlaysTheMix) {
-    TRealTimeEngine& e = make();
+    VTRealTimeEngine& e = make();
     e.SetOutDevice(0, kQuad);
     e.SetOutDevice(1, kQuad);
     addOutput(1, 0.5f);
@@ -261,7 +261,7 @@ TEST_F(EngineTest, QuadDeviceOpensWithFourChannelsAndPlaysTheMix) {
 // --- starting, stopping and device use
 
 TEST_F(EngineTest, PatchWithoutOutputsStartsSilentAndOpensOnceSoundOutAppears) {
-    TRealTimeEngine& e = make();
+    VTRealTimeEngine& e = make();
     e.SetOutDevice(0, kStereoA);
     ASSERT_TRUE(e.StartAudio());
     EXPECT_TRUE(e.IsAudioRunning());
@@ -278,7 +278,7 @@ TEST_F(EngineTest, PatchWithoutOutputsStartsSilentAndOpensOnceSoundOutAppears) {
 }
 
 TEST_F(EngineTest, UpdateDeviceUseRestartsOnlyWhenTheNeededSetChanges) {
-    TRealTimeEngine& e = make();
+    VTRealTimeEngine& e = make();
     e.SetOutDevice(0, kStereoA);
     e.SetInDevice(0, kInA);
     addOutput(0, 0.25f);
@@ -315,7 +315,7 @@ TEST_F(EngineTest, UpdateDeviceUseRestartsOnlyWhenTheNeededSetChanges) {
 }
 
 TEST_F(EngineTest, FailedDeviceRaisesAndAudioStaysOff) {
-    TRealTimeEngine& e = make();
+    VTRealTimeEngine& e = make();
     e.SetOutDevice(0, kBroken);
     addOutput(0, 0.25f);
     EXPECT_THROW(e.StartAudio(), EWaveOutError);
@@ -325,7 +325,7 @@ TEST_F(EngineTest, FailedDeviceRaisesAndAudioStaysOff) {
 // --- snapshots
 
 TEST_F(EngineTest, TwoSnapshotsPerBufferOfSixteenBlocks) {
-    TRealTimeEngine& e = make();
+    VTRealTimeEngine& e = make();
     e.SetOutDevice(0, kStereoA);
     addOutput(0, 0.5f);
     e.MapDevices();
@@ -339,26 +339,26 @@ TEST_F(EngineTest, TwoSnapshotsPerBufferOfSixteenBlocks) {
     EXPECT_EQ(e.CurrentMeterSnapshot().playTime, 0u);
 
     sim.AdvanceClock(44100);  // now = start
-    TRealTimeEngine::MeterSnapshot first = e.CurrentMeterSnapshot();
+    VTRealTimeEngine::MeterSnapshot first = e.CurrentMeterSnapshot();
     EXPECT_EQ(first.playTime, start);
     EXPECT_EQ(first.clockTicks, 0);
     EXPECT_FLOAT_EQ(first.outputMeters[0], 16383.0f / 32768.0f);
 
     sim.AdvanceClock(2048);  // 46.44 ms later
-    TRealTimeEngine::MeterSnapshot second = e.CurrentMeterSnapshot();
+    VTRealTimeEngine::MeterSnapshot second = e.CurrentMeterSnapshot();
     EXPECT_EQ(second.playTime, start + 46);  // 8 × 5.805 ms, truncated
     // Taken after the ninth block: 9 × 256 frames at 918.75 frames per tick.
     EXPECT_EQ(second.clockTicks, 2);
 
     sim.AdvanceClock(44100);  // far past everything
-    TRealTimeEngine::MeterSnapshot last = e.CurrentMeterSnapshot();
+    VTRealTimeEngine::MeterSnapshot last = e.CurrentMeterSnapshot();
     EXPECT_EQ(last.playTime, start + 93 + 46);
     // Never back to an older one.
     EXPECT_EQ(e.CurrentMeterSnapshot().playTime, last.playTime);
 }
 
 TEST_F(EngineTest, SnapshotReturnedIsTheNewestAlreadySounding) {
-    TRealTimeEngine& e = make();
+    VTRealTimeEngine& e = make();
     e.SetOutDevice(0, kStereoA);
     addOutput(0, 0.5f);
     e.MapDevices();
@@ -370,7 +370,7 @@ TEST_F(EngineTest, SnapshotReturnedIsTheNewestAlreadySounding) {
 }
 
 TEST_F(EngineTest, OverloadIndicatorAndLoadTextStartClear) {
-    TRealTimeEngine& e = make();
+    VTRealTimeEngine& e = make();
     EXPECT_FALSE(e.TakeOverloadIndicator());
     EXPECT_EQ(e.CpuLoadText(), "CPU Load: 0.00");
 }
@@ -378,7 +378,7 @@ TEST_F(EngineTest, OverloadIndicatorAndLoadTextStartClear) {
 // The status bar's text beside the load: the main output's device, its rate, latency and xruns;
 // nothing while audio is off.
 TEST_F(EngineTest, DeviceStatusNamesTheMainOutputWithItsLatencyAndXruns) {
-    TRealTimeEngine& e = make();
+    VTRealTimeEngine& e = make();
     e.SetOutDevice(0, kStereoB);
     addOutput(0, 0.5f);
     EXPECT_EQ(e.DeviceStatusText(), "");
@@ -393,7 +393,7 @@ TEST_F(EngineTest, DeviceStatusNamesTheMainOutputWithItsLatencyAndXruns) {
 // --- the cycle allocates nothing
 
 TEST_F(EngineTest, BufferCycleAllocatesNothing) {
-    TRealTimeEngine& e = make();
+    VTRealTimeEngine& e = make();
     e.SetOutDevice(0, kQuad);
     e.SetOutDevice(1, kQuad);
     e.SetOutDevice(2, kQuad);

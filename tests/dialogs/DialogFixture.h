@@ -12,7 +12,7 @@
 #include "app/dialogs/VTDialogWindows.h"
 #include "app/gui/TMainForm.h"
 #include "app/gui/VTRealTimeEngineLink.h"
-#include "audio/TRealTimeEngine.h"
+#include "audio/VTRealTimeEngine.h"
 #include "audio/VTIOContraptionPool.h"
 #include "contraptions/VTContraptionFactory.h"
 #include "contraptions/VTContraptionMaker.h"
@@ -36,7 +36,7 @@ protected:
     }
 
     void SetUp() override {
-        engine = std::make_unique<TRealTimeEngine>(system, VTIOContraptionPool::instance(),
+        engine = std::make_unique<VTRealTimeEngine>(system, VTIOContraptionPool::instance(),
                                                    engineSettings, midi, server);
         link = std::make_unique<VTRealTimeEngineLink>(*engine);
         form = std::make_unique<TMainForm>(*link, settings);
@@ -74,7 +74,7 @@ protected:
     VTMemorySettingsStore engineSettings;
     VTMemorySettingsStore settings;
     RecordingMessageBox box;
-    std::unique_ptr<TRealTimeEngine> engine;
+    std::unique_ptr<VTRealTimeEngine> engine;
     std::unique_ptr<VTRealTimeEngineLink> link;
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<VTDialogWindows> windows;

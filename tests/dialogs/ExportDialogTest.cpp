@@ -14,7 +14,7 @@
 #include "app/dialogs/export/VTSegmentedProgressBar.h"
 #include "audio/VTSoundIn.h"
 #include "control/VTTransport.h"
-#include "wave/SharedSoundFilePaths.h"
+#include "wave/VTSharedSoundFilePaths.h"
 #include "wave/VTWaveOutFile.h"
 
 namespace vantrel::test {

@@ -22,7 +22,7 @@
 #include "contraptions/VTContraptionMaker.h"
 #include "platform/VTHelpViewer.h"
 #include "platform/audio/KDNullBackend.h"
-#include "wave/SharedSoundFilePaths.h"
+#include "wave/VTSharedSoundFilePaths.h"
 
 #include "../support/RecordingHelpViewer.h"
 
@@ -104,7 +104,7 @@ protected:
     void RestartEngineOnly(const std::function<void()>& between = {}) {
         TearDown();
         if (between) between();
-        engine = std::make_unique<TRealTimeEngine>(system, VTIOContraptionPool::instance(),
+        engine = std::make_unique<VTRealTimeEngine>(system, VTIOContraptionPool::instance(),
                                                    engineSettings, midi, server);
     }
 

@@ -8,7 +8,7 @@
 #include "DocumentFixture.h"
 #include "params/SGCStringProperty.h"
 #include "params/SGPropertyTable.h"
-#include "wave/SharedSoundFilePaths.h"
+#include "wave/VTSharedSoundFilePaths.h"
 
 namespace vantrel::test {
 namespace {

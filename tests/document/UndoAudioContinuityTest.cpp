@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DocumentFixture.h"
-#include "audio/TRealTimeEngine.h"
+#include "audio/VTRealTimeEngine.h"
 #include "audio/VTIOContraptionPool.h"
 #include "control/VTMidiControlServer.h"
 #include "params/SGPropertyTable.h"
@@ -30,9 +30,9 @@ protected:
         sim.AddDevice(KDAudioDirection::Output, {"Stereo A", 2});
         system = std::make_unique<KDAudioSystem>(sim);
         system->AddBackend(sim);
-        engine = std::make_unique<TRealTimeEngine>(*system, VTIOContraptionPool::instance(),
+        engine = std::make_unique<VTRealTimeEngine>(*system, VTIOContraptionPool::instance(),
                                                    engineSettings, midi, server, &doc->Context());
-        for (int i = 0; i < TRealTimeEngine::kLogicalCount; ++i) {
+        for (int i = 0; i < VTRealTimeEngine::kLogicalCount; ++i) {
             engine->SetInDevice(i, 0);
             engine->SetOutDevice(i, 0);
         }
@@ -91,7 +91,7 @@ protected:
     VTMemorySettingsStore engineSettings;
     KDSimulatedMidiDriver midi{{"Keys"}};
     VTMidiControlServer server;
-    std::unique_ptr<TRealTimeEngine> engine;
+    std::unique_ptr<VTRealTimeEngine> engine;
 };
 
 TEST_F(UndoAudioContinuity, AContraptionPlaysOnThroughTheUndoOfAnotherOnesDeletion) {

@@ -33,7 +33,7 @@
 #include "params/SGRangeProperty.h"
 #include "params/SGSignalProcessor.h"
 #include "params/SGStaticPropertyTable.h"
-#include "wave/SharedSoundFilePaths.h"
+#include "wave/VTSharedSoundFilePaths.h"
 
 namespace vantrel::test {
 

@@ -16,7 +16,7 @@
 #include "library/sequencers/VTDrums.h"
 #include "params/SGCStringProperty.h"
 #include "params/SGPropertyTable.h"
-#include "wave/SharedSoundFilePaths.h"
+#include "wave/VTSharedSoundFilePaths.h"
 
 namespace vantrel::test {
 namespace {

@@ -2,7 +2,7 @@
 // gives Enable Audio's message and leaves audio off.
 #include "GuiFixture.h"
 #include "app/gui/VTRealTimeEngineLink.h"
-#include "audio/TRealTimeEngine.h"
+#include "audio/VTRealTimeEngine.h"
 #include "audio/VTIOContraptionPool.h"
 #include "control/VTMidiControlServer.h"
 #include "platform/audio/KDAudioSystem.h"
@@ -21,8 +21,8 @@ TEST_F(MainFormTest, EnableAudioOverTheRealEngineReportsADeviceThatWillNotOpen) 
     KDSimulatedMidiDriver midi{{"Keys"}};
     VTMidiControlServer server;
     VTMemorySettingsStore engineSettings;
-    TRealTimeEngine engine(system, VTIOContraptionPool::instance(), engineSettings, midi, server);
-    for (int i = 0; i < TRealTimeEngine::kLogicalCount; ++i) {
+    VTRealTimeEngine engine(system, VTIOContraptionPool::instance(), engineSettings, midi, server);
+    for (int i = 0; i < VTRealTimeEngine::kLogicalCount; ++i) {
         engine.SetInDevice(i, 0);
         engine.SetOutDevice(i, 0);
     }

@@ -1,7 +1,7 @@
 // The patcher and properties panes: the two commands, the width rule, the resize rule and the
 // layout sections of a document.
 #include "GuiFixture.h"
-#include "ui/TWinSplit.h"
+#include "ui/KDWinSplit.h"
 #include "ui/qt/KDQtWinSplit.h"
 
 namespace vantrel::test {
@@ -119,7 +119,7 @@ namespace vantrel::test {
 namespace {
 
 TEST_F(Panes, DraggingTheSplitterMovesBothPanesWithinItsLimits) {
-    TWinSplit& split = form->Splitter().control();
+    KDWinSplit& split = form->Splitter().control();
     split.MouseDown({1, 50, KDMouseButton::Left, ssLeft});
     split.MouseMove({101, 50, KDMouseButton::None, ssLeft});
     split.MouseUp({101, 50, KDMouseButton::Left, ssNone});

@@ -14,7 +14,7 @@
 #include "makers/VTMakerTable.h"
 #include "params/SGPropertyUnits.h"
 #include "support/AudioThreadGuard.h"
-#include "wave/SharedSoundFilePaths.h"
+#include "wave/VTSharedSoundFilePaths.h"
 
 namespace {
 
@@ -361,7 +361,7 @@ TEST(Drums, SamplesLoadWhenTheFileChangesAndPlayForTheirLengthAtTheSystemRate) {
 TEST(Drums, AStoredShortNameIsFoundAlongTheSoundFileSearchPaths) {
     ScratchFolder folder;
     folder.constantWave("kick.wav", 16384, 1234);
-    SoundFilePaths& paths = sharedSoundFilePaths();
+    VTSoundFilePaths& paths = sharedSoundFilePaths();
     const std::vector<std::string> saved = paths.searchPaths();
     paths.setSearchPaths({"/nonexistent-vantrel-dir", folder.path("")});
     Graph g;

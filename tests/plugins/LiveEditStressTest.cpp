@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "SoundServers.h"
-#include "audio/TRealTimeEngine.h"
+#include "audio/VTRealTimeEngine.h"
 #include "audio/VTSoundIn.h"
 #include "audio/VTIOContraptionPool.h"
 #include "contraptions/VTContraptionFactory.h"
@@ -61,7 +61,7 @@ public:
         long allocations = 0, frees = 0, locks = 0, fileOpens = 0, fileReads = 0;
     };
 
-    explicit PeriodThread(TRealTimeEngine& engine) : engine_(engine) {
+    explicit PeriodThread(VTRealTimeEngine& engine) : engine_(engine) {
         thread_ = std::thread([this] { run(); });
     }
     Result stop() {
@@ -100,7 +100,7 @@ private:
         result_ = r;
     }
 
-    TRealTimeEngine& engine_;
+    VTRealTimeEngine& engine_;
     std::atomic<bool> stop_{false};
     Result result_;
     std::thread thread_;
@@ -236,10 +236,10 @@ TEST(LiveEditStress, AddingRemovingAndSwitchingFilesNeverMakesTheCycleLate) {
     VTMemorySettingsStore settings;
     KDSimulatedMidiDriver midiDriver{{}};
     VTMidiControlServer midiServer;
-    auto engine = std::make_unique<TRealTimeEngine>(system, VTIOContraptionPool::instance(),
+    auto engine = std::make_unique<VTRealTimeEngine>(system, VTIOContraptionPool::instance(),
                                                     settings, midiDriver, midiServer,
                                                     &patch.doc->Context());
-    for (int i = 0; i < TRealTimeEngine::kLogicalCount; ++i) {
+    for (int i = 0; i < VTRealTimeEngine::kLogicalCount; ++i) {
         engine->SetInDevice(i, 0);
         engine->SetOutDevice(i, 0);
     }
@@ -293,9 +293,9 @@ TEST(LiveEditStress, OnAJackServerAtA256FramePeriodNoCallbackRunsLate) {
     VTMemorySettingsStore settings;
     KDSimulatedMidiDriver midiDriver{{}};
     VTMidiControlServer midiServer;
-    std::unique_ptr<TRealTimeEngine> engine;
+    std::unique_ptr<VTRealTimeEngine> engine;
     for (int attempt = 0; attempt < 20 && !engine; ++attempt) {
-        engine = std::make_unique<TRealTimeEngine>(system, VTIOContraptionPool::instance(),
+        engine = std::make_unique<VTRealTimeEngine>(system, VTIOContraptionPool::instance(),
                                                    settings, midiDriver, midiServer,
                                                    &patch.doc->Context());
         if (engine->WaveStream().OutputDeviceNames().size() != 2) {
@@ -304,7 +304,7 @@ TEST(LiveEditStress, OnAJackServerAtA256FramePeriodNoCallbackRunsLate) {
         }
     }
     ASSERT_TRUE(engine) << "the JACK server runs but no JACK device is listed";
-    for (int i = 0; i < TRealTimeEngine::kLogicalCount; ++i) {
+    for (int i = 0; i < VTRealTimeEngine::kLogicalCount; ++i) {
         engine->SetInDevice(i, 0);
         engine->SetOutDevice(i, 0);
     }

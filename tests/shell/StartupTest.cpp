@@ -17,7 +17,7 @@
 #include "app/shell/VTSplashWindow.h"
 #include "app/shell/VTStartup.h"
 #include "app/shell/VTStartupMainWindow.h"
-#include "audio/TRealTimeEngine.h"
+#include "audio/VTRealTimeEngine.h"
 #include "contraptions/VTContraption.h"
 #include "document/KDMessageDocumentDialogs.h"
 #include "document/VTDocument.h"
@@ -29,7 +29,7 @@
 #include "platform/audio/KDSimulatedAudio.h"
 #include "platform/midi/KDSimulatedMidiDriver.h"
 #include "support/RecordingMessageBox.h"
-#include "wave/SharedSoundFilePaths.h"
+#include "wave/VTSharedSoundFilePaths.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ protected:
     static VTDocument& document(VTStartup& s) { return *form(s).Document(); }
 
     // The test tone reaches the output meters once audio really runs.
-    static bool soundsWithin(TRealTimeEngine& engine, std::chrono::milliseconds limit) {
+    static bool soundsWithin(VTRealTimeEngine& engine, std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             QTest::qWait(20);

@@ -13,7 +13,7 @@
 #include "ui/KDPatcherPanel.h"
 #include "ui/KDPianoKeyboard.h"
 #include "ui/KDRangeSlider.h"
-#include "ui/TWinSplit.h"
+#include "ui/KDWinSplit.h"
 
 using namespace mouse;
 
@@ -56,7 +56,7 @@ TEST(NoAllocation, ValueControlDrags) {
     KDNumberEdit number;
     KDPianoKeyboard keys(400, 65);
     KDFlatButton button;
-    TWinSplit split;
+    KDWinSplit split;
     double sink = 0;
     knob.OnChange = [&](KDDWKnob&, double v) { sink += v; };
     slider.OnChange = [&](KDDWSlider&, double v) { sink += v; };

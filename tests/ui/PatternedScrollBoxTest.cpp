@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "RecordingCanvas.h"
-#include "ui/TPatternedScrollBox.h"
+#include "ui/KDPatternedScrollBox.h"
 
 namespace {
 KDBitmap Tile(int w, int h) {
@@ -12,7 +12,7 @@ KDBitmap Tile(int w, int h) {
 }
 
 // Row top -> the x of each tile in that row.
-std::map<int, std::vector<int>> Rows(const TPatternedScrollBox& box) {
+std::map<int, std::vector<int>> Rows(const KDPatternedScrollBox& box) {
     std::map<int, std::vector<int>> rows;
     box.ForEachTile([&](int x, int y) { rows[y].push_back(x); });
     return rows;
@@ -20,7 +20,7 @@ std::map<int, std::vector<int>> Rows(const TPatternedScrollBox& box) {
 }  // namespace
 
 TEST(PatternedScrollBox, HalfShiftGivesBricks) {
-    TPatternedScrollBox box(100, 50);
+    KDPatternedScrollBox box(100, 50);
     box.SetTile(Tile(40, 20));
     box.SetTileShiftPercent(50);
     EXPECT_EQ(box.TileShift(), 20);
@@ -34,7 +34,7 @@ TEST(PatternedScrollBox, HalfShiftGivesBricks) {
 }
 
 TEST(PatternedScrollBox, DefaultShiftAndCoverage) {
-    TPatternedScrollBox box(200, 200);
+    KDPatternedScrollBox box(200, 200);
     EXPECT_FLOAT_EQ(box.TileShiftPercent(), 23.0f);
     box.SetTile(Tile(30, 17));
     EXPECT_EQ(box.TileShift(), 6);
@@ -52,7 +52,7 @@ TEST(PatternedScrollBox, DefaultShiftAndCoverage) {
 }
 
 TEST(PatternedScrollBox, PatternScrollsWithTheContent) {
-    TPatternedScrollBox box(100, 100);
+    KDPatternedScrollBox box(100, 100);
     box.SetTile(Tile(40, 20));
     box.SetTileShiftPercent(50);
     box.SetContentOrigin(-25, -20);  // scrolled by 25 across and one row down
@@ -63,7 +63,7 @@ TEST(PatternedScrollBox, PatternScrollsWithTheContent) {
 }
 
 TEST(PatternedScrollBox, EmptyTileLeavesThePlainBackground) {
-    TPatternedScrollBox box(50, 50);
+    KDPatternedScrollBox box(50, 50);
     RecordingCanvas c;
     box.Paint(c);
     ASSERT_EQ(c.items.size(), 1u);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Mouse.h"
-#include "ui/TWinSplit.h"
+#include "ui/KDWinSplit.h"
 
 using namespace mouse;
 
@@ -18,20 +18,20 @@ struct Pane : KDSplitTarget {
 }  // namespace
 
 TEST(WinSplit, StartsThreeByHundred) {
-    TWinSplit s;
+    KDWinSplit s;
     EXPECT_EQ(s.Width(), 3);
     EXPECT_EQ(s.Height(), 100);
 }
 
 TEST(WinSplit, MinimumSizeStopsTheLineAtTheLastAllowedPlace) {
     Pane pane;
-    TWinSplit s;
+    KDWinSplit s;
     ASSERT_TRUE(s.SetTargetControl(&pane));
     s.SetMinTargetSize(30);
     std::string log;
-    s.OnBeginSplit = [&](TWinSplit&) { log += "b"; };
-    s.OnMoveSplit = [&](TWinSplit&) { log += "m"; };
-    s.OnEndSplit = [&](TWinSplit&) { log += "e"; };
+    s.OnBeginSplit = [&](KDWinSplit&) { log += "b"; };
+    s.OnMoveSplit = [&](KDWinSplit&) { log += "m"; };
+    s.OnEndSplit = [&](KDWinSplit&) { log += "e"; };
     Press(s, 1, 50);
     Move(s, -39, 50);  // 60 wide
     EXPECT_EQ(s.CandidateSize(), 60);
@@ -49,7 +49,7 @@ TEST(WinSplit, MinimumSizeStopsTheLineAtTheLastAllowedPlace) {
 TEST(WinSplit, RightAlignedTargetGrowsLeftward) {
     Pane pane;
     pane.align = alRight;
-    TWinSplit s;
+    KDWinSplit s;
     s.SetTargetControl(&pane);
     EXPECT_EQ(s.Align(), alRight);
     s.SetMaxTargetSize(150);
@@ -64,7 +64,7 @@ TEST(WinSplit, RightAlignedTargetGrowsLeftward) {
 }
 
 TEST(WinSplit, LimitsNeverCross) {
-    TWinSplit s;
+    KDWinSplit s;
     s.SetMaxTargetSize(50);
     s.SetMinTargetSize(80);
     EXPECT_EQ(s.MinTargetSize(), 50);
@@ -79,7 +79,7 @@ TEST(WinSplit, LimitsNeverCross) {
 TEST(WinSplit, TargetMustBeAlignedToAnEdge) {
     Pane pane;
     pane.align = alClient;
-    TWinSplit s;
+    KDWinSplit s;
     EXPECT_FALSE(s.SetTargetControl(&pane));
     EXPECT_EQ(s.TargetControl(), nullptr);
     pane.align = alTop;
@@ -93,7 +93,7 @@ TEST(WinSplit, TargetMustBeAlignedToAnEdge) {
 
 TEST(WinSplit, TargetGoingAwayEndsTheDrag) {
     Pane pane;
-    TWinSplit s;
+    KDWinSplit s;
     s.SetTargetControl(&pane);
     Press(s, 1, 1);
     Move(s, 20, 1);

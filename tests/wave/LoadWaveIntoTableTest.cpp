@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "WaveTestFiles.h"
-#include "wave/WaveTableLoader.h"
+#include "wave/VTWaveTableLoader.h"
 
 using namespace WaveTestFiles;
 
@@ -31,7 +31,7 @@ TEST(LoadWaveIntoTableTest, MonoAt22050IsInterpolatedToTwiceItsLength) {
     ScratchDir dir;
     std::string file = soxSine(dir, "m.wav", "-r 22050 -c 1", 1000);
     std::vector<float> t = table(4096, 9.0f);
-    WaveFileInfo info;
+    VTWaveFileInfo info;
     ASSERT_TRUE(loadWaveIntoTable(t.data(), 4096, file, info));
     EXPECT_EQ(info.frames, 1000u);
     std::vector<std::int16_t> s = samplesAt(file, info.dataOffset, 1000);
@@ -53,7 +53,7 @@ TEST(LoadWaveIntoTableTest, StereoAt48000IsMixedAndDecimated) {
     std::string file = soxSine(dir, "s.wav", "-r 48000 -c 2", 3000);
     const std::uint32_t n = 1024;
     std::vector<float> t = table(n, 9.0f);
-    WaveFileInfo info;
+    VTWaveFileInfo info;
     ASSERT_TRUE(loadWaveIntoTable(t.data(), n, file, info));
     std::vector<std::int16_t> s = samplesAt(file, info.dataOffset, 2 * 3000);
     const double r = 48000.0 / 44100.0;
@@ -76,7 +76,7 @@ TEST(LoadWaveIntoTableTest, SystemRateIsCopiedAndALongFileIsCutToTheTable) {
     ScratchDir dir;
     std::string mono = soxSine(dir, "m.wav", "-r 44100 -c 1", 700);
     std::string stereo = soxSine(dir, "s.wav", "-r 44100 -c 2", 700);
-    WaveFileInfo info;
+    VTWaveFileInfo info;
 
     std::vector<float> t = table(1000, 9.0f);
     ASSERT_TRUE(loadWaveIntoTable(t.data(), 1000, mono, info));
@@ -101,7 +101,7 @@ TEST(LoadWaveIntoTableTest, EqualStereoChannelsLoadAt152PercentOfOne) {
     writeFile(file,
               riffWave({chunk("fmt ", fmtBody(1, 2, 44100, 16)), chunk("data", samples16(s))}));
     std::vector<float> t = table(8);
-    WaveFileInfo info;
+    VTWaveFileInfo info;
     ASSERT_TRUE(loadWaveIntoTable(t.data(), 8, file, info));
     EXPECT_FLOAT_EQ(t[0], 1.52f * 32767.0f / 32768.0f);
     EXPECT_FLOAT_EQ(t[1], -1.52f);
@@ -115,7 +115,7 @@ TEST(LoadWaveIntoTableTest, RefusedFilesLeaveTheTableAlone) {
     std::string eight = dir.path("8.wav");
     WaveTestFiles::soxSine("-r 44100 -c 1 -b 8", eight, 100);
     std::vector<float> t = table(64, 3.0f);
-    WaveFileInfo info;
+    VTWaveFileInfo info;
     EXPECT_FALSE(loadWaveIntoTable(t.data(), 64, eight, info));
     EXPECT_FALSE(loadWaveIntoTable(t.data(), 64, dir.path("absent.wav"), info));
     EXPECT_FALSE(info.isGood);
@@ -130,7 +130,7 @@ TEST(LoadWaveIntoTableTest, MoreThanTwoChannelsLoadAsSilence) {
     writeFile(file, riffWave({chunk("fmt ", fmtBody(1, 3, 44100, 16)),
                               chunk("data", samples16(std::vector<std::int16_t>(30, 1000)))}));
     std::vector<float> t = table(16, 3.0f);
-    WaveFileInfo info;
+    VTWaveFileInfo info;
     EXPECT_TRUE(loadWaveIntoTable(t.data(), 16, file, info));
     EXPECT_EQ(info.frames, 10u);
     for (float v : t) ASSERT_EQ(v, 0.0f);
@@ -147,7 +147,7 @@ TEST(LoadWaveIntoTableTest, ADataChunkPastTheEndLoadsWhatIsThere) {
         putU32(b, 40, 1u << 30);
         writeFile(file, b);
         std::vector<float> t = table(32, 9.0f);
-        WaveFileInfo info;
+        VTWaveFileInfo info;
         ASSERT_TRUE(loadWaveIntoTable(t.data(), 32, file, info));
         EXPECT_EQ(info.frames, 4u);
         std::uint32_t m = rate == 44100 ? 4 : 8;

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "WaveTestFiles.h"
-#include "wave/WaveFileInfo.h"
+#include "wave/VTWaveFileInfo.h"
 
 using namespace WaveTestFiles;
 
@@ -35,7 +35,7 @@ TEST_P(SoxProbeTest, ProbesWhatSoxWrites) {
     std::string file = dir.path(std::string(c.name) + ".wav");
     soxSine(c.soxFormat, file, 1000);
 
-    WaveFileInfo info;
+    VTWaveFileInfo info;
     EXPECT_EQ(probeWaveFile(file, info), c.good) << c.why;
     EXPECT_EQ(info.isGood, c.good) << c.why;
     if (!c.good) return;
@@ -164,7 +164,7 @@ TEST_P(HandProbeTest, AcceptsAndRefusesAsItShould) {
     ScratchDir dir;
     std::string file = dir.path("t.wav");
     writeFile(file, c.file);
-    WaveFileInfo info;
+    VTWaveFileInfo info;
     EXPECT_EQ(probeWaveFile(file, info), c.good);
     ASSERT_EQ(info.isGood, c.good);
     if (!c.good) return;
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Files, HandProbeTest, ::testing::ValuesIn(handCases()),
 
 TEST(ProbeWaveFileTest, MissingEmptyAndUnreadableNamesAreNotGood) {
     ScratchDir dir;
-    WaveFileInfo info;
+    VTWaveFileInfo info;
     info.isGood = true;
     EXPECT_FALSE(probeWaveFile("", info));
     EXPECT_FALSE(info.isGood);
@@ -193,7 +193,7 @@ TEST(ProbeWaveFileTest, MissingEmptyAndUnreadableNamesAreNotGood) {
 TEST(ProbeWaveFileTest, FifosAndDevicesAreRefusedWithoutWaiting) {
     ScratchDir dir;
     ASSERT_EQ(::mkfifo(dir.path("pipe.wav").c_str(), 0600), 0);
-    WaveFileInfo info;
+    VTWaveFileInfo info;
     EXPECT_FALSE(probeWaveFile(dir.path("pipe.wav"), info));
     EXPECT_FALSE(probeWaveFile("/dev/zero", info));
     EXPECT_FALSE(info.isGood);
@@ -208,7 +208,7 @@ TEST(ProbeWaveFileTest, TruncatedAndGarbageFilesNeverPointOutsideTheFile) {
     for (std::size_t n = 0; n <= whole.size(); ++n) {
         Bytes cut(whole.begin(), whole.begin() + n);
         writeFile(file, cut);
-        WaveFileInfo info;
+        VTWaveFileInfo info;
         if (probeWaveFile(file, info)) {
             EXPECT_LE(info.dataOffset + std::uint64_t(info.frames) * info.channels * 2, n) << n;
         }
@@ -227,7 +227,7 @@ TEST(ProbeWaveFileTest, TruncatedAndGarbageFilesNeverPointOutsideTheFile) {
             }
         if (rng() % 2) putU32(b, 4, rng());
         writeFile(file, b);
-        WaveFileInfo info;
+        VTWaveFileInfo info;
         if (probeWaveFile(file, info)) {
             EXPECT_LE(info.dataOffset + std::uint64_t(info.frames) * info.channels * 2, b.size());
         }

@@ -7,7 +7,7 @@
 #include "platform/VTIniSettingsStore.h"
 #include "platform/VTMemorySettingsStore.h"
 #include "platform/VTSettingsKeys.h"
-#include "wave/SoundFilePaths.h"
+#include "wave/VTSoundFilePaths.h"
 
 using namespace WaveTestFiles;
 namespace fs = std::filesystem;
@@ -32,7 +32,7 @@ protected:
 
     ScratchDir dir;
     std::string a, b, program;
-    SoundFilePaths paths;
+    VTSoundFilePaths paths;
 };
 
 }  // namespace
@@ -95,7 +95,7 @@ TEST_F(SoundFilePathsTest, DirectoriesAlwaysEndInASlash) {
     paths.setSearchPaths({root("More"), "", root("Samples\\")});
     EXPECT_EQ(paths.searchPaths(), (std::vector<std::string>{b, a}));
     EXPECT_EQ(paths.resolveSoundFileName("kick.wav"), b + "kick.wav");
-    EXPECT_EQ(SoundFilePaths(root("prog")).programDirectory(), program);
+    EXPECT_EQ(VTSoundFilePaths(root("prog")).programDirectory(), program);
 }
 
 TEST_F(SoundFilePathsTest, RemembersTheDialogDirectories) {
@@ -158,7 +158,7 @@ TEST_F(SoundFilePathsTest, NamesAreRebasedForAnotherFolder) {
         EXPECT_EQ(paths.rebasedSoundFileName(c.name, root("New")), c.rebased) << c.name;
         if (c.name.empty() || c.name == "gone.wav") continue;
         const std::string before = paths.resolveSoundFileName(c.name);
-        SoundFilePaths moved(program);
+        VTSoundFilePaths moved(program);
         moved.setSearchPaths({a, b});
         moved.setDocumentFolder(to);
         EXPECT_EQ(moved.resolveSoundFileName(c.rebased), before) << c.name;
@@ -178,7 +178,7 @@ TEST_F(SoundFilePathsTest, AFileFoundFromTheWorkingFolderIsKeptByItsFullPath) {
 
 TEST(SoundFilePathsStoreTest, SavingAShorterListDeletesTheLeftovers) {
     VTMemorySettingsStore store;
-    SoundFilePaths paths("/opt/vantrel/");
+    VTSoundFilePaths paths("/opt/vantrel/");
     paths.setSearchPaths({"/s/0/", "/s/1/", "/s/2/", "/s/3/", "/s/4/"});
     paths.saveSearchPaths(store);
     paths.setSearchPaths({"/t/0/", "/t/1/"});
@@ -195,7 +195,7 @@ TEST(SoundFilePathsStoreTest, SavingAShorterListDeletesTheLeftovers) {
 
 TEST(SoundFilePathsStoreTest, LoadingStopsAtTheFirstGapOrUnreadableValue) {
     VTMemorySettingsStore store;
-    SoundFilePaths paths("/opt/vantrel/");
+    VTSoundFilePaths paths("/opt/vantrel/");
     paths.setSearchPaths({"/left/over/"});
     paths.loadSearchPaths(store);  // no key: the list is empty
     EXPECT_TRUE(paths.searchPaths().empty());
@@ -216,12 +216,12 @@ TEST(SoundFilePathsStoreTest, TheListSurvivesTheIniFile) {
     std::string ini = dir.path("settings.ini");
     {
         VTIniSettingsStore store(ini);
-        SoundFilePaths paths("/opt/vantrel/");
+        VTSoundFilePaths paths("/opt/vantrel/");
         paths.setSearchPaths({"/home/u/My Samples/", "/mnt/sfx/"});
         paths.saveSearchPaths(store);
     }
     VTIniSettingsStore store(ini);
-    SoundFilePaths paths("/opt/vantrel/");
+    VTSoundFilePaths paths("/opt/vantrel/");
     paths.loadSearchPaths(store);
     EXPECT_EQ(paths.searchPaths(), (std::vector<std::string>{"/home/u/My Samples/", "/mnt/sfx/"}));
 }

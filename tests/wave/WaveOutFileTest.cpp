@@ -9,7 +9,7 @@
 #include "WaveTestFiles.h"
 #include "support/AudioThreadGuard.h"
 #include "wave/VTWaveOutFile.h"
-#include "wave/WaveFileInfo.h"
+#include "wave/VTWaveFileInfo.h"
 
 using namespace WaveTestFiles;
 namespace fs = std::filesystem;
@@ -83,7 +83,7 @@ TEST(WaveOutFileTest, ANewFileGetsTheHeaderSizesRight) {
     expectSoxReads(file, 1000, 2);
     EXPECT_EQ(soxSamples(dir, file), ramp(0, 1000, 2));
 
-    WaveFileInfo info;
+    VTWaveFileInfo info;
     ASSERT_TRUE(probeWaveFile(file, info));
     EXPECT_EQ(info.frames, 1000u);
     EXPECT_EQ(info.dataOffset, 44u);
@@ -190,7 +190,7 @@ TEST(WaveOutFileTest, MismatchingFilesAreRefusedAndUntouched) {
         EXPECT_EQ(readFile(c.file), before) << c.file;
     }
     // The writer refuses the 18-byte format chunk that the prober accepts.
-    WaveFileInfo info;
+    VTWaveFileInfo info;
     EXPECT_TRUE(probeWaveFile(long18, info));
 }
 

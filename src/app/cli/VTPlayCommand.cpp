@@ -10,7 +10,7 @@
 
 #include "app/cli/VTRenderCommand.h"
 #include "audio/EWaveError.h"
-#include "audio/TRealTimeEngine.h"
+#include "audio/VTRealTimeEngine.h"
 #include "audio/VTIOContraptionPool.h"
 #include "control/VTMidiControlServer.h"
 #include "document/KDMessageDocumentDialogs.h"
@@ -45,11 +45,11 @@ std::string joinLines(const std::vector<std::string>& lines) {
 
 // What the program's device choices were before this run changed them.
 struct StoredChoices {
-    std::array<int, TRealTimeEngine::kLogicalCount> in{};
-    std::array<int, TRealTimeEngine::kLogicalCount> out{};
+    std::array<int, VTRealTimeEngine::kLogicalCount> in{};
+    std::array<int, VTRealTimeEngine::kLogicalCount> out{};
     int threads = 1;
-    explicit StoredChoices(const TRealTimeEngine& engine) : threads(engine.ProcessingThreads()) {
-        for (int i = 0; i < TRealTimeEngine::kLogicalCount; ++i) {
+    explicit StoredChoices(const VTRealTimeEngine& engine) : threads(engine.ProcessingThreads()) {
+        for (int i = 0; i < VTRealTimeEngine::kLogicalCount; ++i) {
             in[i] = engine.InDevice(i);
             out[i] = engine.OutDevice(i);
         }
@@ -57,8 +57,8 @@ struct StoredChoices {
         if (engine.VanishedInDevice() >= 0) in[0] = engine.VanishedInDevice();
         if (engine.VanishedOutDevice() >= 0) out[0] = engine.VanishedOutDevice();
     }
-    void putBack(TRealTimeEngine& engine) const {
-        for (int i = 0; i < TRealTimeEngine::kLogicalCount; ++i) {
+    void putBack(VTRealTimeEngine& engine) const {
+        for (int i = 0; i < VTRealTimeEngine::kLogicalCount; ++i) {
             engine.SetInDevice(i, in[i]);
             engine.SetOutDevice(i, out[i]);
         }
@@ -104,7 +104,7 @@ std::string VTPlayCommand::summary(double seconds, const std::string& device, in
     return line;
 }
 
-bool VTPlayCommand::choose(TRealTimeEngine& engine, bool output, const std::string& name) {
+bool VTPlayCommand::choose(VTRealTimeEngine& engine, bool output, const std::string& name) {
     KDWaveStream& stream = engine.WaveStream();
     const auto& names = output ? stream.OutputDeviceNames() : stream.InputDeviceNames();
     int index = 0;
@@ -117,7 +117,7 @@ bool VTPlayCommand::choose(TRealTimeEngine& engine, bool output, const std::stri
         return false;
     }
     // This run only: logical 0 and every other one that has a device take the named one.
-    for (int i = 0; i < TRealTimeEngine::kLogicalCount; ++i) {
+    for (int i = 0; i < VTRealTimeEngine::kLogicalCount; ++i) {
         const int current = output ? engine.OutDevice(i) : engine.InDevice(i);
         if (i != 0 && current == 0) continue;
         if (output) {
@@ -131,7 +131,7 @@ bool VTPlayCommand::choose(TRealTimeEngine& engine, bool output, const std::stri
 
 // A stored device that is no longer there would leave the run silent without a word: this run
 // uses the first device listed, as a first start does, and says so.
-void VTPlayCommand::replaceVanished(TRealTimeEngine& engine, bool output) {
+void VTPlayCommand::replaceVanished(VTRealTimeEngine& engine, bool output) {
     const int vanished = output ? engine.VanishedOutDevice() : engine.VanishedInDevice();
     const std::string& wanted = output ? request_.outputDevice : request_.inputDevice;
     if (vanished < 0 || !wanted.empty()) return;
@@ -151,7 +151,7 @@ void VTPlayCommand::replaceVanished(TRealTimeEngine& engine, bool output) {
          instead + " instead");
 }
 
-bool VTPlayCommand::chooseDevices(TRealTimeEngine& engine) {
+bool VTPlayCommand::chooseDevices(VTRealTimeEngine& engine) {
     replaceVanished(engine, true);
     replaceVanished(engine, false);
     if (request_.outputDevice.empty() && request_.inputDevice.empty()) return true;
@@ -170,7 +170,7 @@ int VTPlayCommand::run() {
     VTRenderCommand::prepareProgram(request_.patch);
     VTIniSettingsStore settings;
     KDRtMidiDriver midi;
-    TRealTimeEngine engine(KDAudioSystem::Default(), VTIOContraptionPool::instance(), settings,
+    VTRealTimeEngine engine(KDAudioSystem::Default(), VTIOContraptionPool::instance(), settings,
                            midi, VTMidiControlServer::global());
     const StoredChoices stored(engine);
     if (request_.threads) engine.SetProcessingThreads(*request_.threads);
@@ -192,7 +192,7 @@ int VTPlayCommand::run() {
     return status;
 }
 
-int VTPlayCommand::play(TRealTimeEngine& engine, VTDocument& document) {
+int VTPlayCommand::play(VTRealTimeEngine& engine, VTDocument& document) {
     engine.SetSignalContext(&document.Context());
     VTMidiInputs& midi = engine.MidiInputs();
     if (midi.CanEnableMidiControllers()) midi.EnableMidiControllers();

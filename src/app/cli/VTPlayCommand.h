@@ -7,7 +7,7 @@
 #include "app/cli/VTCommandLine.h"
 
 class KDWaveStream;
-class TRealTimeEngine;
+class VTRealTimeEngine;
 class VTDocument;
 
 // `vantrel --play PATCH.vtx`: opens the patch as File Open does, without a display, and plays it
@@ -39,10 +39,10 @@ public:
                                double latencyMs, int xruns);
 
 private:
-    bool chooseDevices(TRealTimeEngine& engine);
-    void replaceVanished(TRealTimeEngine& engine, bool output);
-    bool choose(TRealTimeEngine& engine, bool output, const std::string& name);
-    int play(TRealTimeEngine& engine, VTDocument& document);
+    bool chooseDevices(VTRealTimeEngine& engine);
+    void replaceVanished(VTRealTimeEngine& engine, bool output);
+    bool choose(VTRealTimeEngine& engine, bool output, const std::string& name);
+    int play(VTRealTimeEngine& engine, VTDocument& document);
     void fail(const std::string& message) const;
 
     const VTCommandRequest& request_;

@@ -17,7 +17,7 @@
 #include "signal/SGConstants.h"
 #include "signal/SGDynSigContext.h"
 #include "signal/SGWorkerPool.h"
-#include "wave/SharedSoundFilePaths.h"
+#include "wave/VTSharedSoundFilePaths.h"
 
 namespace fs = std::filesystem;
 

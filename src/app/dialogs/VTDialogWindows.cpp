@@ -7,7 +7,7 @@
 
 #include "app/dialogs/export/TExportAsWaveForm.h"
 #include "app/gui/TMainForm.h"
-#include "audio/TRealTimeEngine.h"
+#include "audio/VTRealTimeEngine.h"
 #include "audio/VTIOContraptionPool.h"
 #include "document/VTDocument.h"
 #include "platform/VTMessageBox.h"
@@ -18,7 +18,7 @@ constexpr int kSummaryMilliseconds = 15000;
 
 }  // namespace
 
-VTDialogWindows::VTDialogWindows(TMainForm& form, TRealTimeEngine& engine)
+VTDialogWindows::VTDialogWindows(TMainForm& form, VTRealTimeEngine& engine)
     : form_(form), engine_(engine) {
     VTModulationContext modulation;
     modulation.server = &engine_.MidiInputs().server();

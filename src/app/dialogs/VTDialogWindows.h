@@ -7,7 +7,7 @@
 
 class TExportAsWaveForm;
 class TMainForm;
-class TRealTimeEngine;
+class VTRealTimeEngine;
 class TSettingsForm;
 class VTModulationDialogs;
 
@@ -16,7 +16,7 @@ class VTModulationDialogs;
 // its values from one opening to the next.
 class VTDialogWindows : public VTSecondaryWindows {
 public:
-    VTDialogWindows(TMainForm& form, TRealTimeEngine& engine);
+    VTDialogWindows(TMainForm& form, VTRealTimeEngine& engine);
     ~VTDialogWindows() override;
 
     void ShowExport() override;
@@ -31,7 +31,7 @@ public:
 
 private:
     TMainForm& form_;
-    TRealTimeEngine& engine_;
+    VTRealTimeEngine& engine_;
     // Owned by the main window as a child, so it is centred on it and goes when it goes.
     QPointer<TSettingsForm> settings_;
     std::unique_ptr<VTModulationDialogs> modulation_;

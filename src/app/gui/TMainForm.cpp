@@ -53,8 +53,8 @@
 #include "ui/qt/KDQtControlWidget.h"
 #include "ui/qt/KDQtPatcherWidget.h"
 #include "ui/qt/KDQtWinSplit.h"
-#include "wave/SharedSoundFilePaths.h"
-#include "wave/SoundFilePaths.h"
+#include "wave/VTSharedSoundFilePaths.h"
+#include "wave/VTSoundFilePaths.h"
 
 namespace {
 

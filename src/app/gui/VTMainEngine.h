@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "audio/TRealTimeEngine.h"
+#include "audio/VTRealTimeEngine.h"
 
 class SGDynSigContext;
 
@@ -11,7 +11,7 @@ class SGDynSigContext;
 // can be checked without devices.
 class VTMainEngine {
 public:
-    using MeterSnapshot = TRealTimeEngine::MeterSnapshot;
+    using MeterSnapshot = VTRealTimeEngine::MeterSnapshot;
 
     virtual ~VTMainEngine() = default;
 

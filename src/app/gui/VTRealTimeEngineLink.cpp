@@ -1,6 +1,6 @@
 #include "app/gui/VTRealTimeEngineLink.h"
 
-#include "audio/TRealTimeEngine.h"
+#include "audio/VTRealTimeEngine.h"
 #include "control/VTMidiInputs.h"
 
 void VTRealTimeEngineLink::SetSignalContext(SGDynSigContext* context) {

@@ -2,12 +2,12 @@
 
 #include "app/gui/VTMainEngine.h"
 
-class TRealTimeEngine;
+class VTRealTimeEngine;
 
 // The main window's view of the program's real-time engine and its MIDI inputs.
 class VTRealTimeEngineLink : public VTMainEngine {
 public:
-    explicit VTRealTimeEngineLink(TRealTimeEngine& engine) : engine_(engine) {}
+    explicit VTRealTimeEngineLink(VTRealTimeEngine& engine) : engine_(engine) {}
 
     void SetSignalContext(SGDynSigContext* context) override;
     void StartAudio() override;
@@ -28,5 +28,5 @@ public:
     void DisableChaseSync() override;
 
 private:
-    TRealTimeEngine& engine_;
+    VTRealTimeEngine& engine_;
 };

@@ -2,9 +2,9 @@
 
 #include "app/dialogs/VTDialogWindows.h"
 #include "app/gui/TMainForm.h"
-#include "audio/TRealTimeEngine.h"
+#include "audio/VTRealTimeEngine.h"
 
-VTMainFormWindow::VTMainFormWindow(TRealTimeEngine& engine, VTSettingsStore& settings)
+VTMainFormWindow::VTMainFormWindow(VTRealTimeEngine& engine, VTSettingsStore& settings)
     : link_(engine),
       form_(std::make_unique<TMainForm>(link_, settings)),
       dialogs_(std::make_unique<VTDialogWindows>(*form_, engine)) {

@@ -12,7 +12,7 @@ class VTDialogWindows;
 // The program's main window as the start-up drives it: TMainForm over the real-time engine.
 class VTMainFormWindow : public VTStartupMainWindow {
 public:
-    VTMainFormWindow(TRealTimeEngine& engine, VTSettingsStore& settings);
+    VTMainFormWindow(VTRealTimeEngine& engine, VTSettingsStore& settings);
     ~VTMainFormWindow() override;
 
     QMainWindow& window() override;

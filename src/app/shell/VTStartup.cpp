@@ -17,7 +17,7 @@
 #include "app/shell/VTWelcomeWindow.h"
 #include "app/shell/VTWindowPlacement.h"
 #include "audio/EWaveError.h"
-#include "audio/TRealTimeEngine.h"
+#include "audio/VTRealTimeEngine.h"
 #include "control/VTMidiControlServer.h"
 #include "control/VTMidiControllerFactory.h"
 #include "makers/VTPluginMakers.h"
@@ -26,7 +26,7 @@
 #include "platform/VTSettingsStore.h"
 #include "platform/audio/KDAudioSystem.h"
 #include "platform/midi/KDRtMidiDriver.h"
-#include "wave/SharedSoundFilePaths.h"
+#include "wave/VTSharedSoundFilePaths.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ void VTStartup::prepareServices() {
         options_.midi = ownMidi_.get();
     }
     KDAudioSystem& audio = options_.audio ? *options_.audio : KDAudioSystem::Default();
-    engine_ = std::make_unique<TRealTimeEngine>(audio, VTIOContraptionPool::instance(),
+    engine_ = std::make_unique<VTRealTimeEngine>(audio, VTIOContraptionPool::instance(),
                                                 *options_.settings, *options_.midi,
                                                 VTMidiControlServer::global());
 
@@ -114,7 +114,7 @@ void VTStartup::applyRequest() {
 // is tried here, and when the output fails the silent "Null Output" takes its place for this
 // run. The user's choice is put back before the engine stores its settings.
 void VTStartup::useNullOutputIfNeeded() {
-    TRealTimeEngine& engine = *engine_;
+    VTRealTimeEngine& engine = *engine_;
     if (engine.IsAudioRunning()) return;
     try {
         engine.StartAudio();

@@ -9,7 +9,7 @@
 
 class KDAudioSystem;
 class KDMidiDriver;
-class TRealTimeEngine;
+class VTRealTimeEngine;
 class VTAboutBox;
 class VTHelpWindow;
 class VTSettingsStore;
@@ -42,7 +42,7 @@ public:
     // What the main window is built with.
     struct Services {
         VTSettingsStore& settings;
-        TRealTimeEngine& engine;
+        VTRealTimeEngine& engine;
         VTHelpWindow& help;
     };
     using MainWindowMaker = std::function<std::unique_ptr<VTStartupMainWindow>(Services&)>;
@@ -55,7 +55,7 @@ public:
     void start(const MainWindowMaker& makeMainWindow);
     void shutDown();
 
-    TRealTimeEngine& engine() const { return *engine_; }
+    VTRealTimeEngine& engine() const { return *engine_; }
     VTHelpWindow& help() const { return *help_; }
     VTAboutBox* about() const { return about_.get(); }
     VTStartupMainWindow* mainWindow() const { return main_.get(); }
@@ -73,7 +73,7 @@ private:
 
     Options options_;
     std::unique_ptr<KDMidiDriver> ownMidi_;
-    std::unique_ptr<TRealTimeEngine> engine_;
+    std::unique_ptr<VTRealTimeEngine> engine_;
     std::unique_ptr<VTHelpWindow> help_;
     std::unique_ptr<VTStartupMainWindow> main_;
     std::unique_ptr<VTAboutBox> about_;

@@ -12,7 +12,7 @@
 #include "editors/VTSoundFileChooser.h"
 #include "params/SGCStringProperty.h"
 #include "params/SGIntProperty.h"
-#include "wave/SharedSoundFilePaths.h"
+#include "wave/VTSharedSoundFilePaths.h"
 
 namespace {
 

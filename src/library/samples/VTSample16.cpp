@@ -5,7 +5,7 @@
 
 #include "signal/SGConstants.h"
 #include "wave/VTRiffFile.h"
-#include "wave/WaveFileInfo.h"
+#include "wave/VTWaveFileInfo.h"
 
 void VTSample16::clear() {
     frames_ = 0;
@@ -24,7 +24,7 @@ void VTSample16::swap(VTSample16& other) noexcept {
 bool VTSample16::load(const std::string& path) {
     clear();
     if (path.empty()) return false;
-    WaveFileInfo info;
+    VTWaveFileInfo info;
     if (!probeWaveFile(path, info) || info.channels == 0) return false;
     const std::uint32_t frames = std::min(info.frames, kMaxFrames);
     const std::size_t used = std::size_t{frames} * (info.channels == 2 ? 2 : 1);

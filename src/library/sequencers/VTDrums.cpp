@@ -8,8 +8,8 @@
 #include "params/SGPropertyUnits.h"
 #include "sgopt/SGOpt.h"
 #include "signal/SGDynSigContext.h"
-#include "wave/SharedSoundFilePaths.h"
-#include "wave/WaveTableLoader.h"
+#include "wave/VTSharedSoundFilePaths.h"
+#include "wave/VTWaveTableLoader.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ std::uint32_t VTDrums::loadTable(SGFunctionTable& table, const char* stored) {
     if (!stored || !*stored) return 0;
     if (table.size() < kTableSize) table = SGFunctionTable(kTableSize);
     const std::string path = resolveSharedSoundFileName(stored);
-    WaveFileInfo info;
+    VTWaveFileInfo info;
     if (loadWaveIntoTable(table.data(), table.size(), path, info) && info.isGood &&
         (info.channels == 1 || info.channels == 2))
         return playableLength(info.sampleRate, info.frames, table.size());

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "wave/SharedSoundFilePaths.h"
+#include "wave/VTSharedSoundFilePaths.h"
 #include "params/SGPropertyUnits.h"
 #include "sgopt/SGOpt.h"
 #include "signal/SGClockTicks.h"

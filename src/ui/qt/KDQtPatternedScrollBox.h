@@ -3,14 +3,14 @@
 #include <QImage>
 #include <QScrollArea>
 
-#include "ui/TPatternedScrollBox.h"
+#include "ui/KDPatternedScrollBox.h"
 
 // A scroll area whose background is a tiled picture that scrolls with the content.
 class KDQtPatternedScrollBox : public QScrollArea {
 public:
     explicit KDQtPatternedScrollBox(QWidget* parent = nullptr);
 
-    TPatternedScrollBox& Pattern() { return box_; }
+    KDPatternedScrollBox& Pattern() { return box_; }
     void SetTile(const QImage& tile);
     void SetTileShiftPercent(float percent);
     // Sets the content, leaving its background unpainted so the tiles show through.
@@ -23,5 +23,5 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    TPatternedScrollBox box_;
+    KDPatternedScrollBox box_;
 };

@@ -32,7 +32,7 @@ void KDQtWinSplit::Adapter::SetTargetSize(int size) {
         widget->setFixedHeight(size);
 }
 
-KDQtWinSplit::KDQtWinSplit(QWidget* parent) : KDQtHosted<TWinSplit>(parent) {
+KDQtWinSplit::KDQtWinSplit(QWidget* parent) : KDQtHosted<KDWinSplit>(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
 
@@ -72,7 +72,7 @@ void KDQtWinSplit::UpdateLine() {
     QWidget* parent = parentWidget();
     if (!parent) return;
     if (!line_) line_ = new SplitLine(parent);
-    const TWinSplit& s = control();
+    const KDWinSplit& s = control();
     if (!s.Splitting()) {
         line_->hide();
         return;

@@ -2,12 +2,12 @@
 
 #include <QPointer>
 
-#include "ui/TWinSplit.h"
+#include "ui/KDWinSplit.h"
 #include "ui/qt/KDQtHosted.h"
 
 // The splitter between two panes of a Qt layout. The target pane is resized by fixing its
 // width (or height); while dragging, a line over the parent shows where its edge will go.
-class KDQtWinSplit : public KDQtHosted<TWinSplit> {
+class KDQtWinSplit : public KDQtHosted<KDWinSplit> {
 public:
     explicit KDQtWinSplit(QWidget* parent = nullptr);
     ~KDQtWinSplit() override;

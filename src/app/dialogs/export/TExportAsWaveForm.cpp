@@ -15,7 +15,7 @@
 #include "document/VTDocument.h"
 #include "export/VTExportLengths.h"
 #include "platform/VTHelpViewer.h"
-#include "wave/SharedSoundFilePaths.h"
+#include "wave/VTSharedSoundFilePaths.h"
 
 namespace {
 

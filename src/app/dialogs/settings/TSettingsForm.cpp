@@ -19,11 +19,11 @@
 #include "app/dialogs/settings/TDeviceGrid.h"
 #include "app/dialogs/settings/TDevicePage.h"
 #include "app/dialogs/settings/TDirectorySelectionForm.h"
-#include "audio/TRealTimeEngine.h"
+#include "audio/VTRealTimeEngine.h"
 #include "platform/VTHelpViewer.h"
 #include "platform/VTMessageBox.h"
 #include "signal/SGWorkerPool.h"
-#include "wave/SharedSoundFilePaths.h"
+#include "wave/VTSharedSoundFilePaths.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void FillMidiList(QComboBox& list, const std::vector<std::string>& names, int de
 
 }  // namespace
 
-TSettingsForm::TSettingsForm(TRealTimeEngine& engine, QWidget* parent)
+TSettingsForm::TSettingsForm(VTRealTimeEngine& engine, QWidget* parent)
     : QDialog(parent),
       engine_(engine),
       pages_(new QTabWidget),

@@ -10,7 +10,7 @@ class QSpinBox;
 class QTabWidget;
 class TDevicePage;
 class TDirectorySelectionForm;
-class TRealTimeEngine;
+class VTRealTimeEngine;
 
 // "Vantrel Settings": which device carries each logical input and output of the engine, the
 // buffer sizes and counts, "Overdrive", the MIDI devices for controllers and sync, the
@@ -22,7 +22,7 @@ class TSettingsForm : public QDialog {
 public:
     static constexpr int kHelpTopic = 2001;
 
-    explicit TSettingsForm(TRealTimeEngine& engine, QWidget* parent = nullptr);
+    explicit TSettingsForm(VTRealTimeEngine& engine, QWidget* parent = nullptr);
     ~TSettingsForm() override;
 
     // Fills every page from the engine and the search directories and shows the first page.
@@ -60,7 +60,7 @@ private:
     void StartAudioAgain();
     void ReplaceSearchPaths();
 
-    TRealTimeEngine& engine_;
+    VTRealTimeEngine& engine_;
     QTabWidget* pages_;
     TDevicePage* output_;
     TDevicePage* input_;

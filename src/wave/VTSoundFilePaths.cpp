@@ -1,4 +1,4 @@
-#include "wave/SoundFilePaths.h"
+#include "wave/VTSoundFilePaths.h"
 
 #include <algorithm>
 #include <cctype>
@@ -47,35 +47,35 @@ bool shortenBelow(const std::string& directory, const std::string& path, std::st
 
 }  // namespace
 
-SoundFilePaths::SoundFilePaths() : SoundFilePaths(VTProgramPaths::programDirectory()) {}
+VTSoundFilePaths::VTSoundFilePaths() : VTSoundFilePaths(VTProgramPaths::programDirectory()) {}
 
-SoundFilePaths::SoundFilePaths(std::string programDirectory)
+VTSoundFilePaths::VTSoundFilePaths(std::string programDirectory)
     : programDirectory_(programDirectory.empty() ? std::string() : asDirectory(programDirectory)) {}
 
-std::string SoundFilePaths::withForwardSlashes(std::string name) {
+std::string VTSoundFilePaths::withForwardSlashes(std::string name) {
     std::replace(name.begin(), name.end(), '\\', '/');
     return name;
 }
 
-std::string SoundFilePaths::asDirectory(const std::string& directory) {
+std::string VTSoundFilePaths::asDirectory(const std::string& directory) {
     std::string d = withForwardSlashes(directory);
     if (!d.empty() && d.back() != '/') d += '/';
     return d;
 }
 
-void SoundFilePaths::replaceSearchPaths(std::vector<std::string> directories) {
+void VTSoundFilePaths::replaceSearchPaths(std::vector<std::string> directories) {
     std::lock_guard<std::mutex> hold(listLock_);
     searchPaths_.swap(directories);
 }
 
-void SoundFilePaths::setSearchPaths(const std::vector<std::string>& directories) {
+void VTSoundFilePaths::setSearchPaths(const std::vector<std::string>& directories) {
     std::vector<std::string> list;
     for (const std::string& d : directories)
         if (!d.empty()) list.push_back(asDirectory(d));
     replaceSearchPaths(std::move(list));
 }
 
-void SoundFilePaths::loadSearchPaths(const VTSettingsStore& store) {
+void VTSoundFilePaths::loadSearchPaths(const VTSettingsStore& store) {
     std::vector<std::string> list;
     if (store.keyExists(VTSettingsKeys::SFPaths)) {
         // A value that is missing or cannot be read as text ends the list.
@@ -88,7 +88,7 @@ void SoundFilePaths::loadSearchPaths(const VTSettingsStore& store) {
     replaceSearchPaths(std::move(list));
 }
 
-void SoundFilePaths::saveSearchPaths(VTSettingsStore& store) const {
+void VTSoundFilePaths::saveSearchPaths(VTSettingsStore& store) const {
     store.createKey(VTSettingsKeys::SFPaths);
     for (std::size_t i = 0; i < searchPaths_.size(); ++i)
         store.writeString(VTSettingsKeys::SFPaths, pathValueName(i), searchPaths_[i]);
@@ -97,23 +97,23 @@ void SoundFilePaths::saveSearchPaths(VTSettingsStore& store) const {
         store.deleteValue(VTSettingsKeys::SFPaths, pathValueName(i));
 }
 
-void SoundFilePaths::setDocumentFolder(const std::string& folder) {
+void VTSoundFilePaths::setDocumentFolder(const std::string& folder) {
     std::string d = folder.empty() ? std::string() : asDirectory(folder);
     std::lock_guard<std::mutex> hold(listLock_);
     documentFolder_.swap(d);
 }
 
-std::string SoundFilePaths::documentFolder() const {
+std::string VTSoundFilePaths::documentFolder() const {
     std::lock_guard<std::mutex> hold(listLock_);
     return documentFolder_;
 }
 
-std::string SoundFilePaths::resolveSoundFileName(const std::string& name) const {
+std::string VTSoundFilePaths::resolveSoundFileName(const std::string& name) const {
     std::lock_guard<std::mutex> hold(listLock_);
     return resolveFrom(documentFolder_, name);
 }
 
-std::string SoundFilePaths::resolveFrom(const std::string& documentFolder,
+std::string VTSoundFilePaths::resolveFrom(const std::string& documentFolder,
                                         const std::string& name) const {
     if (name.empty()) return {};
     std::string n = withForwardSlashes(name);
@@ -128,7 +128,7 @@ std::string SoundFilePaths::resolveFrom(const std::string& documentFolder,
     return n;
 }
 
-std::string SoundFilePaths::makeRelativeSoundFileName(const std::string& path) const {
+std::string VTSoundFilePaths::makeRelativeSoundFileName(const std::string& path) const {
     if (path.empty()) return {};
     std::string p = withForwardSlashes(path);
     std::string rest;
@@ -142,12 +142,12 @@ std::string SoundFilePaths::makeRelativeSoundFileName(const std::string& path) c
     return p;
 }
 
-bool SoundFilePaths::soundFileExists(const std::string& name) const {
+bool VTSoundFilePaths::soundFileExists(const std::string& name) const {
     std::string resolved = resolveSoundFileName(name);
     return !resolved.empty() && isFile(resolved);
 }
 
-std::string SoundFilePaths::rebasedSoundFileName(const std::string& name,
+std::string VTSoundFilePaths::rebasedSoundFileName(const std::string& name,
                                                  const std::string& newFolder) const {
     const std::string folder = newFolder.empty() ? std::string() : asDirectory(newFolder);
     std::lock_guard<std::mutex> hold(listLock_);
@@ -169,23 +169,23 @@ std::string SoundFilePaths::rebasedSoundFileName(const std::string& name,
     return full;
 }
 
-std::string SoundFilePaths::directoryOf(const std::string& path) {
+std::string VTSoundFilePaths::directoryOf(const std::string& path) {
     std::string p = withForwardSlashes(path);
     std::size_t slash = p.rfind('/');
     return slash == std::string::npos ? std::string() : p.substr(0, slash);
 }
 
-std::string SoundFilePaths::programDirectoryWithoutSlash() const {
+std::string VTSoundFilePaths::programDirectoryWithoutSlash() const {
     std::string d = programDirectory_;
     if (!d.empty() && d.back() == '/') d.pop_back();
     return d;
 }
 
-void SoundFilePaths::rememberSoundFileDirectory(const std::string& path) {
+void VTSoundFilePaths::rememberSoundFileDirectory(const std::string& path) {
     soundFileDirectory_ = directoryOf(path);
 }
 
-std::string SoundFilePaths::soundFileDialogDirectory() const {
+std::string VTSoundFilePaths::soundFileDialogDirectory() const {
     if (!soundFileDirectory_.empty()) return soundFileDirectory_;
     // Before any choice, beside the document: where its own sounds usually are.
     std::string d = documentFolder();
@@ -193,10 +193,10 @@ std::string SoundFilePaths::soundFileDialogDirectory() const {
     return d.empty() ? programDirectoryWithoutSlash() : d;
 }
 
-void SoundFilePaths::rememberOutputDirectory(const std::string& path) {
+void VTSoundFilePaths::rememberOutputDirectory(const std::string& path) {
     outputDirectory_ = directoryOf(path);
 }
 
-std::string SoundFilePaths::outputDialogDirectory() const {
+std::string VTSoundFilePaths::outputDialogDirectory() const {
     return outputDirectory_.empty() ? programDirectoryWithoutSlash() : outputDirectory_;
 }

@@ -6,7 +6,7 @@
 // What probeWaveFile learns about a sound file. Readers that stream the samples themselves
 // open the file, move to dataOffset and read `frames` frames of `channels` signed 16-bit
 // little-endian samples.
-struct WaveFileInfo {
+struct VTWaveFileInfo {
     bool isGood = false;
     double sampleRate = 0.0;
     std::uint32_t channels = 0;
@@ -21,4 +21,4 @@ struct WaveFileInfo {
 //
 // A data chunk that claims more bytes than the file holds is taken as far as the file goes, so
 // that `frames` never leads a reader past the end of the file.
-bool probeWaveFile(const std::string& fileName, WaveFileInfo& info);
+bool probeWaveFile(const std::string& fileName, VTWaveFileInfo& info);

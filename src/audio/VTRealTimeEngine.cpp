@@ -1,4 +1,4 @@
-#include "audio/TRealTimeEngine.h"
+#include "audio/VTRealTimeEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +63,7 @@ struct DeviceSamples<float> {
 
 }  // namespace
 
-TRealTimeEngine::TRealTimeEngine(KDAudioSystem& system, VTIOContraptionPool& pool,
+VTRealTimeEngine::VTRealTimeEngine(KDAudioSystem& system, VTIOContraptionPool& pool,
                                  VTSettingsStore& settings, KDMidiDriver& midiDriver,
                                  VTMidiControlServer& midiServer, SGDynSigContext* context)
     : stream_(system),
@@ -81,7 +81,7 @@ TRealTimeEngine::TRealTimeEngine(KDAudioSystem& system, VTIOContraptionPool& poo
     ReadSettings();
 }
 
-TRealTimeEngine::~TRealTimeEngine() {
+VTRealTimeEngine::~VTRealTimeEngine() {
     // A device that fails while stopping must not keep the settings from being saved.
     try {
         StopAudio();
@@ -93,7 +93,7 @@ TRealTimeEngine::~TRealTimeEngine() {
 
 // --- stored settings
 
-void TRealTimeEngine::ReadSettings() {
+void VTRealTimeEngine::ReadSettings() {
     if (!settings_.keyExists(kWave)) {
         // A first start asks for little output buffering: two blocks' worth (11.6 ms). Settings
         // stored by any version keep their own sizes.
@@ -145,7 +145,7 @@ void TRealTimeEngine::ReadSettings() {
     }
 }
 
-void TRealTimeEngine::WriteSettings() {
+void VTRealTimeEngine::WriteSettings() {
     for (int i = 0; i < kLogicalCount; ++i) {
         settings_.writeInteger(kWave, Indexed("InDevice", i), inDevice_[i]);
         settings_.writeInteger(kWave, Indexed("OutDevice", i), outDevice_[i]);
@@ -165,32 +165,32 @@ void TRealTimeEngine::WriteSettings() {
     settings_.flush();
 }
 
-void TRealTimeEngine::SetSignalContext(SGDynSigContext* context) {
+void VTRealTimeEngine::SetSignalContext(SGDynSigContext* context) {
     context_ = context;
     if (context_) context_->setThreadCount(processingThreads_);
 }
 
-void TRealTimeEngine::SetProcessingThreads(int threads) {
+void VTRealTimeEngine::SetProcessingThreads(int threads) {
     processingThreads_ = std::clamp(threads, 1, SGWorkerPool::kMaxThreads);
     if (context_) context_->setThreadCount(processingThreads_);
 }
 
 // --- starting and stopping
 
-TRealTimeEngine::Needed TRealTimeEngine::NeededInputs() const {
+VTRealTimeEngine::Needed VTRealTimeEngine::NeededInputs() const {
     Needed n{};
     n[0] = pool_.soundInUsesDevice();
     for (int k = 1; k < kLogicalCount; ++k) n[k] = pool_.inputInUse(k);
     return n;
 }
 
-TRealTimeEngine::Needed TRealTimeEngine::NeededOutputs() const {
+VTRealTimeEngine::Needed VTRealTimeEngine::NeededOutputs() const {
     Needed n{};
     for (int k = 0; k < kLogicalCount; ++k) n[k] = pool_.outputInUse(k);
     return n;
 }
 
-void TRealTimeEngine::ResetMeters() {
+void VTRealTimeEngine::ResetMeters() {
     writeIndex_.store(0);
     readIndex_ = countdown_ = 0;
     ring_.fill(MeterSnapshot{});
@@ -200,13 +200,13 @@ void TRealTimeEngine::ResetMeters() {
     midi_.chase().resetLock();
 }
 
-int TRealTimeEngine::DeviceChannels(Side side, int index) const {
+int VTRealTimeEngine::DeviceChannels(Side side, int index) const {
     int c = side == Side::Input ? stream_.InputDeviceChannelCount(index)
                                 : stream_.OutputDeviceChannelCount(index);
     return std::max(c, 2);
 }
 
-void TRealTimeEngine::MapSide(Side side, const std::array<int, kLogicalCount>& choice,
+void VTRealTimeEngine::MapSide(Side side, const std::array<int, kLogicalCount>& choice,
                               const Needed& needed, Mapping& map) {
     // Channel pairs: the k-th logical I/O on a device takes the k-th pair, wrapping round
     // the device's pairs (an odd last channel is never used).
@@ -249,7 +249,7 @@ void TRealTimeEngine::MapSide(Side side, const std::array<int, kLogicalCount>& c
         stream_.SetOutputDeviceMask(mask);
 }
 
-void TRealTimeEngine::BuildOutputOrder() {
+void VTRealTimeEngine::BuildOutputOrder() {
     std::array<bool, kLogicalCount> placed{};
     int n = 0;
     for (int i = 0; i < kLogicalCount; ++i) {
@@ -268,7 +268,7 @@ void TRealTimeEngine::BuildOutputOrder() {
         if (!placed[i]) outOrder_[n++] = i;
 }
 
-void TRealTimeEngine::FindIdlePairs() {
+void VTRealTimeEngine::FindIdlePairs() {
     idleCount_ = 0;
     for (int s = 0; s < kSlots; ++s) {
         if (outMap_.channels[s] <= 2) continue;
@@ -281,7 +281,7 @@ void TRealTimeEngine::FindIdlePairs() {
     }
 }
 
-void TRealTimeEngine::MapDevices() {
+void VTRealTimeEngine::MapDevices() {
     ResetMeters();
     inNeeded_ = NeededInputs();
     outNeeded_ = NeededOutputs();
@@ -291,7 +291,7 @@ void TRealTimeEngine::MapDevices() {
     FindIdlePairs();
 }
 
-bool TRealTimeEngine::StartAudio() {
+bool VTRealTimeEngine::StartAudio() {
     MapDevices();
     if (stream_.OutputDeviceMask() != 0) stream_.StartStream();
     // With no output the audio is on but silent; UpdateDeviceUse opens the devices once an
@@ -300,12 +300,12 @@ bool TRealTimeEngine::StartAudio() {
     return true;
 }
 
-void TRealTimeEngine::StopAudio() {
+void VTRealTimeEngine::StopAudio() {
     running_ = false;
     if (stream_.Running()) stream_.StopStream();
 }
 
-void TRealTimeEngine::UpdateDeviceUse() {
+void VTRealTimeEngine::UpdateDeviceUse() {
     if (!running_) return;
     if (NeededInputs() == inNeeded_ && NeededOutputs() == outNeeded_) return;
     StopAudio();
@@ -314,18 +314,18 @@ void TRealTimeEngine::UpdateDeviceUse() {
 
 // --- the buffer cycle
 
-void TRealTimeEngine::OnProcess(KDWaveStream& stream, const std::int16_t* const* inputs,
+void VTRealTimeEngine::OnProcess(KDWaveStream& stream, const std::int16_t* const* inputs,
                                 std::uint32_t playTime, int frames, std::int16_t* const* outputs) {
     RunBuffer(stream, inputs, playTime, frames, outputs);
 }
 
-void TRealTimeEngine::OnProcessFloat(KDWaveStream& stream, const float* const* inputs,
+void VTRealTimeEngine::OnProcessFloat(KDWaveStream& stream, const float* const* inputs,
                                      std::uint32_t playTime, int frames, float* const* outputs) {
     RunBuffer(stream, inputs, playTime, frames, outputs);
 }
 
 template <typename Sample>
-void TRealTimeEngine::RunBuffer(KDWaveStream& stream, const Sample* const* inputs,
+void VTRealTimeEngine::RunBuffer(KDWaveStream& stream, const Sample* const* inputs,
                                 std::uint32_t playTime, int frames, Sample* const* outputs) {
     // Whatever the graph would have to wait for (a sound file to read) is left to the loader.
     SGLiveThread::Scope live;
@@ -354,7 +354,7 @@ void TRealTimeEngine::RunBuffer(KDWaveStream& stream, const Sample* const* input
 }
 
 template <typename Sample>
-void TRealTimeEngine::ReadInputs(const Sample* const* inputs, int o) {
+void VTRealTimeEngine::ReadInputs(const Sample* const* inputs, int o) {
     using Format = DeviceSamples<Sample>;
     if (VTSoundIn* in = pool_.soundIn()) {
         const int s = inMap_.slot[0];
@@ -402,7 +402,7 @@ void TRealTimeEngine::ReadInputs(const Sample* const* inputs, int o) {
 }
 
 template <typename Sample>
-void TRealTimeEngine::WriteOutputs(Sample* const* outputs, int o) {
+void VTRealTimeEngine::WriteOutputs(Sample* const* outputs, int o) {
     int n = 0;
     while (n < kLogicalCount && outMap_.slot[outOrder_[n]] >= 0) {
         const int first = outOrder_[n];
@@ -455,7 +455,7 @@ void TRealTimeEngine::WriteOutputs(Sample* const* outputs, int o) {
 }
 
 template <typename Sample>
-void TRealTimeEngine::WriteGroup(Sample* out, int stride, const SGSignal& left,
+void VTRealTimeEngine::WriteGroup(Sample* out, int stride, const SGSignal& left,
                                  const SGSignal& right, float& peakLeft, float& peakRight) {
     using Format = DeviceSamples<Sample>;
     float maxL = 0.0f, maxR = 0.0f;
@@ -471,7 +471,7 @@ void TRealTimeEngine::WriteGroup(Sample* out, int stride, const SGSignal& left,
     peakRight = maxR;
 }
 
-void TRealTimeEngine::TakeSnapshot(double t) {
+void VTRealTimeEngine::TakeSnapshot(double t) {
     if (countdown_ == 0) {
         const int index = (writeIndex_.load(std::memory_order_relaxed) + 1) % kRingSize;
         MeterSnapshot& r = ring_[index];
@@ -486,7 +486,7 @@ void TRealTimeEngine::TakeSnapshot(double t) {
 }
 
 template <typename Sample>
-void TRealTimeEngine::SilenceIdlePairs(Sample* const* outputs, int frames) {
+void VTRealTimeEngine::SilenceIdlePairs(Sample* const* outputs, int frames) {
     for (int k = 0; k < idleCount_; ++k) {
         const IdlePair& p = idle_[k];
         Sample* out = outputs[p.slot];
@@ -499,7 +499,7 @@ void TRealTimeEngine::SilenceIdlePairs(Sample* const* outputs, int frames) {
     }
 }
 
-TRealTimeEngine::MeterSnapshot TRealTimeEngine::CurrentMeterSnapshot() {
+VTRealTimeEngine::MeterSnapshot VTRealTimeEngine::CurrentMeterSnapshot() {
     const KDWaveStream::ProcessingHold hold(stream_);
     const std::uint32_t now = stream_.Clock().TimeMs();
     const int written = writeIndex_.load(std::memory_order_acquire);
@@ -511,9 +511,9 @@ TRealTimeEngine::MeterSnapshot TRealTimeEngine::CurrentMeterSnapshot() {
     return ring_[readIndex_];
 }
 
-bool TRealTimeEngine::TakeOverloadIndicator() { return overload_.exchange(false); }
+bool VTRealTimeEngine::TakeOverloadIndicator() { return overload_.exchange(false); }
 
-std::string TRealTimeEngine::DeviceStatusText() const {
+std::string VTRealTimeEngine::DeviceStatusText() const {
     if (!stream_.Running()) return {};
     const int slot = outMap_.slot[outOrder_[0]];
     const auto& names = stream_.OutputDeviceNames();
@@ -526,7 +526,7 @@ std::string TRealTimeEngine::DeviceStatusText() const {
     return text;
 }
 
-std::string TRealTimeEngine::CpuLoadText() const {
+std::string VTRealTimeEngine::CpuLoadText() const {
     char text[48];
     std::snprintf(text, sizeof text, "CPU Load: %3.2f", stream_.CpuLoad() * 100.0);
     return text;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "wave/WaveFileInfo.h"
+#include "wave/VTWaveFileInfo.h"
 
 // Fills a function table with a sound file: resampled to the system rate by linear
 // interpolation and mixed to mono. `table` holds `size` entries plus the guard entry at
@@ -12,4 +12,4 @@
 // Mono and stereo files are converted; a file with more channels probes good but loads as
 // silence, since no mix is defined for it. The caller bounds its playback by info.frames.
 bool loadWaveIntoTable(float* table, std::uint32_t size, const std::string& fileName,
-                       WaveFileInfo& info);
+                       VTWaveFileInfo& info);

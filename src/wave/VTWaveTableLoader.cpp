@@ -1,4 +1,4 @@
-#include "wave/WaveTableLoader.h"
+#include "wave/VTWaveTableLoader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +28,7 @@ std::vector<std::int16_t> readFrames(const std::string& fileName, std::uint32_t 
 }
 
 void loadResampled(float* table, std::uint32_t size, const std::string& fileName,
-                   const WaveFileInfo& info, double r) {
+                   const VTWaveFileInfo& info, double r) {
     std::uint64_t c = static_cast<std::uint64_t>(std::trunc(double(size) * r)) + 2;
     c = std::min<std::uint64_t>(c, info.frames);
     std::vector<std::int16_t> s = readFrames(fileName, info.dataOffset, c, info.channels);
@@ -54,7 +54,7 @@ void loadResampled(float* table, std::uint32_t size, const std::string& fileName
 }
 
 void loadAtSystemRate(float* table, std::uint32_t size, const std::string& fileName,
-                      const WaveFileInfo& info) {
+                      const VTWaveFileInfo& info) {
     std::uint32_t m = std::min(info.frames, size);
     std::vector<std::int16_t> s = readFrames(fileName, info.dataOffset, m, info.channels);
     using VTSampleConversion::sample16ToFloat;
@@ -71,7 +71,7 @@ void loadAtSystemRate(float* table, std::uint32_t size, const std::string& fileN
 }  // namespace
 
 bool loadWaveIntoTable(float* table, std::uint32_t size, const std::string& fileName,
-                       WaveFileInfo& info) {
+                       VTWaveFileInfo& info) {
     if (!probeWaveFile(fileName, info)) return false;
     if (info.channels != 1 && info.channels != 2) {
         std::fill(table, table + size + 1, 0.0f);

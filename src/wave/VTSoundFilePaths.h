@@ -18,11 +18,11 @@ class VTSettingsStore;
 //
 // The list is changed on the user-interface thread only; names are also resolved on the sound
 // loader's thread, so a change and a resolution exclude each other.
-class SoundFilePaths {
+class VTSoundFilePaths {
 public:
     // The program directory is that of the running executable unless one is given (tests).
-    SoundFilePaths();
-    explicit SoundFilePaths(std::string programDirectory);
+    VTSoundFilePaths();
+    explicit VTSoundFilePaths(std::string programDirectory);
 
     // Reads the list from the "SFPaths" group; an absent group leaves the list empty.
     void loadSearchPaths(const VTSettingsStore& store);

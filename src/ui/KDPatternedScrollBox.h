@@ -6,13 +6,13 @@
 // The background of a scroll box: a picture tiled from the content's origin, so that it moves
 // with the content, each row shifted sideways from the one above for a brick pattern. The
 // host scrolls the content and tells where its origin now lies.
-class TPatternedScrollBox : public KDControl {
+class KDPatternedScrollBox : public KDControl {
 public:
     // The origin is marked by an invisible 9 by 9 pixel marker at (-10, -10) in content
     // coordinates; the tiles are laid from it.
     static constexpr int kMarkerOffset = -10;
 
-    TPatternedScrollBox(int width = 200, int height = 200) : KDControl(width, height) {}
+    KDPatternedScrollBox(int width = 200, int height = 200) : KDControl(width, height) {}
 
     const KDBitmap& Tile() const { return tile_; }
     void SetTile(KDBitmap tile);
@@ -40,7 +40,7 @@ private:
 };
 
 template <class F>
-void TPatternedScrollBox::ForEachTile(F&& f) const {
+void KDPatternedScrollBox::ForEachTile(F&& f) const {
     const int tw = tile_.Width(), th = tile_.Height();
     if (tw <= 0 || th <= 0) return;
     const long long mx = origin_.x + kMarkerOffset, my = origin_.y + kMarkerOffset;

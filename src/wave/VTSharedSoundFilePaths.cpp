@@ -1,7 +1,7 @@
-#include "wave/SharedSoundFilePaths.h"
+#include "wave/VTSharedSoundFilePaths.h"
 
-SoundFilePaths& sharedSoundFilePaths() {
-    static SoundFilePaths paths;
+VTSoundFilePaths& sharedSoundFilePaths() {
+    static VTSoundFilePaths paths;
     return paths;
 }
 

@@ -1,10 +1,10 @@
-#include "ui/TWinSplit.h"
+#include "ui/KDWinSplit.h"
 
 #include <algorithm>
 
 #include "ui/KDBevel.h"
 
-bool TWinSplit::SetTargetControl(KDSplitTarget* target) {
+bool KDWinSplit::SetTargetControl(KDSplitTarget* target) {
     if (splitting_) EndDrag();
     if (target) {
         const KDAlign a = target->Align();
@@ -19,33 +19,33 @@ bool TWinSplit::SetTargetControl(KDSplitTarget* target) {
     return target == nullptr;
 }
 
-void TWinSplit::TargetDestroyed(KDSplitTarget* target) {
+void KDWinSplit::TargetDestroyed(KDSplitTarget* target) {
     if (target != target_) return;
     if (splitting_) EndDrag();
     target_ = nullptr;
 }
 
-void TWinSplit::SetMinTargetSize(int v) {
+void KDWinSplit::SetMinTargetSize(int v) {
     v = std::max(v, 0);
     min_ = max_ != 0 ? std::min(v, max_) : v;
 }
 
-void TWinSplit::SetMaxTargetSize(int v) {
+void KDWinSplit::SetMaxTargetSize(int v) {
     v = std::max(v, 0);
     max_ = v != 0 ? std::max(v, min_) : 0;
 }
 
-int TWinSplit::Limited(int size) const {
+int KDWinSplit::Limited(int size) const {
     size = std::max(size, min_);
     if (max_ != 0) size = std::min(size, max_);
     return size;
 }
 
-void TWinSplit::MouseEnter() {
+void KDWinSplit::MouseEnter() {
     if (target_) SetCursor(Horizontal() ? KDCursor::SizeWE : KDCursor::SizeNS);
 }
 
-void TWinSplit::MouseDown(const KDMouseEvent& e) {
+void KDWinSplit::MouseDown(const KDMouseEvent& e) {
     // Only the left button alone starts a split.
     const unsigned others = ssRight | ssMiddle;
     if (e.button == KDMouseButton::Left && !(e.shift & others) && target_ && Enabled()) {
@@ -60,7 +60,7 @@ void TWinSplit::MouseDown(const KDMouseEvent& e) {
     FireMouseDown(e);
 }
 
-void TWinSplit::MouseMove(const KDMouseEvent& e) {
+void KDWinSplit::MouseMove(const KDMouseEvent& e) {
     if (splitting_ && target_) {
         if (OnMoveSplit) OnMoveSplit(*this);
         const int offset = (Horizontal() ? e.x : e.y) - pressAlong_;
@@ -76,7 +76,7 @@ void TWinSplit::MouseMove(const KDMouseEvent& e) {
     FireMouseMove(e);
 }
 
-void TWinSplit::MouseUp(const KDMouseEvent& e) {
+void KDWinSplit::MouseUp(const KDMouseEvent& e) {
     if (e.button == KDMouseButton::Left && splitting_) {
         if (OnEndSplit) OnEndSplit(*this);
         const int size = Limited(candidate_);
@@ -87,14 +87,14 @@ void TWinSplit::MouseUp(const KDMouseEvent& e) {
     FireMouseUp(e);
 }
 
-void TWinSplit::EndDrag() {
+void KDWinSplit::EndDrag() {
     splitting_ = false;
     lineOffset_ = 0;
     SetMouseCapture(false);
     Invalidate();
 }
 
-void TWinSplit::Paint(KDCanvas& c) {
+void KDWinSplit::Paint(KDCanvas& c) {
     c.FillRect(ClientRect(), c.Sys(KDSysColor::BtnFace));
     if (Width() >= 3 && Height() >= 3) KDBevel::RaisedThin(c, ClientRect());
 }

@@ -30,7 +30,7 @@ class VTSettingsStore;
 //
 // StartAudio, StopAudio, UpdateDeviceUse and the setters run on the user-interface thread;
 // OnProcess runs on the stream's output thread.
-class TRealTimeEngine : public KDWaveProcessor {
+class VTRealTimeEngine : public KDWaveProcessor {
 public:
     static constexpr int kLogicalCount = 8;
     static constexpr int kRingSize = 60;
@@ -62,12 +62,12 @@ public:
         int firstChannel = 0;
     };
 
-    TRealTimeEngine(KDAudioSystem& system, VTIOContraptionPool& pool, VTSettingsStore& settings,
+    VTRealTimeEngine(KDAudioSystem& system, VTIOContraptionPool& pool, VTSettingsStore& settings,
                     KDMidiDriver& midiDriver, VTMidiControlServer& midiServer,
                     SGDynSigContext* context = nullptr);
-    ~TRealTimeEngine() override;
-    TRealTimeEngine(const TRealTimeEngine&) = delete;
-    TRealTimeEngine& operator=(const TRealTimeEngine&) = delete;
+    ~VTRealTimeEngine() override;
+    VTRealTimeEngine(const VTRealTimeEngine&) = delete;
+    VTRealTimeEngine& operator=(const VTRealTimeEngine&) = delete;
 
     KDWaveStream& WaveStream() { return stream_; }
     VTMidiInputs& MidiInputs() { return midi_; }

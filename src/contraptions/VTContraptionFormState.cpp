@@ -1,15 +1,15 @@
-#include "contraptions/TContraptionFormState.h"
+#include "contraptions/VTContraptionFormState.h"
 
 #include "contraptions/VTContraption.h"
 #include "contraptions/VTContraptionFactory.h"
 #include "contraptions/VTContraptionMaker.h"
 
-TContraptionFormState::~TContraptionFormState() {
+VTContraptionFormState::~VTContraptionFormState() {
     // The contraption is going away with its window; there is no document change to record.
     form_.reset();
 }
 
-void TContraptionFormState::showEditor() {
+void VTContraptionFormState::showEditor() {
     if (!form_) {
         // A new window shows the present values; earlier controller moves need no redraw.
         contraption_->staleControls().clear();
@@ -22,23 +22,23 @@ void TContraptionFormState::showEditor() {
     if (form_) form_->bringIntoView();
 }
 
-void TContraptionFormState::closeEditor() {
+void VTContraptionFormState::closeEditor() {
     if (!form_) return;
     savePosition(*form_);
     form_.reset();
     VTContraptionFactory::instance().notifyModified();
 }
 
-void TContraptionFormState::savePosition(const VTEditorWindow& window) {
+void VTContraptionFormState::savePosition(const VTEditorWindow& window) {
     editorLeft_ = window.contentLeft();
     editorTop_ = window.contentTop();
     editorPlaced_ = true;
 }
 
-std::int32_t TContraptionFormState::editorLeft() const {
+std::int32_t VTContraptionFormState::editorLeft() const {
     return form_ ? form_->contentLeft() : editorLeft_;
 }
 
-std::int32_t TContraptionFormState::editorTop() const {
+std::int32_t VTContraptionFormState::editorTop() const {
     return form_ ? form_->contentTop() : editorTop_;
 }

@@ -1,4 +1,4 @@
-#include "wave/WaveFileInfo.h"
+#include "wave/VTWaveFileInfo.h"
 
 #include <algorithm>
 
@@ -10,8 +10,8 @@ constexpr std::uint16_t kFormatPcm = 1;
 
 }  // namespace
 
-bool probeWaveFile(const std::string& fileName, WaveFileInfo& info) {
-    info = WaveFileInfo{};
+bool probeWaveFile(const std::string& fileName, VTWaveFileInfo& info) {
+    info = VTWaveFileInfo{};
     if (fileName.empty()) return false;
 
     VTRiffFile file;

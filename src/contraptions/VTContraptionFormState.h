@@ -10,13 +10,13 @@ class VTContraption;
 // What a contraption keeps of its windows: the patcher node position, the editor window when
 // one is open, and the editor's position in the properties pane while it is closed. Written
 // into the contraption entry so that a document reopens its editors where they were.
-class TContraptionFormState {
+class VTContraptionFormState {
 public:
-    explicit TContraptionFormState(VTContraption& contraption) : contraption_(&contraption) {}
+    explicit VTContraptionFormState(VTContraption& contraption) : contraption_(&contraption) {}
     // Closes the editor window if it is open.
-    ~TContraptionFormState();
-    TContraptionFormState(const TContraptionFormState&) = delete;
-    TContraptionFormState& operator=(const TContraptionFormState&) = delete;
+    ~VTContraptionFormState();
+    VTContraptionFormState(const VTContraptionFormState&) = delete;
+    VTContraptionFormState& operator=(const VTContraptionFormState&) = delete;
 
     // Opens the editor window through the maker if none is open (kinds without an editor, or a
     // program without a user interface, get none), then brings it into view.

@@ -7,11 +7,11 @@
 
 // The bar between two panes. Dragging it shows a line where the pane's edge will go; the pane
 // is resized when the button is released, within MinTargetSize and MaxTargetSize (0: no limit).
-class TWinSplit : public KDControl {
+class KDWinSplit : public KDControl {
 public:
-    using NotifyEvent = std::function<void(TWinSplit& sender)>;
+    using NotifyEvent = std::function<void(KDWinSplit& sender)>;
 
-    TWinSplit() : KDControl(3, 100) {}
+    KDWinSplit() : KDControl(3, 100) {}
 
     KDSplitTarget* TargetControl() const { return target_; }
     // The target must be aligned left, right, top or bottom; any other target is not taken
