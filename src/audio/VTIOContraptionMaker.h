@@ -34,14 +34,20 @@ private:
 class VTSoundInMaker : public VTIOContraptionMaker {
 public:
     explicit VTSoundInMaker(VTIOContraptionPool& pool = VTIOContraptionPool::instance())
-        : VTIOContraptionMaker("SoundIn", 1000, Side::Input, 0, Editor::Present, pool) {}
+        : VTIOContraptionMaker("SoundIn", 1000, Side::Input, 0, Editor::Present, pool) {
+        describe("The sound card's input, or a sound file played as if it came in", {},
+                 VTPortNames::leftRight("Out"));
+    }
 };
 
 // "SoundOut": output slot 0, help topic 1001, with an editor.
 class VTSoundOutMaker : public VTIOContraptionMaker {
 public:
     explicit VTSoundOutMaker(VTIOContraptionPool& pool = VTIOContraptionPool::instance())
-        : VTIOContraptionMaker("SoundOut", 1001, Side::Output, 0, Editor::Present, pool) {}
+        : VTIOContraptionMaker("SoundOut", 1001, Side::Output, 0, Editor::Present, pool) {
+        describe("The sound card's main output, with a recorder and the output meters",
+                 VTPortNames::leftRight("In"), {});
+    }
 };
 
 // "AuxIn1" ... "AuxIn7": input slots 1 ... 7, help topic 1024, no editor of their own.
@@ -49,7 +55,10 @@ class VTAuxInMaker : public VTIOContraptionMaker {
 public:
     explicit VTAuxInMaker(int k, VTIOContraptionPool& pool = VTIOContraptionPool::instance())
         : VTIOContraptionMaker("AuxIn" + std::to_string(k), 1024, Side::Input, k, Editor::None,
-                               pool) {}
+                               pool) {
+        describe("Auxiliary input " + std::to_string(k) + ": a further sound card input pair", {},
+                 VTPortNames::leftRight("Out"));
+    }
 };
 
 // "AuxOut1" ... "AuxOut7": output slots 1 ... 7, help topic 1024, no editor of their own.
@@ -57,5 +66,8 @@ class VTAuxOutMaker : public VTIOContraptionMaker {
 public:
     explicit VTAuxOutMaker(int k, VTIOContraptionPool& pool = VTIOContraptionPool::instance())
         : VTIOContraptionMaker("AuxOut" + std::to_string(k), 1024, Side::Output, k, Editor::None,
-                               pool) {}
+                               pool) {
+        describe("Auxiliary output " + std::to_string(k) + ": a further sound card output pair",
+                 VTPortNames::leftRight("In"), {});
+    }
 };

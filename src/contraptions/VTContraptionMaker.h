@@ -47,18 +47,16 @@ public:
     // Opens the kind's help topic; nothing when the kind has none.
     void showHelp() const;
 
-    // What the patcher's hints say of the kind: one line on what it does, and the names of a
-    // contraption's ports (count: how many the contraption has on that side). Empty when the
-    // kind was registered without them.
     // The kind's name as people read it (a plug-in's own name where the kind's name is a URI).
     virtual std::string displayName() const { return name_; }
+    // What the patcher's hints say of the kind: one line on what it does, and the names of a
+    // contraption's ports (count: how many the contraption has on that side). Each maker gives
+    // them where it is declared; empty when it gives none.
     const std::string& description() const { return description_; }
-    void setDescription(std::string description) { description_ = std::move(description); }
     virtual std::string inletName(int index, int count) const { return ports_.inlet(index, count); }
     virtual std::string outletName(int index, int count) const {
         return ports_.outlet(index, count);
     }
-    void setPortNames(VTPortNames names) { ports_ = std::move(names); }
 
     std::int32_t index() const { return index_; }
     void setIndex(std::int32_t index) { index_ = index; }
@@ -76,6 +74,14 @@ public:
 
     // The number of a name that ends in "_" and one to nine digits; 0 otherwise.
     static int trailingNumber(std::string_view name);
+
+protected:
+    // The kind's hints, given by its maker's constructor: what it does, and the rules that name
+    // its inlets and its outlets (an empty rule names none).
+    void describe(std::string description, VTPortNames::Rule inlets, VTPortNames::Rule outlets) {
+        description_ = std::move(description);
+        ports_ = VTPortNames(std::move(inlets), std::move(outlets));
+    }
 
 private:
     std::int32_t index_ = -1;

@@ -1,10 +1,17 @@
 #include "contraptions/VTPortNames.h"
 
 VTPortNames::Rule VTPortNames::list(std::initializer_list<const char*> names) {
-    std::vector<std::string> all(names.begin(), names.end());
-    return [all = std::move(all)](int index, int) {
+    return list(std::vector<std::string>(names.begin(), names.end()));
+}
+
+VTPortNames::Rule VTPortNames::list(std::vector<std::string> names) {
+    return [all = std::move(names)](int index, int) {
         return index < int(all.size()) ? all[std::size_t(index)] : std::string();
     };
+}
+
+VTPortNames::Rule VTPortNames::leftRight(const std::string& what) {
+    return list(std::vector<std::string>{"Left " + what, "Right " + what});
 }
 
 VTPortNames::Rule VTPortNames::numbered(std::string prefix) {

@@ -24,6 +24,9 @@ public:
 
     // The names in port order.
     static Rule list(std::initializer_list<const char*> names);
+    static Rule list(std::vector<std::string> names);
+    // "Left <what>" and "Right <what>".
+    static Rule leftRight(const std::string& what);
     // "<prefix> 1", "<prefix> 2", ...
     static Rule numbered(std::string prefix);
     // Channels that come as left and right pairs: "Ch 1 Left", "Ch 1 Right", "Ch 2 Left", ...

@@ -26,7 +26,6 @@
 #include "library/sequencers/VTDrums.h"
 #include "library/sequencers/VTLoopPlayer.h"
 #include "library/synthesisers/VTBassline.h"
-#include "makers/VTKindHints.h"
 
 namespace {
 
@@ -127,7 +126,6 @@ void registerInTableOrder() {
     add(matrix4);
     static VTMatrixMixerMaker<8> matrix8;  // "8x8Matrix"
     add(matrix8);
-    applyKindHints(factory);
 }
 
 }  // namespace

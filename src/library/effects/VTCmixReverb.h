@@ -48,5 +48,8 @@ class VTCmixReverbMaker : public VTContraptionMakerTemplate<VTCmixReverb> {
 public:
     VTCmixReverbMaker()
         : VTContraptionMakerTemplate("NastyReverb", "Effects", 1009, Naming::Numbered,
-                                     Editor::Present) {}
+                                     Editor::Present) {
+        describe("Comb and all-pass reverb: mono in, stereo out", VTPortNames::list({"In"}),
+                 VTPortNames::leftRight("Out"));
+    }
 };

@@ -35,5 +35,8 @@ class VTFlangerMaker : public VTContraptionMakerTemplate<VTFlanger> {
 public:
     VTFlangerMaker()
         : VTContraptionMakerTemplate("Flanger", "Effects", 1010, Naming::Numbered,
-                                     Editor::Present) {}
+                                     Editor::Present) {
+        describe("Flanger: a short swept delay mixed with the input", VTPortNames::list({"In"}),
+                 VTPortNames::list({"Out"}));
+    }
 };

@@ -44,5 +44,7 @@ class VTPhaserMaker : public VTContraptionMakerTemplate<VTPhaser> {
 public:
     VTPhaserMaker()
         : VTContraptionMakerTemplate("Phaser", "Effects", 1022, Naming::Numbered, Editor::Present) {
+        describe("Phaser: swept all-pass stages mixed with the input", VTPortNames::list({"In"}),
+                 VTPortNames::list({"Out"}));
     }
 };

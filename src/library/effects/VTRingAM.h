@@ -49,5 +49,7 @@ class VTRingAMMaker : public VTContraptionMakerTemplate<VTRingAM> {
 public:
     VTRingAMMaker()
         : VTContraptionMakerTemplate("RingAM", "Effects", 1007, Naming::Numbered, Editor::Present) {
+        describe("Ring or amplitude modulator, by an inner sine or a second input",
+                 VTPortNames::list({"In", "Modulator In"}), VTPortNames::list({"Out"}));
     }
 };

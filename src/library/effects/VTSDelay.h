@@ -84,5 +84,7 @@ class VTSDelayMaker : public VTContraptionMakerTemplate<VTSDelay> {
 public:
     VTSDelayMaker()
         : VTContraptionMakerTemplate("SDelay", "Effects", 1008, Naming::Numbered, Editor::Present) {
+        describe("Stereo feedback delay, timed in milliseconds or in steps of the tempo",
+                 VTPortNames::leftRight("In"), VTPortNames::leftRight("Out"));
     }
 };

@@ -79,5 +79,9 @@ private:
 class VTSSpatMaker : public VTContraptionMakerTemplate<VTSSpat> {
 public:
     VTSSpatMaker()
-        : VTContraptionMakerTemplate("SSpat", "Effects", 1020, Naming::Numbered, Editor::Present) {}
+        : VTContraptionMakerTemplate("SSpat", "Effects", 1020, Naming::Numbered, Editor::Present) {
+        describe(
+            "Spatialiser: moves a mono source along a drawn path, with Doppler and reverb send",
+            VTPortNames::list({"In"}), VTPortNames::list({"Left Out", "Right Out", "Reverb Send"}));
+    }
 };

@@ -59,5 +59,7 @@ class VT5CombsMaker : public VTContraptionMakerTemplate<VT5Combs> {
 public:
     VT5CombsMaker()
         : VTContraptionMakerTemplate("5Combs", "Filters", 1012, Naming::Numbered, Editor::Present) {
+        describe("Five tuned feedback combs (resonators) fed by one input",
+                 VTPortNames::list({"In"}), VTPortNames::list({"Out"}));
     }
 };

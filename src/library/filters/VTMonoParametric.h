@@ -14,5 +14,8 @@ class VTMonoParametricMaker : public VTContraptionMakerTemplate<VTMonoParametric
 public:
     VTMonoParametricMaker()
         : VTContraptionMakerTemplate("MParaEQ", "Filters", 1013, Naming::Numbered,
-                                     Editor::Present) {}
+                                     Editor::Present) {
+        describe("Four-band parametric equaliser, mono", VTPortNames::list({"In"}),
+                 VTPortNames::list({"Out"}));
+    }
 };

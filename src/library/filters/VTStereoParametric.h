@@ -14,5 +14,8 @@ class VTStereoParametricMaker : public VTContraptionMakerTemplate<VTStereoParame
 public:
     VTStereoParametricMaker()
         : VTContraptionMakerTemplate("SParaEQ", "Filters", 1013, Naming::Numbered,
-                                     Editor::Present) {}
+                                     Editor::Present) {
+        describe("Four-band parametric equaliser, stereo", VTPortNames::leftRight("In"),
+                 VTPortNames::leftRight("Out"));
+    }
 };

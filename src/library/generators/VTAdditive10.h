@@ -51,5 +51,8 @@ class VTAdditive10Maker : public VTContraptionMakerTemplate<VTAdditive10> {
 public:
     VTAdditive10Maker()
         : VTContraptionMakerTemplate("10Harmonics", "Signal Generators", 1005, Naming::Numbered,
-                                     Editor::Present) {}
+                                     Editor::Present) {
+        describe("Additive oscillator of ten harmonics, each with its own level", {},
+                 VTPortNames::list({"Out"}));
+    }
 };

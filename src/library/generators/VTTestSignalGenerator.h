@@ -69,5 +69,8 @@ class VTTestSignalGeneratorMaker : public VTContraptionMakerTemplate<VTTestSigna
 public:
     VTTestSignalGeneratorMaker()
         : VTContraptionMakerTemplate("TestGen", "Signal Generators", 1002, Naming::Numbered,
-                                     Editor::Present) {}
+                                     Editor::Present) {
+        describe("Sine tone or white noise at a set frequency and volume", {},
+                 VTPortNames::list({"Out"}));
+    }
 };

@@ -80,5 +80,8 @@ class VTBubbleBlowerMaker : public VTContraptionMakerTemplate<VTBubbleBlower> {
 public:
     VTBubbleBlowerMaker()
         : VTContraptionMakerTemplate("BubbleBlower", "Signal Generators", 1021, Naming::Numbered,
-                                     Editor::Present) {}
+                                     Editor::Present) {
+        describe("Granular sound source playing grains of a sound file", {},
+                 VTPortNames::leftRight("Out"));
+    }
 };

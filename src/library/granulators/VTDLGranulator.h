@@ -93,5 +93,8 @@ class VTDLGranulatorMaker : public VTContraptionMakerTemplate<VTDLGranulator> {
 public:
     VTDLGranulatorMaker()
         : VTContraptionMakerTemplate("DLGranulator", "Effects", 1011, Naming::Numbered,
-                                     Editor::Present) {}
+                                     Editor::Present) {
+        describe("Live granulator: grains read back from a delay line of the input",
+                 VTPortNames::list({"In"}), VTPortNames::leftRight("Out"));
+    }
 };

@@ -74,5 +74,9 @@ public:
     VTMatrixMixerMaker()
         : VTContraptionMakerTemplate<VTMatrixMixerOf<N>>(
               std::to_string(N) + "x" + std::to_string(N) + "Matrix", "Mixers", 1023,
-              VTContraptionMaker::Naming::Numbered, VTContraptionMaker::Editor::Present) {}
+              VTContraptionMaker::Naming::Numbered, VTContraptionMaker::Editor::Present) {
+        this->describe("Routing matrix: any of " + std::to_string(N) + " inputs onto any of " +
+                           std::to_string(N) + " outputs, with fades",
+                       VTPortNames::numbered("In"), VTPortNames::numbered("Out"));
+    }
 };

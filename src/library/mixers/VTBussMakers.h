@@ -14,7 +14,10 @@ public:
     VTMonoBussMaker()
         : VTContraptionMakerTemplate<VTMonoBuss, N>("M" + std::to_string(N) + "Buss", "Busses",
                                                     1018, VTContraptionMaker::Naming::Numbered,
-                                                    VTContraptionMaker::Editor::None) {}
+                                                    VTContraptionMaker::Editor::None) {
+        this->describe("Sums " + std::to_string(N) + " mono signals into one, without gains",
+                       VTPortNames::numbered("Ch"), VTPortNames::list({"Out"}));
+    }
 };
 
 template <int N>
@@ -23,7 +26,10 @@ public:
     VTStereoBussMaker()
         : VTContraptionMakerTemplate<VTStereoBuss, N>("S" + std::to_string(N) + "Buss", "Busses",
                                                       1019, VTContraptionMaker::Naming::Numbered,
-                                                      VTContraptionMaker::Editor::None) {}
+                                                      VTContraptionMaker::Editor::None) {
+        this->describe("Sums " + std::to_string(N) + " stereo pairs into one, without gains",
+                       VTPortNames::stereoChannels(), VTPortNames::leftRight("Out"));
+    }
 };
 
 using TMonoBuss_2_Maker = VTMonoBussMaker<2>;

@@ -37,5 +37,9 @@ class VTCrossfaderMaker : public VTContraptionMakerTemplate<VTCrossfader> {
 public:
     VTCrossfaderMaker()
         : VTContraptionMakerTemplate("Crossfader", "Mixers", 1017, Naming::Numbered,
-                                     Editor::Present) {}
+                                     Editor::Present) {
+        describe("Fades between two stereo sources A and B",
+                 VTPortNames::list({"A Left", "A Right", "B Left", "B Right"}),
+                 VTPortNames::leftRight("Out"));
+    }
 };

@@ -43,5 +43,9 @@ public:
     VTMonoMixerMaker()
         : VTContraptionMakerTemplate<VTMonoMixerOf<N>>("M" + std::to_string(N) + "Mixer", "Mixers",
                                                        1016, VTContraptionMaker::Naming::Numbered,
-                                                       VTContraptionMaker::Editor::Present) {}
+                                                       VTContraptionMaker::Editor::Present) {
+        this->describe(
+            "Mono mixer of " + std::to_string(N) + " channels with a gain each and a master gain",
+            VTPortNames::numbered("Ch"), VTPortNames::list({"Out"}));
+    }
 };

@@ -75,5 +75,9 @@ public:
     VTPanPotMixerMaker()
         : VTContraptionMakerTemplate<VTPanPotMixerOf<N>>(
               "P" + std::to_string(N) + "Mixer", "Mixers", 1015,
-              VTContraptionMaker::Naming::Numbered, VTContraptionMaker::Editor::Present) {}
+              VTContraptionMaker::Naming::Numbered, VTContraptionMaker::Editor::Present) {
+        this->describe(
+            "Mixer of " + std::to_string(N) + " mono channels, each with gain and pan, to stereo",
+            VTPortNames::numbered("Ch"), VTPortNames::leftRight("Out"));
+    }
 };

@@ -43,5 +43,8 @@ public:
     VTStereoMixerMaker()
         : VTContraptionMakerTemplate<VTStereoMixerOf<N>>(
               "S" + std::to_string(N) + "Mixer", "Mixers", 1014,
-              VTContraptionMaker::Naming::Numbered, VTContraptionMaker::Editor::Present) {}
+              VTContraptionMaker::Naming::Numbered, VTContraptionMaker::Editor::Present) {
+        this->describe("Stereo mixer of " + std::to_string(N) + " channel pairs with a gain each",
+                       VTPortNames::stereoChannels(), VTPortNames::leftRight("Out"));
+    }
 };

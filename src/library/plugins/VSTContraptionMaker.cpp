@@ -42,8 +42,7 @@ VSTContraptionMaker::VSTContraptionMaker(std::string name, std::string path)
       path_(std::move(path)) {
     // The port count is the plug-in's own, known once it is loaded; VST 2 gives no names a
     // host can read without running it, so the ports are named by their place.
-    setPortNames({VTPortNames::byCount("In"), VTPortNames::byCount("Out")});
-    setDescription("VST plug-in " + path_);
+    describe("VST plug-in " + path_, VTPortNames::byCount("In"), VTPortNames::byCount("Out"));
 }
 
 VSTContraptionMaker::~VSTContraptionMaker() {

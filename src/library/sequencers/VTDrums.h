@@ -7,10 +7,10 @@
 #include "contraptions/VTContraptionMakerTemplate.h"
 #include "dsp/SGFunctionTable.h"
 #include "params/SGBoolProperty.h"
-#include "params/SGSoundFileProperty.h"
 #include "params/SGDoubleProperty.h"
 #include "params/SGIntProperty.h"
 #include "params/SGSignalProcessor.h"
+#include "params/SGSoundFileProperty.h"
 #include "params/SGStaticPropertyTable.h"
 #include "signal/SGConstants.h"
 #include "wave/VTSoundLoadSlot.h"
@@ -28,8 +28,8 @@ class VTDrums : public SGSignalProcessor {
 public:
     static constexpr int kRows = 5;
     static constexpr auto kTableSize = static_cast<std::uint32_t>(SGSampleRate);  // one second
-    static constexpr int kPatternTicks = 192;           // two bars of 4/4
-    static constexpr int kStepTicks = 6;                // a sixteenth note
+    static constexpr int kPatternTicks = 192;                                     // two bars of 4/4
+    static constexpr int kStepTicks = 6;  // a sixteenth note
     static constexpr int kSteps = kPatternTicks / kStepTicks;
     // Headroom so that five full-volume rows rarely clip.
     static constexpr double kTriggerGain = 0.75;
@@ -112,5 +112,8 @@ class VTDrumsMaker : public VTContraptionMakerTemplate<VTDrums> {
 public:
     VTDrumsMaker()
         : VTContraptionMakerTemplate("Drums", "Signal Generators", 1004, Naming::Numbered,
-                                     Editor::Present) {}
+                                     Editor::Present) {
+        describe("Drum machine: a 32-step pattern of five sampled voices on the transport", {},
+                 VTPortNames::list({"Out"}));
+    }
 };

@@ -6,9 +6,9 @@
 #include "contraptions/VTContraptionMakerTemplate.h"
 #include "library/samples/VTSample16.h"
 #include "params/SGBoolProperty.h"
-#include "params/SGSoundFileProperty.h"
 #include "params/SGIntProperty.h"
 #include "params/SGSignalProcessor.h"
+#include "params/SGSoundFileProperty.h"
 #include "params/SGStaticPropertyTable.h"
 #include "wave/VTSoundLoadSlot.h"
 
@@ -68,5 +68,8 @@ class VTLoopPlayerMaker : public VTContraptionMakerTemplate<VTLoopPlayer> {
 public:
     VTLoopPlayerMaker()
         : VTContraptionMakerTemplate("LoopPlayer", "Signal Generators", 1003, Naming::Numbered,
-                                     Editor::Present) {}
+                                     Editor::Present) {
+        describe("Plays a sound file as a loop locked to the transport's bars", {},
+                 VTPortNames::leftRight("Out"));
+    }
 };

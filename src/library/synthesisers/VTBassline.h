@@ -157,5 +157,8 @@ class VTBasslineMaker : public VTContraptionMakerTemplate<VTBassline> {
 public:
     VTBasslineMaker()
         : VTContraptionMakerTemplate("Bassline", "Signal Generators", 1006, Naming::Numbered,
-                                     Editor::Present) {}
+                                     Editor::Present) {
+        describe("Bass synthesiser with its own 16-step sequencer, filter sweep and accent",
+                 VTPortNames::list({"Filter In"}), VTPortNames::list({"Out"}));
+    }
 };

@@ -17,8 +17,8 @@ void showFailure(const std::string& text) {
 std::string LV2ContraptionMaker::instanceBaseFor(const std::string& pluginName) {
     std::string base = pluginName;
     for (char& c : base) {
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                          (c >= '0' && c <= '9') || c == '_';
+        const bool keep =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (!keep) c = '_';
     }
     return base.empty() ? std::string("LV2") : base;
@@ -49,20 +49,15 @@ void LV2ContraptionMaker::describePorts() {
         if (port.type != LV2PortInfo::Type::Audio && port.type != LV2PortInfo::Type::CV) continue;
         (port.input ? inlets : outlets).push_back(port.name.empty() ? port.symbol : port.name);
     }
-    auto rule = [](std::vector<std::string> names) {
-        return [names = std::move(names)](int index, int) {
-            return index < int(names.size()) ? names[std::size_t(index)] : std::string();
-        };
-    };
-    setPortNames({rule(std::move(inlets)), rule(std::move(outlets))});
-    setDescription(info_.className + " plug-in (LV2): " + info_.name);
+    describe(info_.className + " plug-in (LV2): " + info_.name,
+             VTPortNames::list(std::move(inlets)), VTPortNames::list(std::move(outlets)));
 }
 
 std::unique_ptr<VTContraption> LV2ContraptionMaker::create(std::string_view requestedName) {
     if (!hasFreeName()) return nullptr;
     if (!info_.available()) {
-        showFailure("The LV2 plug-in \"" + info_.name + "\" cannot be used: " +
-                    info_.unavailableReason + ".");
+        showFailure("The LV2 plug-in \"" + info_.name +
+                    "\" cannot be used: " + info_.unavailableReason + ".");
         return nullptr;
     }
     auto processor = std::make_unique<LV2SignalProcessor>(LV2World::instance().plugin(info_.uri),
