@@ -24,6 +24,7 @@ private:
             j = {j.multiplier * kMultiplier, j.increment * kMultiplier + kIncrement};
         return j;
     }
+
 public:
     std::int32_t seed = 0x5ff70000;
     double offset = 0.0;
@@ -42,6 +43,9 @@ public:
         offset = lo;
         scale = hi - lo;
     }
+
+    // The middle of the range the values fall in: what they average to over a long run.
+    double mean() const { return offset + 0.5 * scale; }
 
     double valueOf(std::uint32_t state) const {
         return static_cast<std::int32_t>((state >> 16) & 0x7fffu) * (1.0 / 32768.0) * scale +
@@ -96,5 +100,4 @@ public:
     // Eight generators to a vector, in the widest lanes the processor has: the dither that a
     // filter adds to its input costs as little as a copy. Any thread.
     void addToInputInto(const float* in, float* out);
-
 };

@@ -33,26 +33,6 @@ void KDDWKnob::SetValue(double v) {
     if (!Loading && OnChange) OnChange(*this, v);
 }
 
-void KDDWKnob::SetFrequency(double f) {
-    ticks_.Frequency = f;
-    Invalidate();
-}
-
-void KDDWKnob::SetTickStyle(KDTickStyle s) {
-    ticks_.TickStyle = s;
-    Invalidate();
-}
-
-void KDDWKnob::AddTick(double value) {
-    ticks_.AddTick(value);
-    Invalidate();
-}
-
-void KDDWKnob::ClearTicks() {
-    ticks_.ClearTicks();
-    Invalidate();
-}
-
 void KDDWKnob::SetScale(KDKnobScale s) {
     const double v = Value();
     scaleKind_ = s;

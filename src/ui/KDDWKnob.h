@@ -2,19 +2,18 @@
 
 #include <functional>
 
-#include "ui/KDControl.h"
-#include "ui/KDTicks.h"
+#include "ui/KDTickedControl.h"
 #include "ui/KDValueScale.h"
 
 enum KDKnobScale { ksLinear, ksLogarithmic };
 
 // A rotary knob sweeping 270 degrees from the lower left (Min) through the top to the lower
 // right (Max). Dragging up turns it up; Ctrl makes the drag ten times finer.
-class KDDWKnob : public KDControl {
+class KDDWKnob : public KDTickedControl {
 public:
     using ChangeEvent = std::function<void(KDDWKnob& sender, double value)>;
 
-    KDDWKnob(int width = 40, int height = 40) : KDControl(width, height) {}
+    KDDWKnob(int width = 40, int height = 40) : KDTickedControl(width, height) {}
 
     double Min() const { return scale_.Min; }
     double Max() const { return scale_.Max; }
@@ -25,12 +24,6 @@ public:
     void SetValue(double v);
     double Position() const { return position_; }
 
-    double Frequency() const { return ticks_.Frequency; }
-    void SetFrequency(double f);
-    KDTickStyle TickStyle() const { return ticks_.TickStyle; }
-    void SetTickStyle(KDTickStyle s);
-    void AddTick(double value);
-    void ClearTicks();
     KDKnobScale Scale() const { return scaleKind_; }
     void SetScale(KDKnobScale s);
 
@@ -56,7 +49,6 @@ private:
 
     KDValueScale scale_;
     KDKnobScale scaleKind_ = ksLinear;
-    KDTicks ticks_;
     double position_ = 0.0;
     bool dragging_ = false;
     int lastY_ = 0;

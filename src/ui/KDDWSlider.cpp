@@ -24,10 +24,6 @@ void KDDWSlider::SetValue(double v) {
     Invalidate();
 }
 
-void KDDWSlider::SetFrequency(double f) { ticks_.Frequency = f, Invalidate(); }
-void KDDWSlider::SetTickStyle(KDTickStyle s) { ticks_.TickStyle = s, Invalidate(); }
-void KDDWSlider::AddTick(double value) { ticks_.AddTick(value), Invalidate(); }
-void KDDWSlider::ClearTicks() { ticks_.ClearTicks(), Invalidate(); }
 void KDDWSlider::SetEndTicks(bool on) { endTicks_ = on, Invalidate(); }
 void KDDWSlider::SetOrientation(KDSliderOrientation o) { orientation_ = o, Invalidate(); }
 

@@ -2,8 +2,7 @@
 
 #include <functional>
 
-#include "ui/KDControl.h"
-#include "ui/KDTicks.h"
+#include "ui/KDTickedControl.h"
 #include "ui/KDValueScale.h"
 
 enum KDSliderScale { scLinear, scLogarithmic, scOctave };
@@ -11,13 +10,13 @@ enum KDSliderOrientation { soHorizontal, soVertical };
 
 // A linear slider with one 11-pixel thumb; Min at the bottom (or left), Max at the top (or
 // right). Dragging moves the thumb by the mouse's movement; Ctrl makes it ten times finer.
-class KDDWSlider : public KDControl {
+class KDDWSlider : public KDTickedControl {
 public:
     using ChangeEvent = std::function<void(KDDWSlider& sender, double value)>;
     static constexpr int kThumbLength = 11;
     static constexpr int kTickBand = 5;
 
-    KDDWSlider(int width = 24, int height = 100) : KDControl(width, height) {}
+    KDDWSlider(int width = 24, int height = 100) : KDTickedControl(width, height) {}
 
     double Min() const { return scale_.Min; }
     double Max() const { return scale_.Max; }
@@ -27,12 +26,6 @@ public:
     void SetValue(double v);  // never fires OnChange
     double Position() const { return position_; }
 
-    double Frequency() const { return ticks_.Frequency; }
-    void SetFrequency(double f);
-    KDTickStyle TickStyle() const { return ticks_.TickStyle; }
-    void SetTickStyle(KDTickStyle s);
-    void AddTick(double value);
-    void ClearTicks();
     bool EndTicks() const { return endTicks_; }
     void SetEndTicks(bool on);
     KDSliderOrientation Orientation() const { return orientation_; }
@@ -61,7 +54,6 @@ private:
 
     KDValueScale scale_;
     KDSliderScale scaleKind_ = scLinear;
-    KDTicks ticks_;
     bool endTicks_ = true;
     KDSliderOrientation orientation_ = soVertical;
     double position_ = 0.0;

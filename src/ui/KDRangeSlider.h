@@ -2,8 +2,7 @@
 
 #include <functional>
 
-#include "ui/KDControl.h"
-#include "ui/KDTicks.h"
+#include "ui/KDTickedControl.h"
 #include "ui/KDValueScale.h"
 
 enum KDRangeSliderOrientation { rsHorizontal, rsVertical };
@@ -12,7 +11,7 @@ enum KDRangeSliderScale { rscLinear, rscLogarithmic, rscOctave };
 // A slider with a low and a high thumb. Dragging a thumb moves it; dragging the track between
 // them moves both; Shift and Alt choose other pairings (moving together, mirrored, or one only).
 // The thumbs never cross.
-class KDRangeSlider : public KDControl {
+class KDRangeSlider : public KDTickedControl {
 public:
     using ChangeEvent = std::function<void(KDRangeSlider& sender, double value0, double value1)>;
     static constexpr int kThumbLength = 8;
@@ -20,7 +19,7 @@ public:
 
     enum class Grab { None, Low, High, Track };
 
-    KDRangeSlider(int width = 24, int height = 100) : KDControl(width, height) {}
+    KDRangeSlider(int width = 24, int height = 100) : KDTickedControl(width, height) {}
 
     double Min() const { return scale_.Min; }
     double Max() const { return scale_.Max; }
@@ -35,13 +34,6 @@ public:
     double Position0() const { return p0_; }
     double Position1() const { return p1_; }
 
-    double Frequency() const { return ticks_.Frequency; }
-    void SetFrequency(double f) { ticks_.Frequency = f, Invalidate(); }
-    KDTickStyle TickStyle() const { return ticks_.TickStyle; }
-    void SetTickStyle(KDTickStyle s) { ticks_.TickStyle = s, Invalidate(); }
-    void AddTick(double v) { ticks_.AddTick(v), Invalidate(); }
-    void ClearTicks() { ticks_.ClearTicks(), Invalidate(); }
-    const std::vector<double>& ManualTicks() const { return ticks_.ManualTicks(); }
     bool EndTicks() const { return endTicks_; }
     void SetEndTicks(bool on) { endTicks_ = on, Invalidate(); }
     KDRangeSliderOrientation Orientation() const { return orientation_; }
@@ -80,7 +72,6 @@ private:
 
     KDValueScale scale_;
     KDRangeSliderScale scaleKind_ = rscLinear;
-    KDTicks ticks_;
     bool endTicks_ = true;
     KDRangeSliderOrientation orientation_ = rsVertical;
     double p0_ = 0.0;

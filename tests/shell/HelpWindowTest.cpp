@@ -3,8 +3,11 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <algorithm>
 #include <filesystem>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "ShellFixture.h"
 #include "app/shell/VTHelpTopics.h"
@@ -62,6 +65,37 @@ TEST(HelpPages, EveryLinkOfEveryPageLeadsToAPage) {
         }
     }
     EXPECT_GT(links, 30);
+}
+
+// The contents page is made at build time from the contraption pages: each one is linked once,
+// under its own heading, in alphabetical order, and the pages before the list stay as written.
+TEST(HelpPages, TheContentsLinkEveryContraptionPageByItsHeading) {
+    auto read = [](const std::string& path) {
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        return QString::fromUtf8(file.readAll());
+    };
+    const QString contents = read(kHelp + "/contents.html");
+    EXPECT_TRUE(contents.contains("<li><a href=\"2000.html\">Introduction</a></li>"));
+    const QRegularExpression heading("<h1>([^<]+)</h1>");
+    const QRegularExpression contraptionPage("^1[0-9]{3}\\.html$");
+    std::vector<std::pair<QString, QString>> pages;  // heading, file
+    for (const auto& entry : std::filesystem::directory_iterator(kHelp)) {
+        const QString name = QString::fromStdString(entry.path().filename().string());
+        if (!contraptionPage.match(name).hasMatch()) continue;
+        const auto m = heading.match(read(entry.path().string()));
+        ASSERT_TRUE(m.hasMatch()) << name.toStdString();
+        pages.emplace_back(m.captured(1), name);
+    }
+    ASSERT_GT(pages.size(), 20u);
+    std::sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    QString list = "<h2>Contraptions</h2>\n<ul>\n";
+    for (const auto& [title, name] : pages)
+        list += "<li><a href=\"" + name + "\">" + title + "</a></li>\n";
+    list += "</ul>";
+    EXPECT_TRUE(contents.contains(list)) << contents.toStdString();
 }
 
 TEST(HelpWindow, ATopicWithoutAPageSaysSoAndTheViewerIsTheProgramsWhenInstalled) {

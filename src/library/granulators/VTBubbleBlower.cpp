@@ -14,8 +14,6 @@ constexpr double kSR = SGSampleRate;
 constexpr double kMinDensity = 0.1;
 constexpr double kMaxDensity = 2000.0;
 
-double mean(const SGNoise& g) { return g.offset + 0.5 * g.scale; }
-
 // Density as the stream uses it: within its range, so that the onset arithmetic stays finite
 // and the stream always moves on.
 double usableDensity(double d) {
@@ -76,8 +74,8 @@ void VTBubbleBlower::installSound(GrainSound& sound) {
 }
 
 float VTBubbleBlower::normalisation() const {
-    const double meanAttDec = mean(gen_.attDec);
-    const double meanDur = mean(gen_.duration) * 0.001;
+    const double meanAttDec = gen_.attDec.mean();
+    const double meanDur = gen_.duration.mean() * 0.001;
     const double overlap = usableDensity(density.value()) * meanDur;
     const double factor = overlap < 1.0 ? 1.0 : 1.0 / std::sqrt(overlap);
     return static_cast<float>(factor * (2.0 - meanAttDec));

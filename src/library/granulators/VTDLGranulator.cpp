@@ -27,8 +27,6 @@ double octavePlace(float pitch) {
     return (std::log10(p) + 0.60206) / 1.20412;
 }
 
-double mean(const SGNoise& g) { return g.offset + 0.5 * g.scale; }
-
 }  // namespace
 
 VTDLGranulator::VTDLGranulator() : VTGranularProcessor(1, 2) {
@@ -82,10 +80,10 @@ void VTDLGranulator::forgetNonFiniteState() {
 }
 
 float VTDLGranulator::normalisation() const {
-    const double meanAttDec = mean(gen_.attDec);
+    const double meanAttDec = gen_.attDec.mean();
     // The onset stream moves on by at least a sample, and no grain is shorter than nothing.
-    const double meanDur = std::max(mean(gen_.duration) * 0.001 * kSR, 0.0);
-    const double meanIOT = std::max(mean(gen_.interonset), 1.0);
+    const double meanDur = std::max(gen_.duration.mean() * 0.001 * kSR, 0.0);
+    const double meanIOT = std::max(gen_.interonset.mean(), 1.0);
     const double factor = meanIOT > meanDur ? 1.0 : 1.0 / std::sqrt(meanDur / meanIOT);
     return static_cast<float>((2.0 - meanAttDec) * factor);
 }
@@ -98,7 +96,7 @@ float VTDLGranulator::feedbackGain() const {
     const double c = std::fabs(0.5 * hi + lo - 0.5);
     const double e = 0.5 * width + c;
     const double g = (1.0 - std::exp(-15.0 * e)) / (1.0 - std::exp(-15.0)) * 0.95 + 0.05;
-    const double k = mean(gen_.amplitude) * 0.9 + 0.1;
+    const double k = gen_.amplitude.mean() * 0.9 + 0.1;
     return static_cast<float>(SGStable::gain((1.0 / k) * (0.95 * feedback.value()) * g));
 }
 
