@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "editors/KDQtTextClipboard.h"
 #include "editors/VTPropertiesPane.h"
 #include "editors/VTQtEditorFactory.h"
+#include "platform/qt/KDQtTextClipboard.h"
 
 class VTContraption;
 

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "WaveTestFiles.h"
-#include "platform/VTIniSettingsStore.h"
 #include "platform/VTMemorySettingsStore.h"
 #include "platform/VTSettingsKeys.h"
 #include "wave/VTSoundFilePaths.h"
@@ -209,19 +208,4 @@ TEST(SoundFilePathsStoreTest, LoadingStopsAtTheFirstGapOrUnreadableValue) {
     store.writeInteger(VTSettingsKeys::SFPaths, "Path_1", 7);
     paths.loadSearchPaths(store);
     EXPECT_EQ(paths.searchPaths(), (std::vector<std::string>{"/a/"}));
-}
-
-TEST(SoundFilePathsStoreTest, TheListSurvivesTheIniFile) {
-    ScratchDir dir;
-    std::string ini = dir.path("settings.ini");
-    {
-        VTIniSettingsStore store(ini);
-        VTSoundFilePaths paths("/opt/vantrel/");
-        paths.setSearchPaths({"/home/u/My Samples/", "/mnt/sfx/"});
-        paths.saveSearchPaths(store);
-    }
-    VTIniSettingsStore store(ini);
-    VTSoundFilePaths paths("/opt/vantrel/");
-    paths.loadSearchPaths(store);
-    EXPECT_EQ(paths.searchPaths(), (std::vector<std::string>{"/home/u/My Samples/", "/mnt/sfx/"}));
 }

@@ -16,9 +16,9 @@
 #include "document/KDMessageDocumentDialogs.h"
 #include "document/VTDocAppData.h"
 #include "document/VTDocument.h"
-#include "platform/VTIniSettingsStore.h"
 #include "platform/audio/KDAudioSystem.h"
 #include "platform/midi/KDRtMidiDriver.h"
+#include "platform/qt/VTIniSettingsStore.h"
 #include "signal/SGConstants.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "app/gui/VTPatchView.h"
 #include "app/gui/VTSecondaryWindows.h"
 #include "document/KDReloadManager.h"
-#include "editors/KDQtTextClipboard.h"
+#include "platform/qt/KDQtTextClipboard.h"
 #include "ui/KDGeometry.h"
 #include "ui/KDNumberEdit.h"
 #include "ui/qt/KDQtHosted.h"

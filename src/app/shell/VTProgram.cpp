@@ -15,8 +15,8 @@
 #include "app/shell/VTStartupCommandLine.h"
 #include "app/shell/VTStartupMainWindow.h"
 #include "editors/plugins/VTX11Display.h"
-#include "platform/VTIniSettingsStore.h"
 #include "platform/VTProgramPaths.h"
+#include "platform/qt/VTIniSettingsStore.h"
 
 namespace VTProgram {
 namespace {

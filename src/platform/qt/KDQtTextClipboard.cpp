@@ -1,4 +1,4 @@
-#include "editors/KDQtTextClipboard.h"
+#include "platform/qt/KDQtTextClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

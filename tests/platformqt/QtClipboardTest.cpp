@@ -1,16 +1,26 @@
 // The desktop clipboard as the program's text clipboard.
+#include <gtest/gtest.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 
-#include "EditorFixture.h"
-#include "editors/KDQtTextClipboard.h"
+#include "platform/qt/KDQtTextClipboard.h"
 
 namespace vantrel::test {
 namespace {
 
-TEST(QtTextClipboard, TextsTravelThroughTheDesktopClipboard) {
+// The clipboard belongs to the application; no widgets are needed for it.
+class QtTextClipboard : public ::testing::Test {
+protected:
+    static inline int argc = 1;
+    static inline char name[] = "test_platformqt";
+    static inline char* argv[] = {name, nullptr};
+    QGuiApplication app_{argc, argv};
+};
+
+TEST_F(QtTextClipboard, TextsTravelThroughTheDesktopClipboard) {
     KDQtTextClipboard clipboard;
     QGuiApplication::clipboard()->setImage(QImage(4, 4, QImage::Format_RGB32));
     EXPECT_FALSE(clipboard.hasText()) << "a picture is no text";

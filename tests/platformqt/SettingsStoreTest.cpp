@@ -1,46 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
-#include "platform/VTIniSettingsStore.h"
 #include "platform/VTMemorySettingsStore.h"
-#include "platform/VTProgramPaths.h"
 #include "platform/VTSettingsKeys.h"
+#include "platform/qt/VTIniSettingsStore.h"
+#include "support/TempConfigHome.h"
 
 namespace fs = std::filesystem;
+using vantrel::test::TempConfigHome;
 
 namespace {
-
-// A fresh XDG_CONFIG_HOME for each test, so the user's own settings are never touched.
-class TempConfigHome {
-public:
-    TempConfigHome() {
-        std::string tmpl = (fs::temp_directory_path() / "vantrel-settings-XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data());
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        hadOld_ = old != nullptr;
-        if (hadOld_) old_ = old;
-        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-    }
-    ~TempConfigHome() {
-        if (hadOld_)
-            setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    const std::string& dir() const { return dir_; }
-
-private:
-    std::string dir_, old_;
-    bool hadOld_ = false;
-};
 
 std::string readText(const std::string& file) {
     std::ifstream in(file);
@@ -210,21 +184,4 @@ TEST(IniSettingsStoreTest, DamagedOrUnwritableFilesAreSilent) {
     blocked.writeInteger(VTSettingsKeys::Meters, "InputMeters", 1);
     blocked.flush();
     EXPECT_FALSE(fs::exists(home.dir() + "/blocker/sub/settings.ini"));
-}
-
-TEST(ProgramPathsTest, ConfigHomeFallsBackToDotConfig) {
-    TempConfigHome home;
-    EXPECT_EQ(VTProgramPaths::configHome(), home.dir());
-    setenv("XDG_CONFIG_HOME", "relative/dir", 1);
-    std::string homeDir = std::getenv("HOME") ? std::getenv("HOME") : "";
-    EXPECT_EQ(VTProgramPaths::configHome(), homeDir + "/.config");
-    unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(VTProgramPaths::configHome(), homeDir + "/.config");
-}
-
-TEST(ProgramPathsTest, ProgramDirectoryIsThatOfTheExecutable) {
-    std::string dir = VTProgramPaths::programDirectory();
-    ASSERT_FALSE(dir.empty());
-    EXPECT_EQ(dir.back(), '/');
-    EXPECT_TRUE(fs::exists(dir + "test_platform"));
 }

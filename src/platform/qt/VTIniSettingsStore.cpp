@@ -1,4 +1,4 @@
-#include "platform/VTIniSettingsStore.h"
+#include "platform/qt/VTIniSettingsStore.h"
 
 #include <QByteArray>
 #include <QSettings>
