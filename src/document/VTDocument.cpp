@@ -16,7 +16,7 @@
 #include "contraptions/VTNameToken.h"
 #include "contraptions/VTPropertyControllerFactory.h"
 #include "control/VTMidiControllerFactory.h"
-#include "document/KDAtomicFile.h"
+#include "platform/KDAtomicFile.h"
 #include "document/KDMessageDocumentDialogs.h"
 #include "document/KDTemporaryFile.h"
 #include "document/VTDocumentHeader.h"

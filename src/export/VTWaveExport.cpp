@@ -1,16 +1,17 @@
 #include "export/VTWaveExport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <memory>
-#include <system_error>
 
 #include "audio/VTIOContraptionPool.h"
 #include "audio/VTSoundIn.h"
 #include "export/VTExportProgress.h"
 #include "export/VTExportRenderer.h"
+#include "platform/KDFileReplacement.h"
 #include "platform/VTMessageBox.h"
 #include "signal/SGConstants.h"
 #include "signal/SGDynSigContext.h"
@@ -20,15 +21,15 @@ namespace {
 
 constexpr std::uint32_t kChunk = VTExportRenderer::kChunkFrames;
 
-void showSaveError() {
-    VTMessageBox::show(VTWaveExport::kSaveErrorText, VTWaveExport::kSaveErrorCaption);
+void showSaveError(const std::string& file, int error) {
+    VTMessageBox::show(VTWaveExport::saveErrorText(file, error), VTWaveExport::kSaveErrorCaption);
 }
 
-// The writer is closed before its file goes, so that nothing is written to it afterwards.
-void discard(std::unique_ptr<VTWaveOutFile>& writer, const std::string& file) {
+// The writer is closed before its file goes, so that nothing is written to it afterwards; the
+// file it was to replace is not touched.
+void discard(std::unique_ptr<VTWaveOutFile>& writer, KDFileReplacement& replacement) {
     writer.reset();
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
+    replacement.abandon();
 }
 
 }  // namespace
@@ -144,10 +145,17 @@ VTWaveExport::Result VTWaveExport::record(VTExportRenderer& renderer, const std:
                                           std::uint64_t frames, VTSoundIn* soundIn,
                                           VTExportProgress& progress) {
     progress.setLines(kExportingLine, file);
-    auto writer =
-        std::make_unique<VTWaveOutFile>(file, static_cast<std::uint32_t>(SGSampleRate), 2, true);
-    if (!writer->isOpen()) {
-        showSaveError();
+    // The sound goes to a new file beside the chosen one, which takes the chosen name only when
+    // complete: a file being replaced survives a cancel, a full disk or a killed program.
+    KDFileReplacement replacement(file);
+    std::unique_ptr<VTWaveOutFile> writer;
+    if (replacement.isReady())
+        writer = std::make_unique<VTWaveOutFile>(replacement.temporaryPath(),
+                                                 static_cast<std::uint32_t>(SGSampleRate), 2, true);
+    if (!writer || !writer->isOpen()) {
+        const int error = writer ? writer->error() : replacement.error();
+        discard(writer, replacement);
+        showSaveError(file, error);
         return Result::CannotCreateFile;
     }
     if (soundIn) soundIn->active.setValue(true);
@@ -173,19 +181,30 @@ VTWaveExport::Result VTWaveExport::record(VTExportRenderer& renderer, const std:
     if (progress.cancelRequested()) {
         progress.setLines(kCancellingLine, "");
         progress.setProgress(1.0f);
-        discard(writer, file);
+        discard(writer, replacement);
         return Result::Cancelled;
     }
-    if (refused) {
-        // A file cut short is worth nothing to the user, and saying so is better than a file
-        // that silently ends early.
-        discard(writer, file);
-        showSaveError();
+    // A file cut short is worth nothing to the user, and saying so is better than a file that
+    // silently ends early.
+    int error = 0;
+    if (refused || !writer->finish())
+        error = writer->error();
+    else if (!replacement.commit())
+        error = replacement.error();
+    if (refused || error != 0) {
+        discard(writer, replacement);
+        showSaveError(file, error);
         return Result::WriteFailed;
     }
-    writer.reset();  // completes the header
     framesWritten_ = written;
     return Result::Completed;
+}
+
+std::string VTWaveExport::saveErrorText(const std::string& file, int error) {
+    std::string text = kSaveErrorText;
+    // The system's own words ("No space left on device") say what the user can do about it.
+    text += file + ": " + std::strerror(error != 0 ? error : EIO);
+    return text;
 }
 
 void VTWaveExport::advance(VTExportProgress& progress) const {

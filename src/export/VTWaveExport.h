@@ -20,8 +20,9 @@ class VTSoundIn;
 // and afterwards the clock and the sound input are as they were.
 //
 // Runs on the user-interface thread with live audio stopped, so nothing else drives the signal
-// context meanwhile. Failures the user can mend are shown through VTMessageBox; a cancelled or
-// failed export leaves no file behind.
+// context meanwhile. Failures the user can mend are shown through VTMessageBox. The file is
+// written beside the chosen one and renamed over it when complete, so a cancelled or failed
+// export leaves no new file behind and a file it was to replace exactly as it was.
 class VTWaveExport {
 public:
     enum class Result {
@@ -56,6 +57,10 @@ public:
 
     Result run(const VTExportSettings& settings, const std::string& file,
                VTExportProgress& progress);
+
+    // The message of a file that could not be written: kSaveErrorText, then the file and the
+    // system's reason for `error` (an errno value) on a line of its own.
+    static std::string saveErrorText(const std::string& file, int error);
 
     // Frames written to the file by the last run that completed.
     std::uint64_t framesWritten() const { return framesWritten_; }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -23,28 +24,44 @@ VTRiffFile::~VTRiffFile() { close(); }
 
 bool VTRiffFile::open(const std::string& fileName, Mode mode) {
     close();
+    error_ = 0;
     // A document may name anything: a FIFO would block the open (and every read) until some
     // other program writes to it, and a device file never ends. Only regular files are sound
     // files, so the name is opened without blocking and anything else is refused.
     int flags = O_CLOEXEC | O_NONBLOCK | (mode == Mode::Read ? O_RDONLY : O_RDWR);
     if (mode == Mode::Create) flags |= O_CREAT;
     int fd = ::open(fileName.c_str(), flags, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) return noteError(false);
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        ::fcntl(fd, F_SETFL, flags & ~(O_NONBLOCK | O_CREAT)) != 0 ||
-        (mode == Mode::Create && ::ftruncate(fd, 0) != 0)) {
+    bool usable = noteError(::fstat(fd, &info) == 0);
+    if (usable && !S_ISREG(info.st_mode)) {
+        error_ = EINVAL;  // not a file that holds sound
+        usable = false;
+    }
+    usable = usable && noteError(::fcntl(fd, F_SETFL, flags & ~(O_NONBLOCK | O_CREAT)) == 0) &&
+             (mode != Mode::Create || noteError(::ftruncate(fd, 0) == 0));
+    if (!usable) {
         ::close(fd);
         return false;
     }
     file_ = ::fdopen(fd, mode == Mode::Read ? "rb" : "rb+");
-    if (file_ == nullptr) ::close(fd);
+    if (file_ == nullptr) {
+        noteError(false);
+        ::close(fd);
+    }
     return file_ != nullptr;
 }
 
-void VTRiffFile::close() {
-    if (file_ != nullptr) std::fclose(file_);
+bool VTRiffFile::close() {
+    if (file_ == nullptr) return true;
+    const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
+    return closed || noteError(false);
+}
+
+bool VTRiffFile::noteError(bool ok) {
+    if (!ok && error_ == 0) error_ = errno != 0 ? errno : EIO;
+    return ok;
 }
 
 std::size_t VTRiffFile::read(void* buffer, std::size_t n) {
@@ -68,7 +85,7 @@ bool VTRiffFile::readU32(std::uint32_t& v) {
 
 bool VTRiffFile::write(const void* buffer, std::size_t n) {
     if (file_ == nullptr) return false;
-    return n == 0 || std::fwrite(buffer, 1, n, file_) == n;
+    return n == 0 || noteError(std::fwrite(buffer, 1, n, file_) == n);
 }
 
 bool VTRiffFile::writeU16(std::uint16_t v) {
@@ -102,7 +119,7 @@ std::uint64_t VTRiffFile::fileSize() const {
     return end < 0 ? 0 : std::uint64_t(end);
 }
 
-bool VTRiffFile::flush() { return file_ != nullptr && std::fflush(file_) == 0; }
+bool VTRiffFile::flush() { return file_ != nullptr && noteError(std::fflush(file_) == 0); }
 
 bool VTRiffFile::looksLikeChunkId(std::uint64_t offset, std::uint64_t end) {
     if (offset + 8 > end || !seek(offset)) return false;

@@ -38,8 +38,12 @@ public:
     VTRiffFile& operator=(const VTRiffFile&) = delete;
 
     bool open(const std::string& fileName, Mode mode);
-    void close();
+    // False when what was still buffered could not be written.
+    bool close();
     bool isOpen() const { return file_ != nullptr; }
+    // Why the first open, write, flush or close since the last open failed: an errno value, 0
+    // when none did. Reads and seeks are not counted: a short read is the end of a file.
+    int error() const { return error_; }
 
     // Searches from the current position. With a parent the search stays inside its data;
     // without one it runs to the end of the file. Find::Chunk and Find::Riff look for `id`
@@ -68,5 +72,9 @@ private:
     bool looksLikeChunkId(std::uint64_t offset, std::uint64_t end);
     std::uint64_t nextChunkOffset(const VTRiffChunk& chunk, std::uint64_t end);
 
+    // Keeps errno of the first failure; gives `ok`.
+    bool noteError(bool ok);
+
     std::FILE* file_ = nullptr;
+    int error_ = 0;
 };

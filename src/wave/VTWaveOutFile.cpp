@@ -27,6 +27,13 @@ VTWaveOutFile::~VTWaveOutFile() {
     file_.close();
 }
 
+bool VTWaveOutFile::finish() {
+    if (!isOpen()) return false;
+    updateHeader();
+    const bool closed = file_.close();
+    return closed && file_.error() == 0;
+}
+
 bool VTWaveOutFile::create() {
     if (!file_.open(fileName_, VTRiffFile::Mode::Create)) return false;
     std::uint32_t bytesPerSecond = sampleRate_ * channels_ * 2;
@@ -40,6 +47,8 @@ bool VTWaveOutFile::create() {
     dataSizeOffset_ = 40;
     ok = ok && file_.writeU32(0);
     dataOffset_ = kHeaderBytes;
+    // The RIFF size is still 0: brought up to date at the next header update.
+    headerStale_ = true;
     // On disk at once, so that the file is a valid (empty) wave file from the start.
     ok = ok && file_.flush();
     if (!ok) file_.close();
@@ -113,6 +122,7 @@ std::uint32_t VTWaveOutFile::writeFrames(const std::int16_t* samples, std::uint3
     }
     // Only whole frames that reached the file count.
     std::uint32_t done = static_cast<std::uint32_t>(written / channels_);
+    if (written > 0) headerStale_ = true;
     position_ += done;
     length_ = std::max(length_, position_);
     return done;
@@ -155,7 +165,9 @@ void VTWaveOutFile::clear() {
 }
 
 void VTWaveOutFile::updateHeader() {
-    if (!isOpen()) return;
+    // A file only read (or reopened and left alone) keeps its header exactly as it was.
+    if (!isOpen() || !headerStale_) return;
+    headerStale_ = false;
     std::uint64_t here = file_.tell();
     std::uint64_t fileSize = file_.fileSize();
     std::uint32_t riffSize =

@@ -8,7 +8,8 @@
 // A 16-bit PCM wave file that is written, re-read and appended to by frame: the recorder's file
 // and the export's. A new file gets the plain 44-byte header; an existing file is reopened only
 // when it already is 16-bit PCM with the requested rate and channel count, and is left untouched
-// otherwise. The header sizes are brought up to date by updateHeader and on destruction.
+// otherwise. The header sizes are brought up to date by updateHeader and on destruction, and
+// only after something was written: a file opened and never written to is left byte for byte.
 //
 // Writes and reads may alternate freely: the stream is repositioned whenever the direction
 // changes. Reading and writing allocate nothing, so the recorder may use them from the audio
@@ -37,7 +38,14 @@ public:
     void seekFrame(std::uint32_t frame);
     // Empties the file: recreated under its name with a fresh header. Nothing when already empty.
     void clear();
+    // Brings the header's sizes up to date when frames were written (or the file made) since
+    // the last update; a file that was only read is never written to.
     void updateHeader();
+    // Completes the header and closes the file. False when any write, the header's included,
+    // did not reach the file; error() tells why.
+    bool finish();
+    // Why opening or writing failed: an errno value, 0 when nothing did.
+    int error() const { return file_.error(); }
 
 private:
     enum class Direction { Positioned, Reading, Writing };
@@ -57,4 +65,5 @@ private:
     std::uint64_t dataSizeOffset_ = 0;
     std::uint64_t dataOffset_ = 0;
     Direction lastDirection_ = Direction::Positioned;
+    bool headerStale_ = false;
 };

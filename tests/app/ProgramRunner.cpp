@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -72,8 +73,14 @@ Outcome Sandbox::runWhile(const std::vector<std::string>& args,
     return spawn(args, {}, meanwhile);
 }
 
+Outcome Sandbox::runWithFileSizeLimit(const std::vector<std::string>& args,
+                                      std::uint64_t bytes) const {
+    return spawn(args, {}, {}, bytes);
+}
+
 Outcome Sandbox::spawn(const std::vector<std::string>& args, const std::string& interruptOnceExists,
-                       const std::function<void(int pid)>& meanwhile) const {
+                       const std::function<void(int pid)>& meanwhile,
+                       std::uint64_t fileSizeLimit) const {
     std::vector<std::string> argv = {VANTREL_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = sandboxEnvironment(*this);
@@ -90,7 +97,23 @@ Outcome Sandbox::spawn(const std::vector<std::string>& args, const std::string& 
     auto a = pointers(argv);
     auto e = pointers(env);
     Outcome o;
+    // The child inherits the limit and the ignored signal; this process has them back at once.
+    rlimit oldLimit{};
+    struct sigaction oldXfsz {};
+    if (fileSizeLimit != 0) {
+        getrlimit(RLIMIT_FSIZE, &oldLimit);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &oldXfsz);
+        rlimit limited = oldLimit;
+        limited.rlim_cur = fileSizeLimit;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
     const int started = posix_spawn(&pid, a[0], &actions, nullptr, a.data(), e.data());
+    if (fileSizeLimit != 0) {
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+        sigaction(SIGXFSZ, &oldXfsz, nullptr);
+    }
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0) return o;
     int status = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,10 +36,16 @@ public:
     // take a sound server away from it); then waits for it to end.
     Outcome runWhile(const std::vector<std::string>& args,
                      const std::function<void(int pid)>& meanwhile) const;
+    // Runs the program unable to make a file longer than `bytes`, as on a nearly full disk: the
+    // kernel refuses the write that would pass the limit (SIGXFSZ is ignored, so the program
+    // sees the error).
+    Outcome runWithFileSizeLimit(const std::vector<std::string>& args,
+                                 std::uint64_t bytes) const;
 
 private:
     Outcome spawn(const std::vector<std::string>& args, const std::string& interruptOnceExists,
-                  const std::function<void(int pid)>& meanwhile) const;
+                  const std::function<void(int pid)>& meanwhile,
+                  std::uint64_t fileSizeLimit = 0) const;
     std::string dir_;
 };
 

@@ -227,7 +227,9 @@ TEST_F(FailedRender, OutputThatCannotBeCreated) {
     out = box.path("no-folder/out.wav");
     Outcome o = render(example("test-tone.vtx"));
     expectNoOutput(o);
-    EXPECT_NE(o.err.find("Vantrel: An error occurred while saving the file."), std::string::npos)
+    EXPECT_NE(o.err.find("Vantrel: An error occurred while saving the file.\n" + out +
+                         ": No such file or directory\n"),
+              std::string::npos)
         << o.err;
 }
 
@@ -245,15 +247,6 @@ TEST_F(FailedRender, OutputNamingThePatchLeavesThePatchAlone) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(ProgramRunner::readText(patch), before);
     EXPECT_NE(o.err.find("is the patch itself"), std::string::npos) << o.err;
-}
-
-TEST_F(FailedRender, InterruptedRenderLeavesNoFile) {
-    // Hours of sound: only the interrupt ends it.
-    Outcome o = box.run(
-        {"--render", example("groove.vtx"), out, "--mode", "timed", "--length", "10000"}, out);
-    expectNoOutput(o);
-    EXPECT_EQ(o.status, 130);
-    EXPECT_NE(o.err.find("cancelled"), std::string::npos) << o.err;
 }
 
 }  // namespace

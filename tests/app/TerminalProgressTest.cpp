@@ -55,16 +55,34 @@ TEST(TerminalProgress, OnATerminalTheBarIsRedrawnInPlace) {
     std::fclose(f);
 }
 
-TEST(TerminalProgress, InterruptAsksTheExportToStop) {
+TEST(TerminalProgress, InterruptTerminateAndHangUpAskTheExportToStop) {
     std::FILE* f = std::tmpfile();
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        {
+            VTTerminalProgress p(f, false);
+            EXPECT_FALSE(p.cancelRequested());
+            EXPECT_EQ(VTTerminalProgress::stopSignal(), 0);
+            std::raise(signal);
+            EXPECT_TRUE(p.cancelRequested());
+            EXPECT_EQ(VTTerminalProgress::stopSignal(), signal);
+        }
+        VTTerminalProgress fresh(f, false);
+        EXPECT_FALSE(fresh.cancelRequested());
+    }
+    std::fclose(f);
+}
+
+// Started under nohup, a render goes on when the terminal closes.
+TEST(TerminalProgress, AnIgnoredHangUpStaysIgnored) {
+    std::FILE* f = std::tmpfile();
+    auto previous = std::signal(SIGHUP, SIG_IGN);
     {
         VTTerminalProgress p(f, false);
+        std::raise(SIGHUP);
         EXPECT_FALSE(p.cancelRequested());
-        std::raise(SIGINT);
-        EXPECT_TRUE(p.cancelRequested());
     }
-    VTTerminalProgress fresh(f, false);
-    EXPECT_FALSE(fresh.cancelRequested());
+    EXPECT_EQ(std::signal(SIGHUP, previous), SIG_IGN);
     std::fclose(f);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -113,6 +115,29 @@ TEST_F(Recorder, AFileOfAnotherFormatIsRefusedAndLeftAsItIs) {
     }
     choose("");
     EXPECT_EQ(out->recorderState.value(), VTSoundOut::kNoFile);
+}
+
+// A file the recorder only opened or played back is never written, not even its header: here
+// the RIFF size of a take whose header was never completed stays 0.
+TEST_F(Recorder, AFileNotRecordedIntoIsLeftByteForByte) {
+    std::string file = dir.path("unfinished.wav");
+    writeWav(file, 44100, 2, 16, AudioTestFiles::patternSamples(3000, 2));
+    {
+        std::fstream patch(file, std::ios::in | std::ios::out | std::ios::binary);
+        patch.seekp(4);
+        patch.write("\0\0\0\0", 4);
+    }
+    const auto before = readBytes(file);
+    choose(file);
+    ASSERT_EQ(out->recorderState.value(), VTSoundOut::kIdle);
+    out->action.setValue(VTSoundOut::kPlayBack);
+    run(20);
+    choose(dir.path("other.wav"));
+    EXPECT_EQ(readBytes(file), before);
+    choose(file);
+    pool.releaseOutput(0);
+    out = nullptr;
+    EXPECT_EQ(readBytes(file), before);
 }
 
 TEST_F(Recorder, AManualTakeGrowsTheFileByWholeBlocksAndIsCompleteWhenItStops) {

@@ -291,6 +291,34 @@ TEST_F(ExportDialogTest, TheFileChooserStartsBesideTheDocumentWithItsName) {
               "Exported 1 bar (2.0 s) to " + path("mixes/song.wav"));
 }
 
+// The recorder's file (or a sample the patch plays) is never written over: the dialog says
+// which contraption uses it and comes back for another file.
+TEST_F(ExportDialogTest, AFileOfThePatchIsRefusedAndBringsTheDialogBack) {
+    constantPatch(0.25f);
+    const std::string take = path("take.wav");
+    VTSoundOut* out = VTIOContraptionPool::instance().soundOut();
+    out->outputFile.setValue(take.c_str());
+    out->openOutputFile();
+    ASSERT_EQ(out->recorderState.value(), VTSoundOut::kIdle);
+    const std::vector<char> before = bytesOf(take);
+    const std::string other = path("mix.wav");
+    files = {take, other};
+    for (int i = 0; i < 2; ++i)
+        whenShown.push_back([](TExportAsWaveForm& d) { d.ExportButton()->click(); });
+    showExport();
+
+    EXPECT_EQ(showings, 2);
+    ASSERT_EQ(box.messages.size(), 1u);
+    EXPECT_EQ(box.messages[0].caption, "Vantrel");
+    EXPECT_EQ(box.messages[0].text, "The output file \"" + take +
+                                        "\" is a file of the patch: SoundOut records into \"" +
+                                        take + "\". Choose another file.");
+    EXPECT_EQ(box.messages[0].icon, VTMessageIcon::Stop);
+    EXPECT_EQ(bytesOf(take), before);
+    EXPECT_EQ(dialog().LastResult(), Result::Completed);
+    EXPECT_EQ(bytesOf(other).size(), 44u + 88200u * 4u);
+}
+
 TEST_F(ExportDialogTest, CancelInTheFileChooserClosesTheDialog) {
     constantPatch(0.25f);
     files.push_back(std::nullopt);
@@ -313,11 +341,20 @@ TEST_F(ExportDialogTest, CancelFromTheProgressWindowLeavesNoFile) {
         SCOPED_TRACE(c.when);
         const std::string file = path(std::string(c.when) + ".wav");
         files.push_back(file);
+        // The sound goes to a file of its own beside the chosen one until it is complete.
+        auto writing = [&] {
+            std::string prefix = ".";
+            prefix += c.when;
+            prefix += ".wav.save-";
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString()))
+                if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
+            return false;
+        };
         bool fileWhileRecording = false;
         duringExport = [&](TProgressForm& p) {
             const bool recording = text(p.FirstLine()) == "Exporting to:";
             if (recording != c.duringRecording || p.progress() == 0.0f) return;
-            fileWhileRecording = exists(file);
+            fileWhileRecording = writing();
             p.CancelButton()->click();
             EXPECT_TRUE(p.isVisible()) << "the export closes the window, not the button";
             duringExport = nullptr;
@@ -332,6 +369,7 @@ TEST_F(ExportDialogTest, CancelFromTheProgressWindowLeavesNoFile) {
         EXPECT_EQ(dialog().LastResult(), Result::Cancelled);
         EXPECT_EQ(fileWhileRecording, c.duringRecording);
         EXPECT_FALSE(exists(file));
+        EXPECT_FALSE(writing());
         if (c.duringRecording) {
             EXPECT_EQ(text(progress().FirstLine()), "Cancelling...");
         }

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "DocumentFixture.h"
-#include "document/KDAtomicFile.h"
+#include "platform/KDAtomicFile.h"
 
 namespace vantrel::test {
 namespace {

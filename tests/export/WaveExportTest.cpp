@@ -2,7 +2,10 @@
 
 #include <sys/resource.h>
 #include <csignal>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "AudioTestFiles.h"
@@ -32,6 +35,23 @@ using VTSampleConversion::floatToSample16;
 using Result = VTWaveExport::Result;
 
 constexpr std::uint64_t kChunk = 131072;
+
+void writeText(const std::string& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string readText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // A patch of a clock probe wired to the main output, at 120 BPM, over a pool of its own. The
 // context is declared first so that the pool, and what it still lends, goes before it.
@@ -163,12 +183,20 @@ TEST_F(WaveExport, CancelledExportsLeaveNoFile) {
         {"during the pre-roll", bars(2, 1), 2, false},
         {"during recording", seconds(0, 8.0), 2, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const Case& c : cases) for (bool over : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (over ? ", over an old file" : ""));
+        const std::string old = "an earlier export";
+        if (over) writeText(file, old);
         progress = RecordingProgress();
         progress.cancelWhen = [&](int event) { return event >= c.cancelAtEvent; };
         EXPECT_EQ(run(c.settings), Result::Cancelled);
-        EXPECT_FALSE(fs::exists(file));
+        if (over)
+            EXPECT_EQ(readText(file), old);
+        else
+            EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(filesIn(dir.path("")), over ? std::vector<std::string>{"export.wav"}
+                                              : std::vector<std::string>{});
+        fs::remove(file);
         EXPECT_EQ(written, 0u);
         if (c.reachedRecording) {
             EXPECT_EQ(progress.lines.back(), "Cancelling...|");
@@ -251,7 +279,8 @@ TEST_F(WaveExport, FileThatCannotBeCreatedIsReportedAndTheClockRestored) {
     context.setClockPosition(12.25);
     EXPECT_EQ(run(bars(1, 1)), Result::CannotCreateFile);
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text, "An error occurred while saving the file.\n");
+    EXPECT_EQ(messages.messages[0].text,
+              "An error occurred while saving the file.\n" + file + ": No such file or directory");
     EXPECT_EQ(messages.messages[0].caption, "Vantrel");
     EXPECT_EQ(messages.messages[0].buttons, VTMessageButtons::Ok);
     EXPECT_TRUE(context.isClockRunning());
@@ -261,6 +290,8 @@ TEST_F(WaveExport, FileThatCannotBeCreatedIsReportedAndTheClockRestored) {
 }
 
 TEST_F(WaveExport, FileTheDiskRefusesHalfwayIsRemovedAndReported) {
+    const std::string earlier = "an earlier export";
+    writeText(file, earlier);
     // The kernel refuses writes past this size, as a full disk would.
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -273,9 +304,11 @@ TEST_F(WaveExport, FileTheDiskRefusesHalfwayIsRemovedAndReported) {
     std::signal(SIGXFSZ, previous);
 
     EXPECT_EQ(r, Result::WriteFailed);
-    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(readText(file), earlier) << "the file it was to replace is kept";
+    EXPECT_EQ(filesIn(dir.path("")), std::vector<std::string>{"export.wav"});
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text, "An error occurred while saving the file.\n");
+    EXPECT_EQ(messages.messages[0].text,
+              "An error occurred while saving the file.\n" + file + ": File too large");
 }
 
 TEST_F(WaveExport, ExportLongerThanAWaveFileIsRefused) {

@@ -12,6 +12,7 @@
 #include "document/KDMessageDocumentDialogs.h"
 #include "document/VTDocAppData.h"
 #include "document/VTDocument.h"
+#include "document/VTPatchFiles.h"
 #include "export/VTWaveExport.h"
 #include "makers/VTPluginMakers.h"
 #include "signal/SGConstants.h"
@@ -86,6 +87,13 @@ bool VTRenderCommand::checkPatch() {
         fail("--mode soundin needs a SoundIn that plays a good file and is wired into the patch");
         return false;
     }
+    // Writing the sound over a sample would destroy it, and over the recorder's file would
+    // have the recorder's header end up in the sound.
+    const std::string refusal = VTPatchFiles::refusalFor(request_.output);
+    if (!refusal.empty()) {
+        fail(refusal);
+        return false;
+    }
     return true;
 }
 
@@ -102,9 +110,12 @@ int VTRenderCommand::exportPatch(SGDynSigContext& context) {
                 streams_.out, "%s\n",
                 summary(exporter.framesWritten(), elapsed.count(), request_.output).c_str());
             return kSucceeded;
-        case VTWaveExport::Result::Cancelled:
+        case VTWaveExport::Result::Cancelled: {
             fail("render cancelled; no file written");
-            return kCancelled;
+            // As the shell reports a program the signal ended: 130 for Ctrl+C, 143 for SIGTERM.
+            const int signal = VTTerminalProgress::stopSignal();
+            return signal > 0 ? 128 + signal : kCancelled;
+        }
         case VTWaveExport::Result::NoSoundOut:
             fail("the patch has no SoundOut, so there is nothing to render");
             return kFailed;

@@ -15,6 +15,7 @@ class VTDocument;
 // sound device is opened.
 class VTRenderCommand {
 public:
+    // A render stopped by a signal ends with 128 + its number; kCancelled is Ctrl+C's.
     enum ExitStatus { kSucceeded = 0, kFailed = 1, kBadArguments = 2, kCancelled = 130 };
 
     struct Streams {

@@ -1,35 +1,62 @@
 #include "app/cli/VTTerminalProgress.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+
+#include "platform/KDFileReplacement.h"
 
 namespace {
 
-volatile std::sig_atomic_t cancelFlag = 0;
+// The signal that asked the render to stop, 0 while none has. Set from a handler on whichever
+// thread the kernel picked, read by the render between chunks.
+std::atomic<int> requestedStop{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
-extern "C" void onInterrupt(int) {
-    if (cancelFlag) {
-        std::signal(SIGINT, SIG_DFL);
-        std::raise(SIGINT);
-        return;
-    }
-    cancelFlag = 1;
+extern "C" void onStopSignal(int signal) {
+    int none = 0;
+    if (requestedStop.compare_exchange_strong(none, signal)) return;
+    // Asked again: the program ends at once, as the signal ends it by default, without leaving
+    // the half-written file beside the one it was to replace.
+    KDFileReplacement::removePendingFromSignalHandler();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
 }
 
 }  // namespace
 
 VTTerminalProgress::VTTerminalProgress(std::FILE* stream, bool drawBar)
     : stream_(stream), drawBar_(drawBar) {
-    cancelFlag = 0;
-    previousHandler_ = std::signal(SIGINT, onInterrupt);
-    if (previousHandler_ == SIG_ERR) previousHandler_ = SIG_DFL;
+    requestedStop.store(0);
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    // The render's file writes go on where a signal broke into them.
+    action.sa_flags = SA_RESTART;
+    for (std::size_t k = 0; k < std::size(kStopSignals); ++k) {
+        Previous& previous = previous_[k];
+        previous.saved = ::sigaction(kStopSignals[k], nullptr, &previous.action) == 0;
+        // A signal the caller chose to ignore (nohup's hang-up) stays ignored.
+        if (previous.saved && previous.action.sa_handler == SIG_IGN) continue;
+        ::sigaction(kStopSignals[k], &action, nullptr);
+    }
 }
 
-VTTerminalProgress::~VTTerminalProgress() { std::signal(SIGINT, previousHandler_); }
+VTTerminalProgress::~VTTerminalProgress() {
+    for (std::size_t k = 0; k < std::size(kStopSignals); ++k)
+        if (previous_[k].saved) ::sigaction(kStopSignals[k], &previous_[k].action, nullptr);
+}
 
-void VTTerminalProgress::requestCancel() { cancelFlag = 1; }
+void VTTerminalProgress::requestCancel() {
+    int none = 0;
+    requestedStop.compare_exchange_strong(none, SIGINT);
+}
 
-bool VTTerminalProgress::cancelRequested() const { return cancelFlag != 0; }
+bool VTTerminalProgress::cancelRequested() const { return requestedStop.load() != 0; }
+
+int VTTerminalProgress::stopSignal() { return requestedStop.load(); }
 
 void VTTerminalProgress::begin(const std::string&) {
     progress_ = 0.0f;

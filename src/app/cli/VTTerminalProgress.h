@@ -1,7 +1,10 @@
 #pragma once
 
+#include <signal.h>
+
 #include <csignal>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "export/VTExportProgress.h"
@@ -9,7 +12,8 @@
 // The export's progress on a terminal. On a terminal the two lines and a bar are redrawn in
 // place; otherwise (a log, a pipe) each new line is written once. Ctrl+C asks the export to
 // stop, so that a render broken off leaves no half-written file: the handler is installed for
-// this object's life, and a second Ctrl+C ends the program at once.
+// this object's life, and a second Ctrl+C ends the program at once. SIGTERM and SIGHUP (unless
+// ignored when the program started) stop the render the same way.
 class VTTerminalProgress : public VTExportProgress {
 public:
     static constexpr int kBarCells = 30;
@@ -31,6 +35,10 @@ public:
     static std::string barText(float progress);
     // What Ctrl+C does, also for tests.
     static void requestCancel();
+    // The signal that stopped the render (SIGINT for requestCancel), 0 when none did.
+    static int stopSignal();
+
+    static constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 private:
     void draw();
@@ -40,5 +48,9 @@ private:
     bool drawn_ = false;
     std::string label_;
     float progress_ = 0.0f;
-    void (*previousHandler_)(int) = SIG_DFL;
+    struct Previous {
+        struct sigaction action {};
+        bool saved = false;
+    };
+    Previous previous_[std::size(kStopSignals)];
 };

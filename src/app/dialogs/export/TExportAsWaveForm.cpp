@@ -8,13 +8,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <cctype>
 
 #include "app/dialogs/export/TProgressForm.h"
 #include "audio/VTIOContraptionPool.h"
 #include "control/VTTransport.h"
 #include "document/VTDocument.h"
+#include "document/VTPatchFiles.h"
 #include "export/VTExportLengths.h"
 #include "platform/VTHelpViewer.h"
+#include "platform/VTMessageBox.h"
 #include "wave/VTSharedSoundFilePaths.h"
 
 namespace {
@@ -124,6 +127,7 @@ void TExportAsWaveForm::Execute(SGDynSigContext& context, VTIOContraptionPool& p
         if (!file || file->empty()) return;
         lastFile_ = *file;
         sharedSoundFilePaths().rememberOutputDirectory(*file);
+        if (RefusedAsPatchFile(*file)) continue;
 
         VTWaveExport exporter(context, pool, freeSpace_);
         lastResult_ = exporter.run(settings_, *file, *progress_);
@@ -135,6 +139,17 @@ void TExportAsWaveForm::Execute(SGDynSigContext& context, VTIOContraptionPool& p
             *lastResult_ != VTWaveExport::Result::Empty)
             return;
     }
+}
+
+// A sample the patch plays, or the recorder's file, is never overwritten by the export: the
+// user gets the dialog back to choose another file.
+bool TExportAsWaveForm::RefusedAsPatchFile(const std::string& file) {
+    std::string refusal = VTPatchFiles::refusalFor(file);
+    if (refusal.empty()) return false;
+    refusal[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(refusal[0])));
+    VTMessageBox::show(refusal + ". Choose another file.", VTWaveExport::kSaveErrorCaption,
+                       VTMessageButtons::Ok, VTMessageIcon::Stop);
+    return true;
 }
 
 void TExportAsWaveForm::Prepare(SGDynSigContext& context, const VTIOContraptionPool& pool) {

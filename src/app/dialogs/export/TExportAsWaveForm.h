@@ -64,6 +64,8 @@ public:
 private:
     void BuildControls();
     void Prepare(SGDynSigContext& context, const VTIOContraptionPool& pool);
+    // Shows why `file` may not be written over, when it is one of the patch's own files.
+    bool RefusedAsPatchFile(const std::string& file);
     // Selects the mode and converts the shown lengths when its unit differs.
     void ApplyMode(VTExportMode mode);
     void ReadFields();
