@@ -54,9 +54,12 @@ bool VTRiffFile::open(const std::string& fileName, Mode mode) {
 
 bool VTRiffFile::close() {
     if (file_ == nullptr) return true;
-    const bool closed = std::fclose(file_) == 0;
+    // A write that failed inside a seek's flush shows only in the stream's error flag.
+    const bool clean = std::ferror(file_) == 0;
+    const bool closed = noteError(std::fclose(file_) == 0);
     file_ = nullptr;
-    return closed || noteError(false);
+    if (!clean && error_ == 0) error_ = EIO;
+    return clean && closed;
 }
 
 bool VTRiffFile::noteError(bool ok) {
