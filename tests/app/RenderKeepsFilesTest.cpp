@@ -69,9 +69,10 @@ protected:
 
     std::string song(const std::string& name) const { return box.path("song/" + name); }
     std::string recording() const { return box.path("take.wav"); }
-    // Sends `signal` once the render writes its new file beside `target`.
-    static std::function<void(int)> signalWhenWriting(const std::string& target, int signal) {
-        return [target, signal](int pid) {
+    // Sends `signal` (`times` times) once the render writes its new file beside `target`.
+    static std::function<void(int)> signalWhenWriting(const std::string& target, int signal,
+                                                      int times = 1) {
+        return [target, signal, times](int pid) {
             const fs::path folder = fs::path(target).parent_path();
             std::string prefix = ".";
             prefix += fs::path(target).filename().string();
@@ -84,7 +85,7 @@ protected:
             // Given up after a minute so that a render that never writes cannot hang the test.
             for (int waited = 0; waited < 60000 && !writing(); waited += 5)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            kill(pid, signal);
+            for (int k = 0; k < times; ++k) kill(pid, signal);
         };
     }
 
@@ -138,30 +139,38 @@ TEST_F(RenderKeepsFiles, StoppedRenderLeavesTheOldFileAndNoOther) {
         int signal;
         int status;
         bool oldFile;
+        int times = 1;  // the second ends the program at once
     } cases[] = {
         {SIGINT, 130, true},
         {SIGTERM, 143, true},
         {SIGHUP, 129, true},
         {SIGINT, 130, false},
         {SIGTERM, 143, false},
+        {SIGINT, 130, true, 2},
+        {SIGTERM, 143, false, 2},
     };
     const std::string mix = box.path("mix.wav");
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "signal " << c.signal << (c.oldFile ? " over" : " new"));
+        SCOPED_TRACE(testing::Message() << "signal " << c.signal << " x" << c.times
+                                        << (c.oldFile ? " over" : " new"));
         const std::string old = "the previous mix, not even a wave file";
         if (c.oldFile) writeText(mix, old);
         const auto before = filesIn(box.dir());
         // Hours of sound: only the signal ends it.
         const Outcome o = box.runWhile(
             {"--render", song("groove.vtx"), mix, "--mode", "timed", "--length", "10000"},
-            signalWhenWriting(mix, c.signal));
+            signalWhenWriting(mix, c.signal, c.times));
         EXPECT_EQ(o.status, c.status) << o.err;
-        EXPECT_NE(o.err.find("render cancelled; no file written"), std::string::npos) << o.err;
+        if (c.times == 1) {
+            EXPECT_NE(o.err.find("render cancelled; no file written"), std::string::npos)
+                << o.err;
+        }
         EXPECT_EQ(filesIn(box.dir()), before);
-        if (c.oldFile)
+        if (c.oldFile) {
             EXPECT_EQ(readText(mix), old);
-        else
+        } else {
             EXPECT_FALSE(fs::exists(mix));
+        }
         fs::remove(mix);
     }
 }

@@ -190,10 +190,11 @@ TEST_F(WaveExport, CancelledExportsLeaveNoFile) {
         progress = RecordingProgress();
         progress.cancelWhen = [&](int event) { return event >= c.cancelAtEvent; };
         EXPECT_EQ(run(c.settings), Result::Cancelled);
-        if (over)
+        if (over) {
             EXPECT_EQ(readText(file), old);
-        else
+        } else {
             EXPECT_FALSE(fs::exists(file));
+        }
         EXPECT_EQ(filesIn(dir.path("")), over ? std::vector<std::string>{"export.wav"}
                                               : std::vector<std::string>{});
         fs::remove(file);
