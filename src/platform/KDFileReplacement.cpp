@@ -100,12 +100,18 @@ KDFileReplacement::KDFileReplacement(const std::string& path) {
     const fs::path target = resolveTarget(path);
     target_ = target.string();
     std::error_code ec;
-    if (fs::is_directory(target, ec)) {
+    const fs::file_status status = fs::status(target, ec);
+    if (fs::is_directory(status)) {
         fail(EISDIR);
         return;
     }
+    // A device or a pipe is no file to replace: the rename would put a plain file in its place.
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        fail(ENOTSUP);
+        return;
+    }
     // A file the user may not write stays protected, although the rename could replace it.
-    if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) != 0) {
+    if (fs::exists(status) && ::access(target.c_str(), W_OK) != 0) {
         fail(errno);
         return;
     }

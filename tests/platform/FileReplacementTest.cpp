@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,6 +84,7 @@ TEST_F(FileReplacement, WhatIsGivenUpLeavesNothingBehind) {
 }
 
 TEST_F(FileReplacement, FailuresKeepTheSystemsReason) {
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
     struct Case {
         std::string target;
         int error;
@@ -90,6 +92,7 @@ TEST_F(FileReplacement, FailuresKeepTheSystemsReason) {
         {path("no-folder/mix.wav"), ENOENT},
         {dir, EISDIR},
         {"", ENOENT},
+        {path("pipe"), ENOTSUP},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
@@ -99,7 +102,8 @@ TEST_F(FileReplacement, FailuresKeepTheSystemsReason) {
         EXPECT_FALSE(r.reason().empty());
         EXPECT_FALSE(r.commit());
     }
-    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(files(), std::vector<std::string>{"pipe"});
+    EXPECT_TRUE(fs::is_fifo(path("pipe")));
 }
 
 }  // namespace
