@@ -16,7 +16,6 @@
 #include "contraptions/VTNameToken.h"
 #include "contraptions/VTPropertyControllerFactory.h"
 #include "control/VTMidiControllerFactory.h"
-#include "platform/KDAtomicFile.h"
 #include "document/KDMessageDocumentDialogs.h"
 #include "document/KDTemporaryFile.h"
 #include "document/VTDocumentHeader.h"
@@ -24,6 +23,7 @@
 #include "document/VTDocumentMessages.h"
 #include "document/VTVersion05Converter.h"
 #include "params/SGTextIO.h"
+#include "platform/KDAtomicFile.h"
 #include "platform/VTMessageBox.h"
 #include "wave/VTSharedSoundFilePaths.h"
 

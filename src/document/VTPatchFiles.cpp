@@ -56,7 +56,8 @@ std::vector<VTPatchFiles::Use> VTPatchFiles::inUse() {
 }
 
 bool VTPatchFiles::sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     return absoluteName(a) == absoluteName(b);

@@ -67,8 +67,7 @@ void removeLeftovers(const fs::path& target) {
     prefix += target.filename().string();
     prefix += ".save-";
     std::error_code ec;
-    for (fs::directory_iterator it(folderOf(target), ec), end; !ec && it != end;
-         it.increment(ec)) {
+    for (fs::directory_iterator it(folderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string leaf = it->path().filename().string();
         if (leaf.compare(0, prefix.size(), prefix) != 0) continue;
         const std::string rest = leaf.substr(prefix.size());

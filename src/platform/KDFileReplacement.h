@@ -10,7 +10,8 @@
 // The temporary file lies in the target's folder (".NAME.save-PID-N-R"), so the rename that
 // replaces the target never crosses a file system. A symbolic link keeps pointing at the file it
 // names, and a file that existed keeps its permissions; a file the user may not write, and a
-// name that stands for no plain file (a folder, a device, a pipe), are not replaced. Every failure keeps the system's reason (an errno value) for the message.
+// name that stands for no plain file (a folder, a device, a pipe), are not replaced. Every failure
+// keeps the system's reason (an errno value) for the message.
 //
 // User-interface or command thread; the one exception is removePendingFromSignalHandler.
 class KDFileReplacement {

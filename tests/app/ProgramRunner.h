@@ -39,8 +39,7 @@ public:
     // Runs the program unable to make a file longer than `bytes`, as on a nearly full disk: the
     // kernel refuses the write that would pass the limit (SIGXFSZ is ignored, so the program
     // sees the error).
-    Outcome runWithFileSizeLimit(const std::vector<std::string>& args,
-                                 std::uint64_t bytes) const;
+    Outcome runWithFileSizeLimit(const std::vector<std::string>& args, std::uint64_t bytes) const;
 
 private:
     Outcome spawn(const std::vector<std::string>& args, const std::string& interruptOnceExists,

@@ -57,9 +57,9 @@ protected:
         writeText(song("soundin.vtx"),
                   replaced(readText(std::string(VANTREL_TEST_DATA_DIR) + "/soundin-file.vtx"),
                            "@SAMPLES@", song("samples")));
-        writeText(song("recorder.vtx"), replaced(readText(example("loops.vtx")),
-                                                 "SoundOut\tSoundOut\t{ \"\"",
-                                                 "SoundOut\tSoundOut\t{ \"" + recording() + "\""));
+        writeText(song("recorder.vtx"),
+                  replaced(readText(example("loops.vtx")), "SoundOut\tSoundOut\t{ \"\"",
+                           "SoundOut\tSoundOut\t{ \"" + recording() + "\""));
         // A take whose header was never completed (its RIFF size still 0): the recorder reopens
         // it, and closing it would bring the header up to date, changing the file.
         std::string take = readText(song("samples/loop.wav"));
@@ -113,8 +113,8 @@ TEST_F(RenderKeepsFiles, OutputThatThePatchUsesIsRefused) {
         const auto songFiles = filesIn(song("samples")), boxFiles = filesIn(box.dir());
         const Outcome o = box.run({"--render", song(c.patch), c.output});
         EXPECT_EQ(o.status, 1);
-        EXPECT_NE(o.err.find("vantrel: the output file \"" + c.output + "\" is a file of the patch: " +
-                             c.contraption),
+        EXPECT_NE(o.err.find("vantrel: the output file \"" + c.output +
+                             "\" is a file of the patch: " + c.contraption),
                   std::string::npos)
             << o.err;
         EXPECT_NE(o.err.find(c.file), std::string::npos) << o.err;
@@ -141,18 +141,14 @@ TEST_F(RenderKeepsFiles, StoppedRenderLeavesTheOldFileAndNoOther) {
         bool oldFile;
         int times = 1;  // the second ends the program at once
     } cases[] = {
-        {SIGINT, 130, true},
-        {SIGTERM, 143, true},
-        {SIGHUP, 129, true},
-        {SIGINT, 130, false},
-        {SIGTERM, 143, false},
-        {SIGINT, 130, true, 2},
+        {SIGINT, 130, true},      {SIGTERM, 143, true},  {SIGHUP, 129, true},
+        {SIGINT, 130, false},     {SIGTERM, 143, false}, {SIGINT, 130, true, 2},
         {SIGTERM, 143, false, 2},
     };
     const std::string mix = box.path("mix.wav");
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "signal " << c.signal << " x" << c.times
-                                        << (c.oldFile ? " over" : " new"));
+        SCOPED_TRACE(testing::Message()
+                     << "signal " << c.signal << " x" << c.times << (c.oldFile ? " over" : " new"));
         const std::string old = "the previous mix, not even a wave file";
         if (c.oldFile) writeText(mix, old);
         const auto before = filesIn(box.dir());
@@ -162,8 +158,7 @@ TEST_F(RenderKeepsFiles, StoppedRenderLeavesTheOldFileAndNoOther) {
             signalWhenWriting(mix, c.signal, c.times));
         EXPECT_EQ(o.status, c.status) << o.err;
         if (c.times == 1) {
-            EXPECT_NE(o.err.find("render cancelled; no file written"), std::string::npos)
-                << o.err;
+            EXPECT_NE(o.err.find("render cancelled; no file written"), std::string::npos) << o.err;
         }
         EXPECT_EQ(filesIn(box.dir()), before);
         if (c.oldFile) {

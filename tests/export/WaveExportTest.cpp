@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <csignal>
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -183,30 +183,31 @@ TEST_F(WaveExport, CancelledExportsLeaveNoFile) {
         {"during the pre-roll", bars(2, 1), 2, false},
         {"during recording", seconds(0, 8.0), 2, true},
     };
-    for (const Case& c : cases) for (bool over : {false, true}) {
-        SCOPED_TRACE(std::string(c.name) + (over ? ", over an old file" : ""));
-        const std::string old = "an earlier export";
-        if (over) writeText(file, old);
-        progress = RecordingProgress();
-        progress.cancelWhen = [&](int event) { return event >= c.cancelAtEvent; };
-        EXPECT_EQ(run(c.settings), Result::Cancelled);
-        if (over) {
-            EXPECT_EQ(readText(file), old);
-        } else {
-            EXPECT_FALSE(fs::exists(file));
+    for (const Case& c : cases)
+        for (bool over : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (over ? ", over an old file" : ""));
+            const std::string old = "an earlier export";
+            if (over) writeText(file, old);
+            progress = RecordingProgress();
+            progress.cancelWhen = [&](int event) { return event >= c.cancelAtEvent; };
+            EXPECT_EQ(run(c.settings), Result::Cancelled);
+            if (over) {
+                EXPECT_EQ(readText(file), old);
+            } else {
+                EXPECT_FALSE(fs::exists(file));
+            }
+            EXPECT_EQ(filesIn(dir.path("")),
+                      over ? std::vector<std::string>{"export.wav"} : std::vector<std::string>{});
+            fs::remove(file);
+            EXPECT_EQ(written, 0u);
+            if (c.reachedRecording) {
+                EXPECT_EQ(progress.lines.back(), "Cancelling...|");
+                EXPECT_FLOAT_EQ(progress.progress(), 1.0f);
+            } else {
+                EXPECT_EQ(progress.lines, std::vector<std::string>{"Pre-rolling...|"});
+            }
+            EXPECT_EQ(progress.ends, 1);
         }
-        EXPECT_EQ(filesIn(dir.path("")), over ? std::vector<std::string>{"export.wav"}
-                                              : std::vector<std::string>{});
-        fs::remove(file);
-        EXPECT_EQ(written, 0u);
-        if (c.reachedRecording) {
-            EXPECT_EQ(progress.lines.back(), "Cancelling...|");
-            EXPECT_FLOAT_EQ(progress.progress(), 1.0f);
-        } else {
-            EXPECT_EQ(progress.lines, std::vector<std::string>{"Pre-rolling...|"});
-        }
-        EXPECT_EQ(progress.ends, 1);
-    }
 }
 
 TEST_F(WaveExport, ClockEndsAsItWas) {
