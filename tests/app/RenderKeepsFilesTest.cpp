@@ -94,6 +94,7 @@ protected:
 
 TEST_F(RenderKeepsFiles, OutputThatThePatchUsesIsRefused) {
     fs::create_symlink(song("samples/kick.wav"), box.path("kick-link.wav"));
+    fs::create_hard_link(song("samples/tom.wav"), box.path("tom-too.wav"));
     struct Case {
         const char* patch;
         std::string output;
@@ -104,6 +105,7 @@ TEST_F(RenderKeepsFiles, OutputThatThePatchUsesIsRefused) {
         {"loops.vtx", song("samples/voice.wav"), "BubbleBlower_1", song("samples/voice.wav")},
         {"groove.vtx", song("samples/../samples/kick.wav"), "Drums_1", song("samples/kick.wav")},
         {"groove.vtx", box.path("kick-link.wav"), "Drums_1", song("samples/kick.wav")},
+        {"groove.vtx", box.path("tom-too.wav"), "Drums_1", song("samples/tom.wav")},
         {"soundin.vtx", song("samples/voice.wav"), "SoundIn", song("samples/voice.wav")},
         {"recorder.vtx", recording(), "SoundOut", recording()},
     };
