@@ -2,22 +2,29 @@
 
 #include "audio/VTIOContraptionPool.h"
 #include "audio/VTSoundIn.h"
+#include "export/VTExportProgress.h"
 #include "signal/SGDynSigContext.h"
 #include "wave/VTSampleConversion.h"
 
 static_assert(VTExportRenderer::kBlocksPerChunk * SGBlockSize == VTExportRenderer::kChunkFrames);
 
-VTExportRenderer::VTExportRenderer(SGDynSigContext& context, VTIOContraptionPool& pool)
-    : context_(context), pool_(pool), staging_(std::size_t(kChunkFrames) * 2, 0) {}
+VTExportRenderer::VTExportRenderer(SGDynSigContext& context, VTIOContraptionPool& pool,
+                                   const VTExportProgress* progress)
+    : context_(context),
+      pool_(pool),
+      progress_(progress),
+      staging_(std::size_t(kChunkFrames) * 2, 0) {}
 
-void VTExportRenderer::renderChunk(std::uint32_t blocks) {
+bool VTExportRenderer::renderChunk(std::uint32_t blocks) {
     std::int16_t* frames = staging_.data();
     if (blocks > kBlocksPerChunk) blocks = kBlocksPerChunk;
     for (std::uint32_t b = 0; b < blocks; ++b, frames += SGBlockSize * 2) {
+        if (progress_ && progress_->cancelRequested()) return false;
         feedInputs();
         context_.processBlock();
         takeOutput(frames);
     }
+    return true;
 }
 
 // There are no devices off-line: the sound input plays its file or gives silence, and the

@@ -4,6 +4,7 @@
 #include <vector>
 
 class SGDynSigContext;
+class VTExportProgress;
 class VTIOContraptionPool;
 
 // Drives the patch off-line one chunk at a time and keeps what the main output sends as
@@ -14,11 +15,14 @@ public:
     static constexpr std::uint32_t kChunkFrames = 131072;
     static constexpr std::uint32_t kBlocksPerChunk = 512;
 
-    VTExportRenderer(SGDynSigContext& context, VTIOContraptionPool& pool);
+    // With a progress, a cancel request (Ctrl+C's flag) is looked at after every block, so a
+    // heavy patch stops within a block rather than a chunk.
+    VTExportRenderer(SGDynSigContext& context, VTIOContraptionPool& pool,
+                     const VTExportProgress* progress = nullptr);
 
     // Runs `blocks` blocks (512, a whole chunk, unless fewer are wanted) and fills that much of
-    // the staging buffer.
-    void renderChunk(std::uint32_t blocks = kBlocksPerChunk);
+    // the staging buffer. False when a cancel request broke it off: the buffer is incomplete.
+    bool renderChunk(std::uint32_t blocks = kBlocksPerChunk);
     const std::int16_t* samples() const { return staging_.data(); }
 
 private:
@@ -27,5 +31,6 @@ private:
 
     SGDynSigContext& context_;
     VTIOContraptionPool& pool_;
+    const VTExportProgress* progress_;
     std::vector<std::int16_t> staging_;
 };

@@ -82,7 +82,7 @@ VTWaveExport::Result VTWaveExport::run(const VTExportSettings& settings, const s
     Result result = Result::Cancelled;
     {
         // The staging buffer lives for this export only.
-        VTExportRenderer renderer(context_, pool_);
+        VTExportRenderer renderer(context_, pool_, &progress);
         preRoll(renderer, frames.preRoll, progress);
         if (!progress.cancelRequested())
             result = record(renderer, file, frames.record, saved.soundIn, progress);
@@ -135,8 +135,7 @@ void VTWaveExport::preRoll(VTExportRenderer& renderer, std::uint64_t frames,
     const std::uint64_t raised = VTExportLengths::raisedPreRoll(frames);
     transport_.setPosition(VTExportLengths::clockStartTicks(raised, transport_.samplesPerTick()));
     for (std::uint64_t c = 0; c < raised / kChunk; ++c) {
-        if (progress.cancelRequested()) return;
-        renderer.renderChunk();
+        if (progress.cancelRequested() || !renderer.renderChunk()) return;
         advance(progress);
     }
 }
@@ -163,8 +162,8 @@ VTWaveExport::Result VTWaveExport::record(VTExportRenderer& renderer, const std:
     std::uint64_t written = 0;
     bool refused = false;
     for (std::uint64_t c = 0; c < frames / kChunk && !refused; ++c) {
-        if (progress.cancelRequested()) break;
-        renderer.renderChunk();
+        // A chunk broken off by a cancel is not written.
+        if (progress.cancelRequested() || !renderer.renderChunk()) break;
         refused = writer->writeFrames(renderer.samples(), kChunk) != kChunk;
         written += kChunk;
         advance(progress);
@@ -172,10 +171,11 @@ VTWaveExport::Result VTWaveExport::record(VTExportRenderer& renderer, const std:
     if (!refused && written < frames && !progress.cancelRequested()) {
         // The last part: only the blocks that hold what is missing are run.
         const auto rest = static_cast<std::uint32_t>(frames - written);
-        renderer.renderChunk((rest + SGBlockSize - 1) / SGBlockSize);
-        refused = writer->writeFrames(renderer.samples(), rest) != rest;
-        written += rest;
-        advance(progress);  // so a finished export shows a full bar
+        if (renderer.renderChunk((rest + SGBlockSize - 1) / SGBlockSize)) {
+            refused = writer->writeFrames(renderer.samples(), rest) != rest;
+            written += rest;
+            advance(progress);  // so a finished export shows a full bar
+        }
     }
 
     if (progress.cancelRequested()) {

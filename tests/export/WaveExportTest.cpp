@@ -210,6 +210,27 @@ TEST_F(WaveExport, CancelledExportsLeaveNoFile) {
         }
 }
 
+// What a signal handler does to the command line's progress: the flag rises between two blocks
+// in the middle of a chunk. The render stops at the next block, and nothing of the chunk is
+// written.
+TEST_F(WaveExport, CancelRequestStopsTheRenderWithinABlock) {
+    struct SignalledProgress : RecordingProgress {
+        const ClockProbe* probe = nullptr;
+        std::uint64_t atFrame = 0;
+        bool cancelRequested() const override { return probe->frame >= atFrame; }
+    } signalled;
+    signalled.probe = probe;
+    signalled.atFrame = kChunk + 100 * SGBlockSize;
+    const std::string old = "an earlier export";
+    writeText(file, old);
+    VTWaveExport exporter(context, pool, {});
+    EXPECT_EQ(exporter.run(seconds(0, 8.0), file, signalled), Result::Cancelled);
+    EXPECT_EQ(probe->frame, kChunk + 100 * SGBlockSize);
+    EXPECT_EQ(signalled.lines.back(), "Cancelling...|");
+    EXPECT_EQ(readText(file), old);
+    EXPECT_EQ(filesIn(dir.path("")), std::vector<std::string>{"export.wav"});
+}
+
 TEST_F(WaveExport, ClockEndsAsItWas) {
     struct Case {
         bool running;
