@@ -1,11 +1,35 @@
 #include "audio/VTSoundOut.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <string>
 
 #include "audio/VTIOContraptionPool.h"
 #include "audio/VTSoundIn.h"
 #include "params/SGPropertyUnits.h"
 #include "wave/VTSampleConversion.h"
+
+namespace {
+
+constexpr off_t kEmptyWaveBytes = 44;
+
+// Closes a recorder's file. One the recorder made when it was chosen and never recorded into
+// goes again: a patch opened and closed leaves no file behind where it names a new recording.
+// Never on the audio thread.
+void closeRecording(std::unique_ptr<VTWaveOutFile>& writer, bool madeFile) {
+    if (!writer) return;
+    const bool unused = madeFile && writer->length() == 0;
+    std::string name = unused ? writer->fileName() : std::string();
+    writer.reset();
+    struct stat info {};
+    if (unused && ::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_size == kEmptyWaveBytes)
+        ::unlink(name.c_str());
+}
+
+}  // namespace
 
 VTSoundOut::VTSoundOut(const VTIOContraptionPool* pool)
     : SGSignalProcessor(2, 0), pool_(pool), staging_(2 * std::size_t(kStagingFrames), 0) {}
@@ -34,11 +58,12 @@ void VTSoundOut::closeWriter() {
     // A take still running keeps what it has staged: the file is complete when it closes.
     if (recorderState.value() == kRecording) writeStaged();
     stagedSamples_ = 0;
-    writer_.reset();
+    closeRecording(writer_, writerMadeFile_);
 }
 
 VTSoundOut::Recorder::~Recorder() {
     if (writer_ && stagedSamples_ > 0) writer_->writeFrames(staging_.data(), stagedSamples_ / 2);
+    closeRecording(writer_, madeFile_);
 }
 
 VTSoundOut::Recorder VTSoundOut::prepareOutputFile(const char* name) {
@@ -46,9 +71,12 @@ VTSoundOut::Recorder VTSoundOut::prepareOutputFile(const char* name) {
     // Even without a file: the buffer takes over from the one a running take hands back.
     prepared.staging_.assign(2 * std::size_t(kStagingFrames), 0);
     if (!name || !*name) return prepared;
+    struct stat info {};
+    const bool existed = ::lstat(name, &info) == 0;
     auto writer = std::make_unique<VTWaveOutFile>(name, kFileRate, 2, false);
     if (!writer->isOpen()) return prepared;
     prepared.writer_ = std::move(writer);
+    prepared.madeFile_ = !existed;
     return prepared;
 }
 
@@ -57,6 +85,7 @@ void VTSoundOut::openOutputFile() { installOutputFile(prepareOutputFile(outputFi
 VTSoundOut::Recorder VTSoundOut::installOutputFile(Recorder prepared) {
     Recorder replaced;
     replaced.writer_ = std::move(writer_);
+    replaced.madeFile_ = writerMadeFile_;
     // A take still running keeps what it has staged: written when the replaced one goes.
     replaced.stagedSamples_ = recorderState.value() == kRecording ? stagedSamples_ : 0;
     if (!prepared.staging_.empty()) {
@@ -66,6 +95,7 @@ VTSoundOut::Recorder VTSoundOut::installOutputFile(Recorder prepared) {
         replaced.staging_.assign(staging_.begin(), staging_.begin() + replaced.stagedSamples_);
     }
     writer_ = std::move(prepared.writer_);
+    writerMadeFile_ = prepared.madeFile_;
     stagedSamples_ = 0;
     sendingPlayback_ = false;
     // A new file starts idle; a record or play request stored with the document or left

@@ -54,11 +54,14 @@ public:
         std::unique_ptr<VTWaveOutFile> writer_;
         std::vector<std::int16_t> staging_;
         std::uint32_t stagedSamples_ = 0;
+        bool madeFile_ = false;  // the file did not exist before the writer opened it
     };
 
     // Any thread but the audio thread, outside every lock: opens the file a name leads to for
     // recording and playing back. A file that is not 16-bit stereo at 44100 Hz, not RIFF WAVE
-    // or not readable gives a recorder with no file, and is left as it is.
+    // or not readable gives a recorder with no file, and is left as it is. An existing file is
+    // written to only by a take; one that did not exist is made empty now and removed again
+    // when the recorder lets it go without a take.
     static Recorder prepareOutputFile(const char* name);
     // Under the signal context's lock, never on the audio thread: the prepared recorder (perhaps
     // without a file) is the output's from now on; gives back the one it replaces.
@@ -103,6 +106,7 @@ private:
     SGStaticPropertyTable table_;
     const VTIOContraptionPool* pool_;
     std::unique_ptr<VTWaveOutFile> writer_;
+    bool writerMadeFile_ = false;  // its file did not exist before: removed again if unused
     std::vector<std::int16_t> staging_;
     std::uint32_t stagedSamples_ = 0;  // recording: samples staged; playing: samples played
     std::uint32_t heldFrames_ = 0;     // playing: frames the staging buffer holds from the file

@@ -134,6 +134,17 @@ TEST_F(RenderKeepsFiles, RecorderFileIsLeftAsItWasByARenderElsewhere) {
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(readText(recording()), before);
     EXPECT_EQ(readWav(box.path("mix.wav")).samples.size(), 2u * 88200u);
+
+    // A recording yet to be made: the render leaves no file of that name, whether it writes
+    // elsewhere or is refused for naming it.
+    const std::string fresh = box.path("fresh-take.wav");
+    writeText(song("fresh.vtx"),
+              replaced(readText(example("loops.vtx")), "SoundOut\tSoundOut\t{ \"\"",
+                       "SoundOut\tSoundOut\t{ \"" + fresh + "\""));
+    EXPECT_EQ(box.run({"--render", song("fresh.vtx"), box.path("mix.wav")}).status, 0);
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(box.run({"--render", song("fresh.vtx"), fresh}).status, 1);
+    EXPECT_FALSE(fs::exists(fresh));
 }
 
 TEST_F(RenderKeepsFiles, StoppedRenderLeavesTheOldFileAndNoOther) {

@@ -140,6 +140,28 @@ TEST_F(Recorder, AFileNotRecordedIntoIsLeftByteForByte) {
     EXPECT_EQ(readBytes(file), before);
 }
 
+// A new recording's file is made when it is chosen, so the editor shows it ready; let go
+// without a take, it goes again and leaves the folder as it was.
+TEST_F(Recorder, ANewFileNeverRecordedIntoIsRemovedWhenLetGo) {
+    const std::string unused = dir.path("unused.wav"), taken = dir.path("taken.wav");
+    choose(unused);
+    ASSERT_EQ(out->recorderState.value(), VTSoundOut::kIdle);
+    EXPECT_TRUE(std::filesystem::exists(unused));
+    out->action.setValue(VTSoundOut::kPlayBack);
+    run(3);
+    choose(taken);
+    EXPECT_FALSE(std::filesystem::exists(unused));
+    out->action.setValue(VTSoundOut::kRecord);
+    run(2);
+    out->action.setValue(VTSoundOut::kStop);
+    run(1);
+    choose(unused);
+    pool.releaseOutput(0);
+    out = nullptr;
+    EXPECT_FALSE(std::filesystem::exists(unused));
+    EXPECT_EQ(readWav(taken).dataSize, 2u * 256u * 4u) << "a file with a take stays";
+}
+
 TEST_F(Recorder, AManualTakeGrowsTheFileByWholeBlocksAndIsCompleteWhenItStops) {
     std::string file = dir.path("manual.wav");
     choose(file);
