@@ -15,6 +15,7 @@
 #include "ToneCheck.h"
 #include "audio/EWaveError.h"
 #include "audio/KDWaveStream.h"
+#include "audio/VTRealTimeEngine.h"
 #include "platform/audio/KDAlsaBackend.h"
 
 namespace vantrel::test {
@@ -46,28 +47,58 @@ TEST_F(AlsaPulseStream, TheDefaultDeviceComesFirstAsAStereoDevice) {
     EXPECT_EQ(stream->InputDeviceNames()[1], "Default (ALSA)");
 }
 
-TEST_F(AlsaPulseStream, PlaysA1kHzToneWithoutDropouts) {
+// The stream's buffers as a user has them: the first start's two of 256 frames, and the
+// largest the settings dialog offers.
+struct BufferSetting {
+    int frames;
+    int count;
+};
+
+class AlsaPulseBuffers : public AlsaPulseStream,
+                         public ::testing::WithParamInterface<BufferSetting> {};
+
+// Eight seconds, as a user listens, and every 10 ms of the recording examined. A run the machine
+// was too busy for may drop out, but then the stream must have counted it: a dropout with no
+// xrun counted is the stream's fault, and so is a run that is never clean.
+TEST_P(AlsaPulseBuffers, PlaysA1kHzToneWithoutDropouts) {
     const std::string file = server.directory() + "/monitor.raw";
     ToneProcessor tone(1000.0, 0.5);
     stream->SetOnProcess(&tone);
     stream->SetOutputDevices(0, 1);
-    const ToneRun run = PlayToneUntilClean([&](ToneRun& r) {
-        if (!server.StartRecording(file)) {
-            ADD_FAILURE() << "parec recorded nothing";
-            return std::vector<float>();
-        }
+    stream->SetOutputBufferSize(GetParam().frames * 4);
+    stream->SetOutputBufferCount(GetParam().count);
+    WholeToneReport report;
+    bool clean = false;
+    for (int attempt = 0; attempt < kToneAttempts && !clean; ++attempt) {
+        ASSERT_TRUE(server.StartRecording(file)) << "parec recorded nothing";
         stream->StartStream();
-        std::this_thread::sleep_for(std::chrono::milliseconds(4000));
-        r.streamOverloaded = stream->TakeOverloadFlag();
+        std::this_thread::sleep_for(std::chrono::milliseconds(8000));
+        const int xruns = stream->Xruns();
         stream->StopStream();
         // The monitor hands its data over a little late.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         server.StopRecording();
-        return ReadRawLeft(file);
-    });
-    ExpectClean1kHzTone(run);
+        std::string why;
+        ASSERT_TRUE(CheckWholeTone(ReadRawLeft(file), 1000.0, 0.5, 44100.0, 7.5, report, why))
+            << why;
+        clean = report.clean();
+        if (!clean) {
+            EXPECT_GT(xruns, 0) << "a dropout the stream did not count: " << report.describe();
+        }
+    }
+    EXPECT_TRUE(clean) << report.describe();
     EXPECT_EQ(stream->LastResult(), 0);
+    stream->SetOnProcess(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Settings, AlsaPulseBuffers,
+                         ::testing::Values(BufferSetting{VTRealTimeEngine::kFirstStartBufferFrames,
+                                                         VTRealTimeEngine::kFirstStartOutputBuffers},
+                                           BufferSetting{4096, 4}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.count) + "x" +
+                                    std::to_string(info.param.frames) + "Frames";
+                         });
 
 TEST_F(AlsaPulseStream, AServerThatGoesAwayIsReportedAndNothingHangs) {
     // Killed outright, as a crash would end it; the pulse plug-in notices a moment later.
