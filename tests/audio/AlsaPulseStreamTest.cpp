@@ -152,29 +152,31 @@ protected:
     std::string savedHome;
 };
 
+// Every 10 ms of what arrives, through the stream's converter, ALSA's ring and the server. A run
+// the machine disturbed shows as an xrun of the device or of the server and is made again; a
+// fault with neither is the stream's.
 TEST_F(AlsaAt48kHz, A440HzToneArrivesAtItsTruePitchAndLevel) {
     ToneProcessor tone(440.0, 0.5);
     stream->SetOnProcess(&tone);
     stream->SetOutputDevices(0, 1);
     stream->SetOutputBufferSize(4096);
-    ToneReport report;
-    std::string why;
-    bool complete = false;
-    for (int attempt = 0; attempt < kToneAttempts && !complete; ++attempt) {
-        JackPortRecorder recorder(48000 * 5);
+    WholeToneReport report;
+    bool clean = false;
+    for (int attempt = 0; attempt < kToneAttempts && !clean; ++attempt) {
+        JackPortRecorder recorder(48000 * 6);
         ASSERT_TRUE(recorder.Open());
         stream->StartStream();
         EXPECT_EQ(stream->DeviceRate(), 48000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+        const int xruns = stream->Xruns() + recorder.ServerXruns();
         stream->StopStream();
-        complete = CheckTone(recorder.Take(), 0.3, 2.0, report, why, 48000) &&
-                   report.quietestPeak > 0.45;
+        std::string why;
+        ASSERT_TRUE(CheckWholeTone(recorder.Take(), 440.0, 0.5, 48000.0, 3.5, report, why)) << why;
+        clean = report.clean();
+        if (!clean) EXPECT_GT(xruns, 0) << "a fault nobody counted: " << report.describe();
     }
-    ASSERT_TRUE(complete) << why << " " << report.describe();
-    SCOPED_TRACE(report.describe());
-    EXPECT_NEAR(report.frequency, 440.0, 0.5);
-    EXPECT_NEAR(report.rms, 0.5 / std::numbers::sqrt2, 0.01);
-    EXPECT_LT(report.largestStep, 0.05);
+    EXPECT_TRUE(clean) << report.describe();
+    EXPECT_NEAR(report.meanPitch, 440.0, 0.05) << report.describe();
     EXPECT_EQ(stream->LastResult(), 0);
     stream->SetOnProcess(nullptr);
 }

@@ -274,6 +274,7 @@ struct JackPortRecorder::State {
     jack_port_t* port = nullptr;
     std::vector<float> samples;
     std::atomic<std::size_t> written{0};
+    std::atomic<int> xruns{0};
 };
 
 JackPortRecorder::JackPortRecorder(std::size_t frames) : state_(new State) {
@@ -292,6 +293,7 @@ bool JackPortRecorder::Open(const std::string& source) {
     state_->port =
         jack_port_register(state_->client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(state_->client, Process, this);
+    jack_set_xrun_callback(state_->client, Xrun, this);
     if (!state_->port || jack_activate(state_->client) != 0) return false;
     return source.empty() ||
            jack_connect(state_->client, source.c_str(), jack_port_name(state_->port)) == 0;
@@ -300,6 +302,13 @@ bool JackPortRecorder::Open(const std::string& source) {
 std::vector<float> JackPortRecorder::Take() const {
     return std::vector<float>(state_->samples.begin(),
                               state_->samples.begin() + state_->written.load());
+}
+
+int JackPortRecorder::ServerXruns() const { return state_->xruns.load(); }
+
+int JackPortRecorder::Xrun(void* self) {
+    static_cast<JackPortRecorder*>(self)->state_->xruns.fetch_add(1);
+    return 0;
 }
 
 int JackPortRecorder::Process(unsigned frames, void* self) {

@@ -81,9 +81,13 @@ public:
     // Connects `source` to the port when one is named; others may connect to it themselves.
     bool Open(const std::string& source = "");
     std::vector<float> Take() const;
+    // The server's xruns since the recorder opened: a cycle some client (the recorder among
+    // them) did not finish in time, so the recording may miss or repeat a period.
+    int ServerXruns() const;
 
 private:
     static int Process(unsigned frames, void* self);
+    static int Xrun(void* self);
     struct State;
     State* state_;
 };
