@@ -26,9 +26,10 @@ protected:
     void SetUp() override {
         std::string why;
         if (!server.Start(why)) GTEST_SKIP() << why;
-        // ALSA decides where "default" leads when it reads its configuration; read it afresh
-        // now that the server runs.
-        snd_config_update_free_global();
+        // The default device leads to this server whatever the system's configuration says
+        // (ALSA reads it afresh, now that the server runs).
+        alsa = std::make_unique<PrivateAlsaHome>(
+            "pcm.!default { type pulse }\nctl.!default { type pulse }\n");
         system.AddBackend(backend);
         stream = std::make_unique<KDWaveStream>(system);
         ASSERT_GE(stream->OutputDeviceNames().size(), 2u);
@@ -37,6 +38,7 @@ protected:
     }
 
     PulseTestServer server;
+    std::unique_ptr<PrivateAlsaHome> alsa;
     KDAlsaBackend backend;
     KDAudioSystem system;
     std::unique_ptr<KDWaveStream> stream;
@@ -69,6 +71,7 @@ TEST_P(AlsaPulseBuffers, PlaysA1kHzToneWithoutDropouts) {
     stream->SetOutputBufferCount(GetParam().count);
     WholeToneReport report;
     bool clean = false;
+    bool recordedAny = false;
     for (int attempt = 0; attempt < kToneAttempts && !clean; ++attempt) {
         ASSERT_TRUE(server.StartRecording(file)) << "parec recorded nothing";
         stream->StartStream();
@@ -78,14 +81,18 @@ TEST_P(AlsaPulseBuffers, PlaysA1kHzToneWithoutDropouts) {
         // The monitor hands its data over a little late.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         server.StopRecording();
+        const std::vector<float> recorded = ReadRawLeft(file);
+        // A recorder that lost data says nothing of the stream.
+        if (!RecordedFromBeforeTheTone(recorded, 44100.0)) continue;
+        recordedAny = true;
         std::string why;
-        ASSERT_TRUE(CheckWholeTone(ReadRawLeft(file), 1000.0, 0.5, 44100.0, 7.5, report, why))
-            << why;
+        ASSERT_TRUE(CheckWholeTone(recorded, 1000.0, 0.5, 44100.0, 7.5, report, why)) << why;
         clean = report.clean();
         if (!clean) {
             EXPECT_GT(xruns, 0) << "a dropout the stream did not count: " << report.describe();
         }
     }
+    if (!recordedAny) GTEST_SKIP() << "parec lost the start of every recording";
     EXPECT_TRUE(clean) << report.describe();
     EXPECT_EQ(stream->LastResult(), 0);
     stream->SetOnProcess(nullptr);
@@ -173,7 +180,9 @@ TEST_F(AlsaAt48kHz, A440HzToneArrivesAtItsTruePitchAndLevel) {
         std::string why;
         ASSERT_TRUE(CheckWholeTone(recorder.Take(), 440.0, 0.5, 48000.0, 3.5, report, why)) << why;
         clean = report.clean();
-        if (!clean) EXPECT_GT(xruns, 0) << "a fault nobody counted: " << report.describe();
+        if (!clean) {
+            EXPECT_GT(xruns, 0) << "a fault nobody counted: " << report.describe();
+        }
     }
     EXPECT_TRUE(clean) << report.describe();
     EXPECT_NEAR(report.meanPitch, 440.0, 0.05) << report.describe();

@@ -155,7 +155,9 @@ TEST_P(JackCycle, A440HzToneArrivesAtItsTruePitchAndLevel) {
         std::string why;
         ASSERT_TRUE(CheckWholeTone(recorded, 440.0, 0.5, setting.rate, 3.5, report, why)) << why;
         clean = report.clean();
-        if (!clean) EXPECT_GT(disturbed, 0) << "a fault nobody counted: " << report.describe();
+        if (!clean) {
+            EXPECT_GT(disturbed, 0) << "a fault nobody counted: " << report.describe();
+        }
     }
     EXPECT_TRUE(clean) << report.describe();
     EXPECT_NEAR(report.meanPitch, 440.0, 0.05) << report.describe();
@@ -215,7 +217,9 @@ TEST_P(JackCycle, WhatComesInGoesOutAtItsTruePitchAndLevel) {
         std::string why;
         ASSERT_TRUE(CheckWholeTone(recorded, 440.0, 0.5, setting.rate, 3.5, report, why)) << why;
         clean = report.clean();
-        if (!clean) EXPECT_GT(disturbed, 0) << "a fault nobody counted: " << report.describe();
+        if (!clean) {
+            EXPECT_GT(disturbed, 0) << "a fault nobody counted: " << report.describe();
+        }
     }
     EXPECT_TRUE(clean) << report.describe();
     EXPECT_NEAR(report.meanPitch, 440.0, 0.05) << report.describe();

@@ -1,5 +1,6 @@
 #include "SoundServers.h"
 
+#include <alsa/asoundlib.h>
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <signal.h>
@@ -319,6 +320,30 @@ int JackPortRecorder::Process(unsigned frames, void* self) {
     std::copy(in, in + n, s.samples.begin() + at);
     s.written.store(at + n);
     return 0;
+}
+
+// ------------------------------------------------------------------ ALSA configuration
+
+PrivateAlsaHome::PrivateAlsaHome(const std::string& asoundrc) {
+    char pattern[] = "/tmp/vantrel-alsa-XXXXXX";
+    if (mkdtemp(pattern)) home_ = pattern;
+    std::ofstream(home_ + "/.asoundrc") << asoundrc;
+    const char* old = std::getenv("HOME");
+    hadHome_ = old != nullptr;
+    savedHome_ = old ? old : "";
+    setenv("HOME", home_.c_str(), 1);
+    snd_config_update_free_global();
+}
+
+PrivateAlsaHome::~PrivateAlsaHome() {
+    if (hadHome_) {
+        setenv("HOME", savedHome_.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+    snd_config_update_free_global();
+    std::error_code ignored;
+    if (!home_.empty()) std::filesystem::remove_all(home_, ignored);
 }
 
 std::vector<float> ReadRawLeft(const std::string& file) {

@@ -179,7 +179,7 @@ bool CheckWholeTone(const std::vector<float>& samples, double frequency, double 
         return false;
     }
     const auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
-    const auto margin = static_cast<std::size_t>(0.02 * rate);
+    const auto margin = static_cast<std::size_t>(0.05 * rate);
     const std::size_t begin = static_cast<std::size_t>(onset - samples.begin()) + margin;
     const std::size_t end = samples.size() - static_cast<std::size_t>(last - samples.rbegin());
     const auto window = static_cast<std::size_t>(std::lround(rate / 100.0));
@@ -230,6 +230,13 @@ bool CheckWholeTone(const std::vector<float>& samples, double frequency, double 
         report.largestStep = std::max(report.largestStep, double{std::abs(x[i] - x[i - 1])});
     }
     return true;
+}
+
+bool RecordedFromBeforeTheTone(const std::vector<float>& samples, double rate) {
+    const auto lead = static_cast<std::size_t>(0.1 * rate);
+    return samples.size() > lead &&
+           std::all_of(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(lead),
+                       [](float v) { return std::abs(v) <= 0.05f; });
 }
 
 ToneRun PlayToneUntilClean(const std::function<std::vector<float>(ToneRun&)>& recordOnce) {

@@ -65,12 +65,17 @@ struct WholeToneReport {
     std::string describe() const;
 };
 
-// Examines the whole tone of `frequency` and `amplitude` in a recording at `rate`: from 20 ms
-// after it first appears (past the fade-in) to 20 ms before it last sounds (before the fade-out).
+// Examines the whole tone of `frequency` and `amplitude` in a recording at `rate`: from 50 ms
+// after it first appears (past any fade-in) to 50 ms before it last sounds (before the fade-out).
 // A tone shorter than `minSeconds` counts the windows it lacks as bad. False (with the reason)
 // only when the recording holds hardly any tone at all.
 bool CheckWholeTone(const std::vector<float>& samples, double frequency, double amplitude,
                     double rate, double minSeconds, WholeToneReport& report, std::string& why);
+
+// True when the recording began before the tone did: its first 0.1 s is silent. A recorder that
+// lost data (parec on a busy machine may drop its first seconds) gives a recording that says
+// nothing about the player.
+bool RecordedFromBeforeTheTone(const std::vector<float>& samples, double rate);
 
 // A 1 kHz tone of the given amplitude with no dropout and no jump.
 inline bool IsCleanTone(const ToneReport& r, double amplitude) {

@@ -20,6 +20,8 @@ constexpr snd_pcm_uframes_t kMaxPeriodFrames = 8192;
 // it run dry again and again.
 constexpr unsigned kServerRingMs = 40;
 constexpr unsigned kServerPeriods = 4;
+// How far beyond a period a server may fall behind the clock before it counts as having run dry.
+constexpr double kStallSlackMs = 5.0;
 constexpr unsigned kGraphRate = KDGraphRate;
 constexpr int kWaitMs = 100;
 // A PCM that gives no sign of life for this long has lost its device or server.
@@ -120,6 +122,7 @@ int KDAlsaDevice::Configure() {
     // (a sound server, ALSA's plug-ins): at least kServerRingMs in kServerPeriods periods. A device
     // that refuses gets the nearest it takes, larger if need be.
     const bool card = snd_pcm_type(pcm_) == SND_PCM_TYPE_HW;
+    card_ = card;
     const snd_pcm_uframes_t streamFrames =
         format().bufferFrames > 0 ? static_cast<snd_pcm_uframes_t>(format().bufferFrames)
                                   : kDefaultRingFrames;
@@ -238,6 +241,34 @@ snd_pcm_uframes_t KDAlsaDevice::Held() {
     return ringFrames_ - room;
 }
 
+void KDAlsaDevice::NoteStall() {
+    if (card_) return;
+    using namespace std::chrono;
+    if (snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING) {
+        timing_ = false;
+        return;
+    }
+    const auto now = steady_clock::now();
+    const double played = static_cast<double>(written_) - static_cast<double>(Held());
+    if (!timing_) {
+        timing_ = true;
+        timingStart_ = lastCheck_ = now;
+        playedAtStart_ = played;
+        lagFloor_ = 0.0;
+        return;
+    }
+    const double lag = duration<double>(now - timingStart_).count() * rate_ - (played - playedAtStart_);
+    // The floor follows the lag down at once and up only slowly, as far as a server's clock may
+    // drift from the machine's (0.1 %); a jump above it is silence the server put in.
+    lagFloor_ = std::min(lag, lagFloor_ + duration<double>(now - lastCheck_).count() * rate_ * 0.001);
+    lastCheck_ = now;
+    const double allowed = static_cast<double>(periodFrames_) + rate_ * kStallSlackMs / 1000.0;
+    if (lag - lagFloor_ > allowed) {
+        xruns_.fetch_add(1, std::memory_order_relaxed);
+        lagFloor_ = lag;
+    }
+}
+
 bool KDAlsaDevice::Prime(int& silentMs) {
     const int channels = format().channels;
     const snd_pcm_uframes_t most = silence_.size() / static_cast<std::size_t>(channels);
@@ -252,6 +283,7 @@ bool KDAlsaDevice::Prime(int& silentMs) {
             continue;
         }
         left -= static_cast<snd_pcm_uframes_t>(n);
+        written_ += static_cast<std::uint64_t>(n);
     }
     primed_ = true;
     return true;
@@ -304,6 +336,7 @@ bool KDAlsaDevice::WriteAll(const std::int16_t* frames, snd_pcm_uframes_t count,
             xruns_.fetch_add(1, std::memory_order_relaxed);
         }
         offset += static_cast<snd_pcm_uframes_t>(n);
+        written_ += static_cast<std::uint64_t>(n);
     }
     return true;
 }
@@ -311,12 +344,15 @@ bool KDAlsaDevice::WriteAll(const std::int16_t* frames, snd_pcm_uframes_t count,
 void KDAlsaDevice::RunOutput() {
     int silentMs = 0;
     primed_ = false;
+    written_ = 0;
+    timing_ = false;
     while (!Stopping() && !failed()) {
         if (!WaitForWork(std::chrono::milliseconds(50))) continue;
         if (!primed_ && !Prime(silentMs)) return;
         // The queue is drawn only once the PCM can take what is drawn.
         if (!AwaitRoom(silentMs)) return;
         if (Stopping()) break;
+        NoteStall();
         if (!MayDraw()) continue;
         // A buffer counts as done once its last frame is in the PCM; it sounds after what the
         // PCM still holds.
@@ -376,6 +412,8 @@ bool KDAlsaDevice::Recover(int err) {
             snd_pcm_start(pcm_);
         } else {
             primed_ = false;  // prepared afresh: the ring is empty
+            written_ = 0;
+            timing_ = false;
         }
         return true;
     }

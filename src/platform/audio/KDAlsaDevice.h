@@ -3,6 +3,7 @@
 #include <alsa/asoundlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -65,6 +66,11 @@ private:
     bool WriteAll(const std::int16_t* frames, snd_pcm_uframes_t count, int& silentMs);
     // Output: the frames the PCM holds that have not sounded yet.
     snd_pcm_uframes_t Held();
+    // Output, a sound server only: counts an xrun when the frames played fall behind the clock
+    // by more than the server's own unevenness. A server that ran dry plays silence and then
+    // goes on where it stopped, and its plug-in may not report it (PulseAudio's reports only
+    // an underrun it learns of before the next write).
+    void NoteStall();
     // Sets access, format, channels, rate and ring; a negative ALSA code on failure.
     int Configure();
     // Output: the next chunk at the PCM's rate, taken from the queued buffers: as many frames
@@ -79,6 +85,14 @@ private:
     snd_pcm_uframes_t ringFrames_ = 0;
     snd_pcm_uframes_t chunkFrames_ = 512;  // at most one of the stream's buffers, at the PCM's rate
     bool primed_ = false;
+    bool card_ = false;
+    // Output: frames written since the PCM was last prepared, and the stall watch's state.
+    std::uint64_t written_ = 0;
+    bool timing_ = false;
+    std::chrono::steady_clock::time_point timingStart_;
+    std::chrono::steady_clock::time_point lastCheck_;
+    double playedAtStart_ = 0.0;
+    double lagFloor_ = 0.0;
     std::atomic<int> xruns_{0};
     std::vector<std::int16_t> silence_;
     unsigned rate_ = KDGraphRate;
