@@ -74,6 +74,8 @@ TEST_P(AlsaPulseBuffers, PlaysA1kHzToneWithoutDropouts) {
     bool recordedAny = false;
     for (int attempt = 0; attempt < kToneAttempts && !clean; ++attempt) {
         ASSERT_TRUE(server.StartRecording(file)) << "parec recorded nothing";
+        // Some silence first, so a recording that lost its start shows as one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         stream->StartStream();
         std::this_thread::sleep_for(std::chrono::milliseconds(8000));
         const int xruns = stream->Xruns();
