@@ -49,8 +49,8 @@ TEST_F(AlsaPulseStream, TheDefaultDeviceComesFirstAsAStereoDevice) {
     EXPECT_EQ(stream->InputDeviceNames()[1], "Default (ALSA)");
 }
 
-// The stream's buffers as a user has them: the first start's two of 256 frames, and the
-// largest the settings dialog offers.
+// The stream's buffers as users have them: a first start's two of 256 frames, and the stream's
+// own defaults, four of 4096.
 struct BufferSetting {
     int frames;
     int count;
