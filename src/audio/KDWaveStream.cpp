@@ -717,7 +717,13 @@ std::string KDWaveStream::FailureText() const {
 
 int KDWaveStream::Xruns() const {
     if (const KDCycleDevice* device = cycle_.device()) return device->Xruns();
-    return underruns_.load(std::memory_order_relaxed);
+    // The stream's own underruns, and those of the devices behind it (a sound server that ran
+    // dry while the stream kept its queue full).
+    int xruns = underruns_.load(std::memory_order_relaxed);
+    for (const Side* side : {&outputs_, &inputs_}) {
+        for (int k = 0; k < side->count; ++k) xruns += side->opened[k]->Xruns();
+    }
+    return xruns;
 }
 
 int KDWaveStream::LateCycles() const {

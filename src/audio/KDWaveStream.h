@@ -131,7 +131,7 @@ public:
     // True once an open device has failed (server gone, hardware removed); FailureText says how.
     bool DeviceFailed() const;
     std::string FailureText() const;
-    // Underruns of the stream, or the server's xruns.
+    // Underruns of the stream and of its devices, or the server's xruns.
     int Xruns() const;
     // Cycles whose processing took longer than their period.
     int LateCycles() const;

@@ -13,6 +13,7 @@
 
 #include "ProgramRunner.h"
 #include "SoundServers.h"
+#include "ToneCheck.h"
 
 namespace {
 
@@ -196,6 +197,46 @@ TEST_F(PlayOnJack, AServerThatVanishesEndsTheRunWithinTwoSeconds) {
     EXPECT_EQ(o.status, 1);
     EXPECT_THAT(o.err, HasSubstr("JACK server has gone away"));
     EXPECT_LT(took, 2.0);
+}
+
+// The desktop's path: ALSA's default device routed to a PulseAudio server of the test's own (a
+// null sink), chosen by a private ALSA configuration so that whatever the system routes its
+// default to does not matter. Played as a user plays it: `--play` with a first start's settings
+// (two buffers of 256 frames) for eight seconds, every 10 ms of what the sink received examined.
+// A run the machine disturbs may drop out, but its summary must then count xruns.
+TEST(PlayOnPulse, TheDefaultDevicePlaysEveryWindowOfTheToneAndCountsWhatItDrops) {
+    vantrel::test::PulseTestServer server;
+    std::string why;
+    if (!server.Start(why)) GTEST_SKIP() << why;
+    const std::string file = server.directory() + "/monitor.raw";
+    vantrel::test::WholeToneReport report;
+    bool clean = false;
+    bool recordedAny = false;
+    for (int attempt = 0; attempt < vantrel::test::kToneAttempts && !clean; ++attempt) {
+        Sandbox box;  // a first start every time
+        std::ofstream(box.dir() + "/home/.asoundrc")
+            << "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
+        ASSERT_TRUE(server.StartRecording(file)) << "parec recorded nothing";
+        const Outcome o = box.run({"--play", testTone(), "--seconds", "8"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        server.StopRecording();
+        ASSERT_EQ(o.status, 0) << o.err;
+        ASSERT_THAT(o.out, HasSubstr("on \"Default (ALSA)\" at 44100 Hz")) << o.out;
+        std::smatch xruns;
+        ASSERT_TRUE(std::regex_search(o.out, xruns, std::regex(R"(([0-9]+) xruns?)"))) << o.out;
+        const std::vector<float> recorded = vantrel::test::ReadRawLeft(file);
+        if (!vantrel::test::RecordedFromBeforeTheTone(recorded, 44100.0)) continue;
+        recordedAny = true;
+        ASSERT_TRUE(vantrel::test::CheckWholeTone(recorded, 440.0, 0.5, 44100.0, 7.5, report, why))
+            << why;
+        clean = report.clean();
+        if (!clean) {
+            EXPECT_NE(xruns[1], "0") << "a dropout the summary did not count: " << o.out
+                                     << report.describe();
+        }
+    }
+    if (!recordedAny) GTEST_SKIP() << "parec lost the start of every recording";
+    EXPECT_TRUE(clean) << report.describe();
 }
 
 }  // namespace

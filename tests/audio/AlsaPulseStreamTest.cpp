@@ -15,6 +15,7 @@
 #include "ToneCheck.h"
 #include "audio/EWaveError.h"
 #include "audio/KDWaveStream.h"
+#include "audio/VTRealTimeEngine.h"
 #include "platform/audio/KDAlsaBackend.h"
 
 namespace vantrel::test {
@@ -25,9 +26,10 @@ protected:
     void SetUp() override {
         std::string why;
         if (!server.Start(why)) GTEST_SKIP() << why;
-        // ALSA decides where "default" leads when it reads its configuration; read it afresh
-        // now that the server runs.
-        snd_config_update_free_global();
+        // The default device leads to this server whatever the system's configuration says
+        // (ALSA reads it afresh, now that the server runs).
+        alsa = std::make_unique<PrivateAlsaHome>(
+            "pcm.!default { type pulse }\nctl.!default { type pulse }\n");
         system.AddBackend(backend);
         stream = std::make_unique<KDWaveStream>(system);
         ASSERT_GE(stream->OutputDeviceNames().size(), 2u);
@@ -36,6 +38,7 @@ protected:
     }
 
     PulseTestServer server;
+    std::unique_ptr<PrivateAlsaHome> alsa;
     KDAlsaBackend backend;
     KDAudioSystem system;
     std::unique_ptr<KDWaveStream> stream;
@@ -46,28 +49,65 @@ TEST_F(AlsaPulseStream, TheDefaultDeviceComesFirstAsAStereoDevice) {
     EXPECT_EQ(stream->InputDeviceNames()[1], "Default (ALSA)");
 }
 
-TEST_F(AlsaPulseStream, PlaysA1kHzToneWithoutDropouts) {
+// The stream's buffers as users have them: a first start's two of 256 frames, and the stream's
+// own defaults, four of 4096.
+struct BufferSetting {
+    int frames;
+    int count;
+};
+
+class AlsaPulseBuffers : public AlsaPulseStream,
+                         public ::testing::WithParamInterface<BufferSetting> {};
+
+// Eight seconds, as a user listens, and every 10 ms of the recording examined. A run the machine
+// was too busy for may drop out, but then the stream must have counted it: a dropout with no
+// xrun counted is the stream's fault, and so is a run that is never clean.
+TEST_P(AlsaPulseBuffers, PlaysA1kHzToneWithoutDropouts) {
     const std::string file = server.directory() + "/monitor.raw";
     ToneProcessor tone(1000.0, 0.5);
     stream->SetOnProcess(&tone);
     stream->SetOutputDevices(0, 1);
-    const ToneRun run = PlayToneUntilClean([&](ToneRun& r) {
-        if (!server.StartRecording(file)) {
-            ADD_FAILURE() << "parec recorded nothing";
-            return std::vector<float>();
-        }
+    stream->SetOutputBufferSize(GetParam().frames * 4);
+    stream->SetOutputBufferCount(GetParam().count);
+    WholeToneReport report;
+    bool clean = false;
+    bool recordedAny = false;
+    for (int attempt = 0; attempt < kToneAttempts && !clean; ++attempt) {
+        ASSERT_TRUE(server.StartRecording(file)) << "parec recorded nothing";
+        // Some silence first, so a recording that lost its start shows as one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         stream->StartStream();
-        std::this_thread::sleep_for(std::chrono::milliseconds(4000));
-        r.streamOverloaded = stream->TakeOverloadFlag();
+        std::this_thread::sleep_for(std::chrono::milliseconds(8000));
+        const int xruns = stream->Xruns();
         stream->StopStream();
         // The monitor hands its data over a little late.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         server.StopRecording();
-        return ReadRawLeft(file);
-    });
-    ExpectClean1kHzTone(run);
+        const std::vector<float> recorded = ReadRawLeft(file);
+        // A recorder that lost data says nothing of the stream.
+        if (!RecordedFromBeforeTheTone(recorded, 44100.0)) continue;
+        recordedAny = true;
+        std::string why;
+        ASSERT_TRUE(CheckWholeTone(recorded, 1000.0, 0.5, 44100.0, 7.5, report, why)) << why;
+        clean = report.clean();
+        if (!clean) {
+            EXPECT_GT(xruns, 0) << "a dropout the stream did not count: " << report.describe();
+        }
+    }
+    if (!recordedAny) GTEST_SKIP() << "parec lost the start of every recording";
+    EXPECT_TRUE(clean) << report.describe();
     EXPECT_EQ(stream->LastResult(), 0);
+    stream->SetOnProcess(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Settings, AlsaPulseBuffers,
+                         ::testing::Values(BufferSetting{VTRealTimeEngine::kFirstStartBufferFrames,
+                                                         VTRealTimeEngine::kFirstStartOutputBuffers},
+                                           BufferSetting{4096, 4}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.count) + "x" +
+                                    std::to_string(info.param.frames) + "Frames";
+                         });
 
 TEST_F(AlsaPulseStream, AServerThatGoesAwayIsReportedAndNothingHangs) {
     // Killed outright, as a crash would end it; the pulse plug-in notices a moment later.
@@ -121,29 +161,33 @@ protected:
     std::string savedHome;
 };
 
+// Every 10 ms of what arrives, through the stream's converter, ALSA's ring and the server. A run
+// the machine disturbed shows as an xrun of the device or of the server and is made again; a
+// fault with neither is the stream's.
 TEST_F(AlsaAt48kHz, A440HzToneArrivesAtItsTruePitchAndLevel) {
     ToneProcessor tone(440.0, 0.5);
     stream->SetOnProcess(&tone);
     stream->SetOutputDevices(0, 1);
     stream->SetOutputBufferSize(4096);
-    ToneReport report;
-    std::string why;
-    bool complete = false;
-    for (int attempt = 0; attempt < kToneAttempts && !complete; ++attempt) {
-        JackPortRecorder recorder(48000 * 5);
+    WholeToneReport report;
+    bool clean = false;
+    for (int attempt = 0; attempt < kToneAttempts && !clean; ++attempt) {
+        JackPortRecorder recorder(48000 * 6);
         ASSERT_TRUE(recorder.Open());
         stream->StartStream();
         EXPECT_EQ(stream->DeviceRate(), 48000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+        const int xruns = stream->Xruns() + recorder.ServerXruns();
         stream->StopStream();
-        complete = CheckTone(recorder.Take(), 0.3, 2.0, report, why, 48000) &&
-                   report.quietestPeak > 0.45;
+        std::string why;
+        ASSERT_TRUE(CheckWholeTone(recorder.Take(), 440.0, 0.5, 48000.0, 3.5, report, why)) << why;
+        clean = report.clean();
+        if (!clean) {
+            EXPECT_GT(xruns, 0) << "a fault nobody counted: " << report.describe();
+        }
     }
-    ASSERT_TRUE(complete) << why << " " << report.describe();
-    SCOPED_TRACE(report.describe());
-    EXPECT_NEAR(report.frequency, 440.0, 0.5);
-    EXPECT_NEAR(report.rms, 0.5 / std::numbers::sqrt2, 0.01);
-    EXPECT_LT(report.largestStep, 0.05);
+    EXPECT_TRUE(clean) << report.describe();
+    EXPECT_NEAR(report.meanPitch, 440.0, 0.05) << report.describe();
     EXPECT_EQ(stream->LastResult(), 0);
     stream->SetOnProcess(nullptr);
 }

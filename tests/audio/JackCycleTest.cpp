@@ -132,34 +132,35 @@ protected:
     std::unique_ptr<KDWaveStream> stream;
 };
 
+// Every 10 ms of the recording at its pitch and level, no step beyond the sine's own. A run the
+// machine disturbed shows as a server xrun or a late callback and is made again; a fault with
+// neither is the program's.
 TEST_P(JackCycle, A440HzToneArrivesAtItsTruePitchAndLevel) {
     const ServerSetting setting = GetParam();
     TimedTone tone(system.clock());
     stream->SetOnProcess(&tone);
     stream->SetOutputDevices(0, 1);
-    ToneReport report;
-    std::string why;
-    bool complete = false;
-    for (int attempt = 0; attempt < kToneAttempts; ++attempt) {
+    WholeToneReport report;
+    bool clean = false;
+    for (int attempt = 0; attempt < kToneAttempts && !clean; ++attempt) {
         stream->StartStream();
         EXPECT_TRUE(stream->RunsCycle());
         EXPECT_EQ(stream->DeviceRate(), setting.rate);
-        JackPortRecorder recorder(static_cast<std::size_t>(setting.rate) * 4);
+        JackPortRecorder recorder(static_cast<std::size_t>(setting.rate) * 5);
         ASSERT_TRUE(recorder.Open("Vantrel:SoundOut L"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(2800));
+        std::this_thread::sleep_for(std::chrono::milliseconds(4000));
         const std::vector<float> recorded = recorder.Take();
+        const int disturbed = stream->Xruns() + stream->LateCycles() + recorder.ServerXruns();
         stream->StopStream();
-        complete = CheckTone(recorded, 0.3, 2.0, report, why, setting.rate);
-        const bool clean = complete && report.quietestPeak > 0.45 && report.largestStep < 0.08;
-        if (clean) break;  // a busy machine may drop a period now and then: try again
+        std::string why;
+        ASSERT_TRUE(CheckWholeTone(recorded, 440.0, 0.5, setting.rate, 3.5, report, why)) << why;
+        clean = report.clean();
+        if (!clean) {
+            EXPECT_GT(disturbed, 0) << "a fault nobody counted: " << report.describe();
+        }
     }
-    ASSERT_TRUE(complete) << why;
-    SCOPED_TRACE(report.describe());
-    EXPECT_NEAR(report.frequency, 440.0, 0.5);
-    EXPECT_NEAR(report.rms, 0.5 / std::numbers::sqrt2, 0.01);
-    EXPECT_GT(report.quietestPeak, 0.45);
-    // One sample step of a 440 Hz sine at 0.5 at 44100 Hz is at most 0.0314.
-    EXPECT_LT(report.largestStep, 0.05);
+    EXPECT_TRUE(clean) << report.describe();
+    EXPECT_NEAR(report.meanPitch, 440.0, 0.05) << report.describe();
     EXPECT_EQ(stream->LastResult(), 0);
     stream->SetOnProcess(nullptr);
 }
@@ -201,24 +202,27 @@ TEST_P(JackCycle, WhatComesInGoesOutAtItsTruePitchAndLevel) {
     stream->SetOnProcess(&through);
     stream->SetOutputDevices(0, 1);
     stream->SetInputDevices(0, 1);
-    ToneReport report;
-    std::string why;
-    bool complete = false;
-    for (int attempt = 0; attempt < kToneAttempts && !complete; ++attempt) {
+    WholeToneReport report;
+    bool clean = false;
+    for (int attempt = 0; attempt < kToneAttempts && !clean; ++attempt) {
         stream->StartStream();
         JackTonePlayer player(440.0);
         ASSERT_TRUE(player.Open({"Vantrel:SoundIn L", "Vantrel:SoundIn R"}));
-        JackPortRecorder recorder(static_cast<std::size_t>(setting.rate) * 4);
+        JackPortRecorder recorder(static_cast<std::size_t>(setting.rate) * 5);
         ASSERT_TRUE(recorder.Open("Vantrel:SoundOut L"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(2800));
+        std::this_thread::sleep_for(std::chrono::milliseconds(4000));
         const std::vector<float> recorded = recorder.Take();
+        const int disturbed = stream->Xruns() + stream->LateCycles() + recorder.ServerXruns();
         stream->StopStream();
-        complete = CheckTone(recorded, 0.3, 2.0, report, why, setting.rate) &&
-                   report.quietestPeak > 0.45 && report.largestStep < 0.05;
+        std::string why;
+        ASSERT_TRUE(CheckWholeTone(recorded, 440.0, 0.5, setting.rate, 3.5, report, why)) << why;
+        clean = report.clean();
+        if (!clean) {
+            EXPECT_GT(disturbed, 0) << "a fault nobody counted: " << report.describe();
+        }
     }
-    ASSERT_TRUE(complete) << why << " " << report.describe();
-    EXPECT_NEAR(report.frequency, 440.0, 0.5);
-    EXPECT_NEAR(report.rms, 0.5 / std::numbers::sqrt2, 0.01);
+    EXPECT_TRUE(clean) << report.describe();
+    EXPECT_NEAR(report.meanPitch, 440.0, 0.05) << report.describe();
     stream->SetOnProcess(nullptr);
 }
 

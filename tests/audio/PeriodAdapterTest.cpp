@@ -3,9 +3,13 @@
 // than the FIFO's stated bound, the input arrives one block late, and nothing is allocated.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <numeric>
+#include <string>
 #include <vector>
 
+#include "ToneCheck.h"
 #include "platform/audio/KDPeriodAdapter.h"
 #include "support/AudioThreadGuard.h"
 
@@ -68,6 +72,93 @@ TEST_P(PeriodAdapterCase, EveryFramePassesOnceInOrderWithinTheStatedBound) {
 
 INSTANTIATE_TEST_SUITE_P(Periods, PeriodAdapterCase,
                          ::testing::Values(16, 64, 100, 256, 384, 1024, 4096, 6000));
+
+// A 440 Hz sine at 0.5 made block by block at 44100 Hz, phase-continuous; with input, the input's
+// left channel is passed through instead.
+class Sine : public KDCycleClient {
+public:
+    explicit Sine(bool through = false) : through_(through) {}
+    void RunBlock(const float* in, float* out, std::uint32_t) noexcept override {
+        for (int f = 0; f < kBlockFrames; ++f) {
+            float v = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * phase_));
+            phase_ += 440.0 / kRate;
+            if (phase_ >= 1.0) phase_ -= 1.0;
+            if (through_) v = in ? in[2 * f] : 0.0f;
+            out[2 * f] = v;
+            out[2 * f + 1] = v;
+        }
+    }
+
+private:
+    bool through_;
+    double phase_ = 0.0;
+};
+
+struct ServerPeriod {
+    int rate;
+    int period;
+};
+
+class ConvertedPeriods : public ::testing::TestWithParam<ServerPeriod> {};
+
+// Every frame at the server's rate, whatever its period: the sine comes out of the converter
+// and the FIFO with no frame lost or repeated and no step beyond its own, every 10 ms of it.
+TEST_P(ConvertedPeriods, ASineComesOutWholeAtTheServersRate) {
+    const ServerPeriod server = GetParam();
+    Sine sine;
+    KDPeriodAdapter adapter(2, 0, server.rate, sine);
+    ASSERT_TRUE(adapter.ok()) << adapter.error();
+    std::vector<float> left(server.period), right(server.period), recorded;
+    float* out[] = {left.data(), right.data()};
+    const int periods = 4 * server.rate / server.period;
+    for (int k = 0; k < periods; ++k) {
+        adapter.Run(nullptr, out, server.period, 0.0, 0);
+        recorded.insert(recorded.end(), left.begin(), left.end());
+    }
+    WholeToneReport report;
+    std::string why;
+    ASSERT_TRUE(CheckWholeTone(recorded, 440.0, 0.5, server.rate, 3.5, report, why)) << why;
+    EXPECT_TRUE(report.clean()) << report.describe();
+    EXPECT_NEAR(report.meanPitch, 440.0, 0.01) << report.describe();
+}
+
+// The other way: a sine at the server's rate goes in, through the graph, and out again.
+TEST_P(ConvertedPeriods, ASineGoesInAndComesOutWhole) {
+    const ServerPeriod server = GetParam();
+    Sine through(true);
+    KDPeriodAdapter adapter(2, 2, server.rate, through);
+    ASSERT_TRUE(adapter.ok()) << adapter.error();
+    std::vector<float> inL(server.period), inR(server.period), outL(server.period),
+        outR(server.period), recorded;
+    const float* in[] = {inL.data(), inR.data()};
+    float* out[] = {outL.data(), outR.data()};
+    double phase = 0.0;
+    const int periods = 4 * server.rate / server.period;
+    for (int k = 0; k < periods; ++k) {
+        for (int f = 0; f < server.period; ++f) {
+            inL[f] = inR[f] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * phase));
+            phase += 440.0 / server.rate;
+            if (phase >= 1.0) phase -= 1.0;
+        }
+        adapter.Run(in, out, server.period, 0.0, 0);
+        recorded.insert(recorded.end(), outL.begin(), outL.end());
+    }
+    WholeToneReport report;
+    std::string why;
+    ASSERT_TRUE(CheckWholeTone(recorded, 440.0, 0.5, server.rate, 3.5, report, why)) << why;
+    EXPECT_TRUE(report.clean()) << report.describe();
+    EXPECT_NEAR(report.meanPitch, 440.0, 0.01) << report.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ConvertedPeriods,
+                         ::testing::Values(ServerPeriod{48000, 256}, ServerPeriod{48000, 64},
+                                           ServerPeriod{48000, 1024}, ServerPeriod{48000, 100},
+                                           ServerPeriod{96000, 1024}, ServerPeriod{44100, 64},
+                                           ServerPeriod{22050, 512}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.rate) + "Hz" +
+                                    std::to_string(info.param.period) + "Frames";
+                         });
 
 TEST(PeriodAdapter, ConvertingPeriodsAllocateNothingOnceMade) {
     Counter counter;

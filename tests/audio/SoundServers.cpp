@@ -1,5 +1,6 @@
 #include "SoundServers.h"
 
+#include <alsa/asoundlib.h>
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <signal.h>
@@ -274,6 +275,7 @@ struct JackPortRecorder::State {
     jack_port_t* port = nullptr;
     std::vector<float> samples;
     std::atomic<std::size_t> written{0};
+    std::atomic<int> xruns{0};
 };
 
 JackPortRecorder::JackPortRecorder(std::size_t frames) : state_(new State) {
@@ -292,6 +294,7 @@ bool JackPortRecorder::Open(const std::string& source) {
     state_->port =
         jack_port_register(state_->client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(state_->client, Process, this);
+    jack_set_xrun_callback(state_->client, Xrun, this);
     if (!state_->port || jack_activate(state_->client) != 0) return false;
     return source.empty() ||
            jack_connect(state_->client, source.c_str(), jack_port_name(state_->port)) == 0;
@@ -302,6 +305,13 @@ std::vector<float> JackPortRecorder::Take() const {
                               state_->samples.begin() + state_->written.load());
 }
 
+int JackPortRecorder::ServerXruns() const { return state_->xruns.load(); }
+
+int JackPortRecorder::Xrun(void* self) {
+    static_cast<JackPortRecorder*>(self)->state_->xruns.fetch_add(1);
+    return 0;
+}
+
 int JackPortRecorder::Process(unsigned frames, void* self) {
     State& s = *static_cast<JackPortRecorder*>(self)->state_;
     const auto* in = static_cast<const float*>(jack_port_get_buffer(s.port, frames));
@@ -310,6 +320,30 @@ int JackPortRecorder::Process(unsigned frames, void* self) {
     std::copy(in, in + n, s.samples.begin() + at);
     s.written.store(at + n);
     return 0;
+}
+
+// ------------------------------------------------------------------ ALSA configuration
+
+PrivateAlsaHome::PrivateAlsaHome(const std::string& asoundrc) {
+    char pattern[] = "/tmp/vantrel-alsa-XXXXXX";
+    if (mkdtemp(pattern)) home_ = pattern;
+    std::ofstream(home_ + "/.asoundrc") << asoundrc;
+    const char* old = std::getenv("HOME");
+    hadHome_ = old != nullptr;
+    savedHome_ = old ? old : "";
+    setenv("HOME", home_.c_str(), 1);
+    snd_config_update_free_global();
+}
+
+PrivateAlsaHome::~PrivateAlsaHome() {
+    if (hadHome_) {
+        setenv("HOME", savedHome_.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+    snd_config_update_free_global();
+    std::error_code ignored;
+    if (!home_.empty()) std::filesystem::remove_all(home_, ignored);
 }
 
 std::vector<float> ReadRawLeft(const std::string& file) {

@@ -81,11 +81,33 @@ public:
     // Connects `source` to the port when one is named; others may connect to it themselves.
     bool Open(const std::string& source = "");
     std::vector<float> Take() const;
+    // The server's xruns since the recorder opened: a cycle some client (the recorder among
+    // them) did not finish in time, so the recording may miss or repeat a period.
+    int ServerXruns() const;
 
 private:
     static int Process(unsigned frames, void* self);
+    static int Xrun(void* self);
     struct State;
     State* state_;
+};
+
+// ALSA's configuration chosen by the test: HOME becomes a folder of its own whose .asoundrc
+// holds `asoundrc`, read afresh by ALSA, so that wherever the system routes its devices (a
+// PipeWire package may route the default device to itself) the test reaches what it names.
+// Everything is put back when it goes.
+class PrivateAlsaHome {
+public:
+    explicit PrivateAlsaHome(const std::string& asoundrc);
+    ~PrivateAlsaHome();
+    PrivateAlsaHome(const PrivateAlsaHome&) = delete;
+    PrivateAlsaHome& operator=(const PrivateAlsaHome&) = delete;
+    const std::string& home() const { return home_; }
+
+private:
+    std::string home_;
+    std::string savedHome_;
+    bool hadHome_ = false;
 };
 
 // Reads a whole file of raw 16-bit stereo frames into floats (× 2^−15), channel 0 only.

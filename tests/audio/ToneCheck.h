@@ -44,6 +44,39 @@ struct ToneReport {
 bool CheckTone(const std::vector<float>& samples, double settle, double seconds, ToneReport& report,
                std::string& why, double rate = 44100.0);
 
+// What a whole recording of a sine shows, 10 ms at a time. Each window is fitted with a sine at
+// the expected pitch: its level, what the fit leaves over (a click, a lost or repeated frame
+// shows there) and its phase against the window before (a lost or repeated frame near a peak,
+// where the fit hardly notices it, shows there as a moment of wrong pitch).
+struct WholeToneReport {
+    double seconds = 0;        // from the first window examined to the last
+    int windows = 0;           // 10-ms windows examined, and those missing from a short tone
+    int goodWindows = 0;       // windows at full level, clean and at the tone's pitch
+    double quietestLevel = 0;  // smallest fitted amplitude of any window
+    double worstResidual = 0;  // largest difference between a sample and its window's fit
+    double worstPitch = 0;     // largest pitch error of any window, in Hz
+    double meanPitch = 0;      // over the whole recording, from the first and last phase
+    double largestStep = 0;    // largest sample-to-sample change
+    double sineStep = 0;       // the largest step of the sine itself
+    double firstFault = -1;    // seconds from the first window to the first bad one
+    double delivered() const { return windows > 0 ? static_cast<double>(goodWindows) / windows : 0; }
+    // Every window good and no step beyond the sine's own.
+    bool clean() const;
+    std::string describe() const;
+};
+
+// Examines the whole tone of `frequency` and `amplitude` in a recording at `rate`: from 50 ms
+// after it first appears (past any fade-in) to 50 ms before it last sounds (before the fade-out).
+// A tone shorter than `minSeconds` counts the windows it lacks as bad. False (with the reason)
+// only when the recording holds hardly any tone at all.
+bool CheckWholeTone(const std::vector<float>& samples, double frequency, double amplitude,
+                    double rate, double minSeconds, WholeToneReport& report, std::string& why);
+
+// True when the recording began before the tone did: its first 0.1 s is silent. A recorder that
+// lost data (parec on a busy machine may drop its first seconds) gives a recording that says
+// nothing about the player.
+bool RecordedFromBeforeTheTone(const std::vector<float>& samples, double rate);
+
 // A 1 kHz tone of the given amplitude with no dropout and no jump.
 inline bool IsCleanTone(const ToneReport& r, double amplitude) {
     return r.frequency > 998.0 && r.frequency < 1002.0 && r.quietestPeak > 0.9 * amplitude &&

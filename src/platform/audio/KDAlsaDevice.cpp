@@ -14,6 +14,14 @@ namespace {
 constexpr snd_pcm_uframes_t kDefaultRingFrames = 4096;
 constexpr snd_pcm_uframes_t kMinPeriodFrames = 64;
 constexpr snd_pcm_uframes_t kMaxPeriodFrames = 8192;
+// Anything but a sound card: a ring of at least this long, in this many periods. A sound server
+// (PulseAudio's plug-in asks for a ring of the PCM's size and a request of a period's) visits its
+// clients on its own schedule; with less than this, or with fewer periods, a busy machine lets
+// it run dry again and again.
+constexpr unsigned kServerRingMs = 40;
+constexpr unsigned kServerPeriods = 4;
+// How far beyond a period a server may fall behind the clock before it counts as having run dry.
+constexpr double kStallSlackMs = 5.0;
 constexpr unsigned kGraphRate = KDGraphRate;
 constexpr int kWaitMs = 100;
 // A PCM that gives no sign of life for this long has lost its device or server.
@@ -63,12 +71,13 @@ int KDAlsaDevice::OpenPcm(const std::string& name, std::string& error) {
         return KDAudioErrBadFormat;
     }
     const int channels = format().channels;
-    period_.assign(periodFrames_ * channels, 0);
+    period_.assign(chunkFrames_ * channels, 0);
+    silence_.assign(periodFrames_ * channels, 0);
     if (rate_ != kGraphRate) {
         const bool output = direction() == KDAudioDirection::Output;
-        graphFrames_ = static_cast<int>(
-            std::lround(static_cast<double>(periodFrames_) * kGraphRate / rate_));
-        const int maxIn = output ? graphFrames_ : static_cast<int>(periodFrames_);
+        graphFrames_ = std::max(
+            1, static_cast<int>(std::lround(static_cast<double>(chunkFrames_) * kGraphRate / rate_)));
+        const int maxIn = output ? graphFrames_ : static_cast<int>(chunkFrames_);
         converter_ = std::make_unique<KDRateConverter>(output ? kGraphRate : rate_,
                                                        output ? rate_ : kGraphRate, channels, maxIn);
         if (!converter_->ok()) {
@@ -81,7 +90,7 @@ int KDAlsaDevice::OpenPcm(const std::string& name, std::string& error) {
                           channels, 0);
         floats_.assign(static_cast<std::size_t>(maxIn) * channels, 0.0f);
         converted_.assign(static_cast<std::size_t>(converter_->maxOutputFrames()) * channels, 0.0f);
-        period_.assign(std::max<std::size_t>(converter_->maxOutputFrames(), periodFrames_) * channels,
+        period_.assign(std::max<std::size_t>(converter_->maxOutputFrames(), chunkFrames_) * channels,
                        0);
     }
     thread_ = std::thread([this] { Run(); });
@@ -109,14 +118,23 @@ int KDAlsaDevice::Configure() {
         err = snd_pcm_hw_params_set_rate_near(pcm_, hw, &rate_, nullptr);
     }
     if (err < 0) return err;
-    // One of the stream's buffers in two periods, at the PCM's rate; a device that refuses gets
-    // the nearest it takes, larger if need be.
-    const snd_pcm_uframes_t wanted =
+    // A sound card: one of the stream's buffers in two periods, at the PCM's rate. Anything else
+    // (a sound server, ALSA's plug-ins): at least kServerRingMs in kServerPeriods periods. A device
+    // that refuses gets the nearest it takes, larger if need be.
+    const bool card = snd_pcm_type(pcm_) == SND_PCM_TYPE_HW;
+    card_ = card;
+    const snd_pcm_uframes_t streamFrames =
         format().bufferFrames > 0 ? static_cast<snd_pcm_uframes_t>(format().bufferFrames)
                                   : kDefaultRingFrames;
-    snd_pcm_uframes_t period = std::clamp<snd_pcm_uframes_t>(
-        wanted * rate_ / kGraphRate / 2, kMinPeriodFrames, kMaxPeriodFrames);
-    snd_pcm_uframes_t buffer = 2 * period;
+    snd_pcm_uframes_t ring = streamFrames * rate_ / kGraphRate;
+    snd_pcm_uframes_t periods = 2;
+    if (!card) {
+        ring = std::max<snd_pcm_uframes_t>(ring, rate_ * kServerRingMs / 1000);
+        periods = kServerPeriods;
+    }
+    snd_pcm_uframes_t period =
+        std::clamp<snd_pcm_uframes_t>(ring / periods, kMinPeriodFrames, kMaxPeriodFrames);
+    snd_pcm_uframes_t buffer = periods * period;
     snd_pcm_hw_params_set_period_size_near(pcm_, hw, &period, nullptr);
     snd_pcm_hw_params_set_buffer_size_near(pcm_, hw, &buffer);
     err = snd_pcm_hw_params(pcm_, hw);
@@ -124,12 +142,17 @@ int KDAlsaDevice::Configure() {
     err = snd_pcm_get_params(pcm_, &buffer, &periodFrames_);
     if (err < 0) return err;
     ringFrames_ = buffer;
+    // Frames move a chunk at a time, never more than one of the stream's buffers: the queue is
+    // drawn as the PCM plays, so the stream finds a buffer done only once its time has come.
+    chunkFrames_ = std::clamp<snd_pcm_uframes_t>(
+        static_cast<snd_pcm_uframes_t>(static_cast<double>(streamFrames) * rate_ / kGraphRate), 1,
+        periodFrames_);
     snd_pcm_sw_params_t* sw;
     snd_pcm_sw_params_alloca(&sw);
     err = snd_pcm_sw_params_current(pcm_, sw);
-    if (err >= 0) err = snd_pcm_sw_params_set_avail_min(pcm_, sw, periodFrames_);
+    if (err >= 0) err = snd_pcm_sw_params_set_avail_min(pcm_, sw, chunkFrames_);
     if (err >= 0 && direction() == KDAudioDirection::Output) {
-        // Playback starts once the ring is full, so the first periods have company.
+        // Playback starts once the ring is full: the silence it is primed with and a first chunk.
         err = snd_pcm_sw_params_set_start_threshold(pcm_, sw, buffer / periodFrames_ * periodFrames_);
     }
     if (err >= 0) err = snd_pcm_sw_params(pcm_, sw);
@@ -145,20 +168,21 @@ double KDAlsaDevice::ConverterDelayMs() const {
 }
 
 snd_pcm_uframes_t KDAlsaDevice::Produce(std::uint32_t doneTime, const std::int16_t*& frames) {
+    frames = period_.data();
+    // Only the frames that came from buffers are written: a queue that runs short makes the
+    // device wait for the stream rather than play silence the stream never made.
     if (!converter_) {
-        TransferOut(period_.data(), static_cast<int>(periodFrames_), doneTime);
-        frames = period_.data();
-        return periodFrames_;
+        return static_cast<snd_pcm_uframes_t>(
+            TransferOut(period_.data(), static_cast<int>(chunkFrames_), doneTime));
     }
     const int channels = format().channels;
-    const std::size_t samples = static_cast<std::size_t>(graphFrames_) * channels;
-    TransferOut(graph_.data(), graphFrames_, doneTime);
+    const int got = TransferOut(graph_.data(), graphFrames_, doneTime);
+    const std::size_t samples = static_cast<std::size_t>(got) * channels;
     for (std::size_t i = 0; i < samples; ++i) floats_[i] = toFloat(graph_[i]);
-    const int made = converter_->Process(floats_.data(), graphFrames_, converted_.data());
+    const int made = converter_->Process(floats_.data(), got, converted_.data());
     for (std::size_t i = 0; i < static_cast<std::size_t>(made) * channels; ++i) {
         period_[i] = toSample(converted_[i]);
     }
-    frames = period_.data();
     return static_cast<snd_pcm_uframes_t>(made);
 }
 
@@ -208,37 +232,143 @@ bool KDAlsaDevice::AwaitPcm(int& silentMs) {
     return true;
 }
 
-void KDAlsaDevice::RunOutput() {
+snd_pcm_uframes_t KDAlsaDevice::Held() {
+    // From what the PCM has room for: it never waits on a sound server, as asking the server
+    // for its delay may.
+    const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+    if (avail < 0) return 0;
+    const auto room = std::min(static_cast<snd_pcm_uframes_t>(avail), ringFrames_);
+    return ringFrames_ - room;
+}
+
+void KDAlsaDevice::NoteStall() {
+    if (card_) return;
+    using namespace std::chrono;
+    if (snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING) {
+        timing_ = false;
+        return;
+    }
+    const auto now = steady_clock::now();
+    const double played = static_cast<double>(written_) - static_cast<double>(Held());
+    if (!timing_) {
+        timing_ = true;
+        timingStart_ = lastCheck_ = now;
+        playedAtStart_ = played;
+        lagFloor_ = 0.0;
+        return;
+    }
+    const double lag = duration<double>(now - timingStart_).count() * rate_ - (played - playedAtStart_);
+    // The floor follows the lag down at once and up only slowly, as far as a server's clock may
+    // drift from the machine's (0.1 %); a jump above it is silence the server put in.
+    lagFloor_ = std::min(lag, lagFloor_ + duration<double>(now - lastCheck_).count() * rate_ * 0.001);
+    lastCheck_ = now;
+    const double allowed = static_cast<double>(periodFrames_) + rate_ * kStallSlackMs / 1000.0;
+    if (lag - lagFloor_ > allowed) {
+        xruns_.fetch_add(1, std::memory_order_relaxed);
+        lagFloor_ = lag;
+    }
+}
+
+bool KDAlsaDevice::Prime(int& silentMs) {
     const int channels = format().channels;
+    const snd_pcm_uframes_t most = silence_.size() / static_cast<std::size_t>(channels);
+    const snd_pcm_uframes_t silence = ringFrames_ > chunkFrames_ ? ringFrames_ - chunkFrames_ : 0;
+    snd_pcm_uframes_t left = silence;
+    while (left > 0 && !Stopping()) {
+        if (!AwaitPcm(silentMs)) return false;
+        const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, silence_.data(), std::min(left, most));
+        if (n < 0) {
+            if (!Recover(static_cast<int>(n))) return false;
+            left = silence;  // prepared afresh: from the start
+            continue;
+        }
+        left -= static_cast<snd_pcm_uframes_t>(n);
+        written_ += static_cast<std::uint64_t>(n);
+    }
+    primed_ = true;
+    return true;
+}
+
+bool KDAlsaDevice::AwaitRoom(int& silentMs) {
+    while (!Stopping()) {
+        const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+        if (avail < 0) {
+            if (!Recover(static_cast<int>(avail))) return false;
+            if (!primed_ && !Prime(silentMs)) return false;
+            continue;
+        }
+        if (static_cast<snd_pcm_uframes_t>(avail) >= chunkFrames_) return true;
+        if (!AwaitPcm(silentMs)) return false;
+    }
+    return true;
+}
+
+bool KDAlsaDevice::MayDraw() {
+    // The stream takes a queue whose every buffer is done for an underrun, and repeats a buffer
+    // to cover it. So the last frame queued is drawn only when the PCM needs it: while the PCM
+    // still holds more than a period, the device waits for the stream to queue the next buffer
+    // instead. A stream that is late then shows as the PCM's own underrun, counted, and never
+    // as sound played twice. A PCM not yet running is filled regardless.
+    const int wanted = converter_ ? graphFrames_ : static_cast<int>(chunkFrames_);
+    if (QueuedFrames() > wanted) return true;
+    if (snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING) return true;
+    const snd_pcm_uframes_t held = Held();
+    if (held <= periodFrames_) return true;
+    const auto untilLow = std::chrono::microseconds((held - periodFrames_) * 1000000 / rate_);
+    return WaitForQueued(wanted, std::min<std::chrono::microseconds>(
+                                     untilLow, std::chrono::milliseconds(kWaitMs)));
+}
+
+bool KDAlsaDevice::WriteAll(const std::int16_t* frames, snd_pcm_uframes_t count, int& silentMs) {
+    const int channels = format().channels;
+    snd_pcm_uframes_t offset = 0;
+    while (offset < count && !Stopping()) {
+        if (!primed_ && !Prime(silentMs)) return false;
+        if (!AwaitPcm(silentMs)) return false;
+        const snd_pcm_sframes_t n =
+            snd_pcm_writei(pcm_, frames + offset * channels, count - offset);
+        if (n < 0) {
+            if (!Recover(static_cast<int>(n))) return false;
+            continue;
+        }
+        // A blocking write that takes less than it was given was cut short by the PCM.
+        if (static_cast<snd_pcm_uframes_t>(n) < count - offset) {
+            xruns_.fetch_add(1, std::memory_order_relaxed);
+        }
+        offset += static_cast<snd_pcm_uframes_t>(n);
+        written_ += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+void KDAlsaDevice::RunOutput() {
     int silentMs = 0;
+    primed_ = false;
+    written_ = 0;
+    timing_ = false;
     while (!Stopping() && !failed()) {
         if (!WaitForWork(std::chrono::milliseconds(50))) continue;
+        if (!primed_ && !Prime(silentMs)) return;
+        // The queue is drawn only once the PCM can take what is drawn.
+        if (!AwaitRoom(silentMs)) return;
+        if (Stopping()) break;
+        NoteStall();
+        if (!MayDraw()) continue;
         // A buffer counts as done once its last frame is in the PCM; it sounds after what the
         // PCM still holds.
-        snd_pcm_sframes_t delay = 0;
-        if (snd_pcm_delay(pcm_, &delay) < 0) delay = 0;
-        std::uint32_t doneTime =
+        const std::uint32_t doneTime =
             clock_.TimeMs() +
-            static_cast<std::uint32_t>((delay + periodFrames_) * 1000 / rate_ + ConverterDelayMs());
+            static_cast<std::uint32_t>((Held() + chunkFrames_) * 1000 / rate_ + ConverterDelayMs());
         const std::int16_t* frames = nullptr;
         const snd_pcm_uframes_t count = Produce(doneTime, frames);
-        snd_pcm_uframes_t offset = 0;
-        while (offset < count && !Stopping()) {
-            if (!AwaitPcm(silentMs)) return;
-            snd_pcm_sframes_t n = snd_pcm_writei(pcm_, frames + offset * channels, count - offset);
-            if (n < 0) {
-                if (!Recover(static_cast<int>(n))) return;
-                continue;
-            }
-            offset += static_cast<snd_pcm_uframes_t>(n);
-        }
+        if (!WriteAll(frames, count, silentMs)) return;
     }
     if (!failed()) {
         // Let what the PCM still holds play out (the stream's fade-out), then stop.
-        snd_pcm_sframes_t delay = 0;
-        if (snd_pcm_delay(pcm_, &delay) == 0 && delay > 0) {
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(std::min<long>(delay * 1000 / rate_ + 1, 500)));
+        const snd_pcm_uframes_t held = Held();
+        if (held > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(
+                std::min<long>(static_cast<long>(held * 1000 / rate_) + 1, 500)));
         }
         snd_pcm_drop(pcm_);
     }
@@ -262,10 +392,13 @@ void KDAlsaDevice::RunInput() {
             reading = true;
         }
         if (!AwaitPcm(silentMs)) return;
-        snd_pcm_sframes_t n = snd_pcm_readi(pcm_, period_.data(), periodFrames_);
+        snd_pcm_sframes_t n = snd_pcm_readi(pcm_, period_.data(), chunkFrames_);
         if (n < 0) {
             if (!Recover(static_cast<int>(n))) return;
             continue;
+        }
+        if (static_cast<snd_pcm_uframes_t>(n) < chunkFrames_) {
+            xruns_.fetch_add(1, std::memory_order_relaxed);
         }
         Consume(period_.data(), static_cast<snd_pcm_uframes_t>(n));
     }
@@ -273,8 +406,15 @@ void KDAlsaDevice::RunInput() {
 
 bool KDAlsaDevice::Recover(int err) {
     if (err == -EAGAIN || err == -EINTR) return true;
+    if (err == -EPIPE || err == -ESTRPIPE) xruns_.fetch_add(1, std::memory_order_relaxed);
     if (snd_pcm_recover(pcm_, err, 1) >= 0) {
-        if (direction() == KDAudioDirection::Input) snd_pcm_start(pcm_);
+        if (direction() == KDAudioDirection::Input) {
+            snd_pcm_start(pcm_);
+        } else {
+            primed_ = false;  // prepared afresh: the ring is empty
+            written_ = 0;
+            timing_ = false;
+        }
         return true;
     }
     MarkFailed(err == -ENODEV ? KDAudioErrDeviceLost : KDAudioErrUnspecified,

@@ -41,4 +41,8 @@ public:
     virtual int Rate() const { return KDGraphRate; }
     // What the device holds beyond the stream's buffers (its own ring, a rate converter), in ms.
     virtual double ExtraLatencyMs() const { return 0.0; }
+    // Underruns, overruns and short transfers of the device itself since it was opened: frames
+    // the listener did not hear as they were made, or that the program never received. Any
+    // thread.
+    virtual int Xruns() const { return 0; }
 };

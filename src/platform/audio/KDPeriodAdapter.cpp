@@ -30,19 +30,27 @@ KDPeriodAdapter::KDPeriodAdapter(int outputChannels, int inputChannels, int devi
         if (!fromDevice_->ok()) error_ = fromDevice_->error();
         convertedRoom = std::max(convertedRoom, fromDevice_->maxOutputFrames());
     }
+    // One block of silence ahead, so the first block finds its input complete. Converters give
+    // their output unevenly: the input's may hold back up to about its delay, and the output's
+    // makes the graph run up to about its delay's worth of blocks early; twice both, rounded up
+    // to blocks, is silence enough that no block ever finds its input short (a block that did
+    // would hear silence in place of frames that were on their way).
+    double uneven = 0.0;
+    if (fromDevice_) uneven += 2.0 * fromDevice_->DelayFrames();
+    if (toDevice_) uneven += 2.0 * toDevice_->DelayFrames() * kGraphRate / rate_;
+    const int primeFrames =
+        kBlock * (1 + (converting ? 1 + static_cast<int>(std::ceil(uneven / kBlock)) : 0));
     const int channels = std::max({outChannels_, inChannels_, 1});
     const int blockAtDevice = static_cast<int>(std::ceil(kBlock * ratio));
     // A chunk, the blocks made for it, and what a converter may hold back, with room to spare.
     outFifo_.Reserve(std::max(outChannels_, 1), kMaxChunk + 4 * (blockAtDevice + 64));
     inFifo_.Reserve(std::max(inChannels_, 1),
-                    static_cast<int>(kMaxChunk / ratio) + 8 * kBlock + 256);
+                    static_cast<int>(kMaxChunk / ratio) + 8 * kBlock + 256 + primeFrames);
     deviceFrames_.assign(static_cast<std::size_t>(kMaxChunk) * channels, 0.0f);
     converted_.assign(static_cast<std::size_t>(convertedRoom) * channels, 0.0f);
     blockIn_.assign(static_cast<std::size_t>(kBlock) * std::max(inChannels_, 1), 0.0f);
     blockOut_.assign(static_cast<std::size_t>(kBlock) * std::max(outChannels_, 1), 0.0f);
-    // One block of silence ahead, so the first block finds its input complete; a converter
-    // going down gives its output unevenly (up to about 5 ms late) and gets one block more.
-    if (inChannels_ > 0) inFifo_.PushSilence(kBlock + (converting ? kBlock : 0));
+    if (inChannels_ > 0) inFifo_.PushSilence(primeFrames);
 }
 
 double KDPeriodAdapter::HeldMs(int period) const {

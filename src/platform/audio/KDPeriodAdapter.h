@@ -12,7 +12,8 @@
 // the graph's 256-frame blocks at 44100 Hz, for a device that calls the program:
 // - a FIFO on each side: the output FIFO holds at most one block beyond the period (none when
 //   the period is a multiple of 256 frames at 44100 Hz); the input FIFO starts with one block
-//   of silence (two when converting), so every block finds its input complete;
+//   of silence (two or more when converting, as the converters' unevenness asks), so every
+//   block finds its input complete;
 // - at another rate, a rate converter on each side.
 // Everything is reserved when it is made; Run neither allocates nor locks.
 class KDPeriodAdapter {

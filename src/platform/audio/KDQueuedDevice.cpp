@@ -116,6 +116,25 @@ bool KDQueuedDevice::WaitForWork(std::chrono::milliseconds timeout) {
     }) && !Stopping();
 }
 
+int KDQueuedDevice::QueuedFramesLocked() const {
+    std::uint32_t bytes = 0;
+    for (int k = 0; k < count_; ++k) bytes += ring_[(head_ + k) % kMaxQueued]->bufferLength;
+    bytes -= count_ > 0 ? headOffset_ : 0;
+    return static_cast<int>(bytes / static_cast<std::uint32_t>(format_.blockAlign()));
+}
+
+int KDQueuedDevice::QueuedFrames() const {
+    std::lock_guard lock(mutex_);
+    return QueuedFramesLocked();
+}
+
+bool KDQueuedDevice::WaitForQueued(int frames, std::chrono::microseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return work_.wait_for(lock, timeout,
+                          [&] { return Stopping() || QueuedFramesLocked() > frames; }) &&
+           !Stopping();
+}
+
 void KDQueuedDevice::MarkFailed(int code, const char* detail) {
     std::lock_guard lock(mutex_);
     if (failCode_.load(std::memory_order_relaxed)) return;

@@ -54,6 +54,11 @@ protected:
     // For device threads: waits until there is work (active with a buffer queued), the device
     // is stopping, or the timeout passes. Returns true when there is work.
     bool WaitForWork(std::chrono::milliseconds timeout);
+    // Frames left in the queued buffers (those not yet done).
+    int QueuedFrames() const;
+    // For device threads: waits until more than `frames` frames are queued, the device is
+    // stopping, or the timeout passes. Returns true when more are queued.
+    bool WaitForQueued(int frames, std::chrono::microseconds timeout);
     bool Stopping() const { return stopping_.load(std::memory_order_acquire); }
     // Tells the device's thread to end (Close does this; so must a destructor).
     void RequestStop();
@@ -74,6 +79,7 @@ private:
     void GiveBackAll();
     void Complete(KDWaveHeader& header, std::uint32_t timeMs);
     void ApplyVolume(std::int16_t* samples, int frames) const;
+    int QueuedFramesLocked() const;
 
     const KDAudioDirection direction_;
     const KDWaveFormat format_;
