@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "app/cli/VTTerminalProgress.h"
 #include "audio/VTIOContraptionPool.h"
@@ -62,9 +63,21 @@ int VTRenderCommand::run() {
     }
     if (!readPatch(*document)) return kFailed;
     if (!checkPatch()) return kFailed;
+    // A patch that lacks what it names still renders, so the user hears what is there, but
+    // the run is no success: the sound is not the patch's.
+    const bool incomplete = reportPatchProblems(*document, streams_.err);
     document->Context().setThreadCount(
         request_.threads.value_or(SGWorkerPool::defaultThreadCount()));
-    return exportPatch(document->Context());
+    const int status = exportPatch(document->Context());
+    if (status != kSucceeded || !incomplete) return status;
+    fail("the patch was rendered without what could not be made or read (listed above)");
+    return kFailed;
+}
+
+bool VTRenderCommand::reportPatchProblems(const VTDocument& document, std::FILE* err) {
+    const std::vector<std::string> unreadable = document.SoundFileProblems();
+    for (const std::string& line : unreadable) std::fprintf(err, "%s\n", line.c_str());
+    return !unreadable.empty() || !document.LeftOut().empty();
 }
 
 bool VTRenderCommand::readPatch(VTDocument& document) {
