@@ -13,6 +13,7 @@
 #include "document/KDMessageDocumentDialogs.h"
 #include "document/VTDocAppData.h"
 #include "document/VTDocument.h"
+#include "document/VTDocumentMessages.h"
 #include "export/VTWaveExport.h"
 #include "makers/VTPluginMakers.h"
 #include "signal/SGConstants.h"
@@ -70,11 +71,16 @@ int VTRenderCommand::run() {
         request_.threads.value_or(SGWorkerPool::defaultThreadCount()));
     const int status = exportPatch(document->Context());
     if (status != kSucceeded || !incomplete) return status;
-    fail("the patch was rendered without what could not be made or read (listed above)");
+    fail("the patch was rendered without the contraptions and sound files named above");
     return kFailed;
 }
 
 bool VTRenderCommand::reportPatchProblems(const VTDocument& document, std::FILE* err) {
+    // The reader's message lists the first entries it left out and counts the rest; a script's
+    // log gets them all.
+    const auto& leftOut = document.LeftOut();
+    for (std::size_t i = VTDocumentMessages::kLeftOutShown; i < leftOut.size(); ++i)
+        std::fprintf(err, "%s\n", leftOut[i].line().c_str());
     const std::vector<std::string> unreadable = document.SoundFileProblems();
     for (const std::string& line : unreadable) std::fprintf(err, "%s\n", line.c_str());
     return !unreadable.empty() || !document.LeftOut().empty();
