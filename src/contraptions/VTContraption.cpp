@@ -220,6 +220,16 @@ void VTContraption::rewriteSoundFileNames(
     }
 }
 
+std::vector<std::string> VTContraption::soundFileNames() const {
+    std::vector<std::string> names;
+    SGPropertyTable& table = processor_->propertyTable();
+    for (int i = 0; i < table.count(); ++i) {
+        const auto* name = dynamic_cast<const SGSoundFileProperty*>(&table.property(i));
+        if (name && name->text() && *name->text()) names.emplace_back(name->text());
+    }
+    return names;
+}
+
 void VTContraption::writeEntry(std::ostream& out) const {
     out << maker_->name() << '\t' << name_ << '\t';
     processor_->writeProperties(out);

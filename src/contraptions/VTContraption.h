@@ -123,6 +123,9 @@ public:
     // slots, by what `rewrite` makes of it (a document saved into another folder), without
     // marking the document: the names still lead to the same files.
     void rewriteSoundFileNames(const std::function<std::string(const std::string&)>& rewrite);
+    // The sound-file names the contraption plays now, as stored (empty ones left out), in the
+    // order of its parameters.
+    std::vector<std::string> soundFileNames() const;
 
     // The contraption's part of a document line (without the leading tab and the line end).
     void writeEntry(std::ostream& out) const;

@@ -37,7 +37,7 @@ std::string VTContraptionMaker::makeInstanceName(const VTContraption&,
     bool usable = VTNameToken::isUsable(requestedName);
     if (unnumbered_) return usable ? std::string(requestedName) : instanceBaseName();
     if (usable) {
-        // Numbers outside 1 ... 1024 cannot be recorded, so such a name gets a fresh number.
+        // A name without a number (or with 0) cannot be recorded, so it gets a fresh number.
         int n = trailingNumber(requestedName);
         if (numberer_.isFree(n)) {
             numberer_.take(n);

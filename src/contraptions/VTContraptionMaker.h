@@ -26,8 +26,8 @@ public:
     VTContraptionMaker(const VTContraptionMaker&) = delete;
     VTContraptionMaker& operator=(const VTContraptionMaker&) = delete;
 
-    // Whether the "New" menu may offer the kind now. A numbered kind whose 1024 instance numbers
-    // are all in use is not offered.
+    // Whether the "New" menu may offer the kind now. A numbered kind whose instance numbers are
+    // all in use is not offered.
     virtual bool isAvailable() const { return hasFreeName(); }
     // Builds processor and contraption; none when the kind refuses (no free instance number, a
     // device slot in use). The requested name may be empty.

@@ -1,39 +1,28 @@
 #include "contraptions/VTInstanceNumberer.h"
 
 int VTInstanceNumberer::next() {
-    for (int w = 0; w < kWords; ++w) {
-        std::uint32_t word = words_[static_cast<std::size_t>(w)];
-        if (word == 0xffffffffu) continue;
-        for (int b = 0; b < 32; ++b) {
-            if ((word & (1u << b)) == 0) {
-                words_[static_cast<std::size_t>(w)] = word | (1u << b);
-                return w * 32 + b + 1;
-            }
-        }
+    // Walk the run of taken numbers that starts at the hint; the first gap is the answer.
+    int n = lowestFree_;
+    for (auto it = used_.lower_bound(n); it != used_.end() && *it == n; ++it) {
+        if (n == kMaxNumber) return 0;
+        ++n;
     }
-    return 0;
+    used_.insert(n);
+    lowestFree_ = n + 1;
+    return n;
 }
 
-bool VTInstanceNumberer::isFree(int n) const {
-    if (!inRange(n)) return false;
-    int bit = n - 1;
-    return (words_[static_cast<std::size_t>(bit / 32)] & (1u << (bit % 32))) == 0;
-}
+bool VTInstanceNumberer::isFree(int n) const { return inRange(n) && used_.count(n) == 0; }
 
 void VTInstanceNumberer::take(int n) {
-    if (!inRange(n)) return;
-    int bit = n - 1;
-    words_[static_cast<std::size_t>(bit / 32)] |= 1u << (bit % 32);
+    if (inRange(n)) used_.insert(n);
 }
 
 void VTInstanceNumberer::release(int n) {
-    if (!inRange(n)) return;
-    int bit = n - 1;
-    words_[static_cast<std::size_t>(bit / 32)] &= ~(1u << (bit % 32));
+    if (!inRange(n) || used_.erase(n) == 0) return;
+    if (n < lowestFree_) lowestFree_ = n;
 }
 
 bool VTInstanceNumberer::isFull() const {
-    for (std::uint32_t word : words_)
-        if (word != 0xffffffffu) return false;
-    return true;
+    return used_.size() >= static_cast<std::size_t>(kMaxNumber);
 }

@@ -1,24 +1,29 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <set>
 
-// The pool of instance numbers of one contraption kind: 1024 numbers, 1 ... 1024, kept as
-// 32 words of 32 bits (bit n - 1 set means number n is in use).
+// The pool of instance numbers of one contraption kind. Every number an instance name can end
+// in (one to nine digits after "_", so 1 ... 999999999) can be recorded, so a patch may hold
+// any count of one kind and every stored name keeps its number.
+//
+// The numbers in use are kept as a sorted set with a hint below which every number is taken,
+// so handing out numbers one after another (a large document read, the "New" menu) stays
+// cheap however many there are.
 class VTInstanceNumberer {
 public:
-    static constexpr int kWords = 32;
-    static constexpr int kCapacity = kWords * 32;
+    static constexpr int kMaxNumber = 999999999;
 
     // The lowest free number, now taken; 0 (and nothing taken) when all are in use.
     int next();
-    // Numbers outside 1 ... 1024 are never free and never recorded.
+    // Numbers outside 1 ... kMaxNumber are never free and never recorded.
     bool isFree(int n) const;
     void take(int n);
     void release(int n);
     bool isFull() const;
-    static bool inRange(int n) { return n >= 1 && n <= kCapacity; }
+    static bool inRange(int n) { return n >= 1 && n <= kMaxNumber; }
 
 private:
-    std::array<std::uint32_t, kWords> words_{};
+    std::set<int> used_;
+    int lowestFree_ = 1;  // every number below it is in use
 };

@@ -26,6 +26,7 @@
 #include "platform/KDAtomicFile.h"
 #include "platform/VTMessageBox.h"
 #include "wave/VTSharedSoundFilePaths.h"
+#include "wave/VTSoundFileCheck.h"
 
 namespace {
 
@@ -393,9 +394,15 @@ bool VTDocument::ReadFile(const std::string& path, bool& changed) {
     changed = true;
     // Before the contraptions are read: their sound files load from the document's folder.
     sharedSoundFilePaths().setDocumentFolder(FolderOf(path));
-    if (ReadBody(*in)) return true;
-    // What was read stays; the user learns the file is damaged.
-    showMessage(VTDocumentMessages::kOpenFailed, VTDocumentMessages::kCaption);
+    if (ReadBody(*in)) {
+        ShowLeftOut();
+        return true;
+    }
+    // What was read stays; the user learns the file is damaged, and in the same message what
+    // of it could not be made.
+    std::string message = VTDocumentMessages::kOpenFailed;
+    if (!leftOut_.empty()) message += "\n" + LeftOutText();
+    showMessage(message.c_str(), VTDocumentMessages::kCaption);
     return false;
 }
 
@@ -403,18 +410,7 @@ bool VTDocument::ReadBody(std::istream& in) {
     Reset();
     std::string section;
     std::string text;
-    std::vector<std::string> missing;
-    // One message for the whole document, however the reading ends.
-    struct MissingReport {
-        std::vector<std::string>& uris;
-        ~MissingReport() {
-            if (uris.empty()) return;
-            std::string message = VTDocumentMessages::kMissingPlugins;
-            for (const std::string& uri : uris) message += "\n" + uri;
-            VTMessageBox::show(message, VTDocumentMessages::kCaption, VTMessageButtons::Ok,
-                               VTMessageIcon::Warning);
-        }
-    } report{missing};
+    leftOut_.clear();
     while (true) {
         // A handler that failed on its own section must not end the reading of the rest.
         if (in.fail() && !in.eof() && !in.bad()) in.clear();
@@ -429,7 +425,7 @@ bool VTDocument::ReadBody(std::istream& in) {
         } else if (appData_->ReadSection(section, in)) {
             continue;
         } else if (section == "contraptions:") {
-            ReadContraptions(in, missing);
+            ReadContraptions(in);
         } else if (section == "connections:") {
             ReadConnections(in);
         } else if (section == "controllers:") {
@@ -442,19 +438,72 @@ bool VTDocument::ReadBody(std::istream& in) {
     return false;
 }
 
-void VTDocument::ReadContraptions(std::istream& in, std::vector<std::string>& missing) {
+void VTDocument::ReadContraptions(std::istream& in) {
+    namespace M = VTDocumentMessages;
     std::string text;
     while (VTDocumentLines::readEntry(in, text)) {
         EntryStream entry(text);
         std::string maker, name;
-        if (!VTNameToken::read(entry, maker) || !VTNameToken::read(entry, name)) continue;
-        if (!factory().findMaker(maker) && isPluginUri(maker)) {
-            if (std::find(missing.begin(), missing.end(), maker) == missing.end())
-                missing.push_back(maker);
+        if (!VTNameToken::read(entry, maker)) {
+            // A line of nothing but whitespace holds no entry; anything else is one whose kind
+            // no program could have written.
+            const std::size_t start = text.find_first_not_of(" \t\r\v\f");
+            if (start == std::string::npos) continue;
+            const std::size_t end = text.find_first_of(" \t\r\v\f", start);
+            std::string kind = text.substr(start, std::min<std::size_t>(end - start, 60)) + "...";
+            entry.clear();
+            VTNameToken::read(entry, name);
+            leftOut_.push_back({std::move(kind), name, M::kKindTooLong});
             continue;
         }
-        CreateFromEntry(maker, name, entry);
+        if (!VTNameToken::read(entry, name)) {
+            leftOut_.push_back({maker, "", M::kNoName});
+            continue;
+        }
+        VTContraptionMaker* found = factory().findMaker(maker);
+        if (!found) {
+            leftOut_.push_back(
+                {maker, name, isPluginUri(maker) ? M::kPluginNotInstalled : M::kKindNotInstalled});
+            continue;
+        }
+        // A kind of which a patch holds only one says so before it is asked.
+        const bool single = found->unnumbered() && !found->isAvailable();
+        if (!CreateFromEntry(maker, name, entry))
+            leftOut_.push_back({maker, name, single ? M::kOnlyOne : M::kNotStarted});
     }
+}
+
+std::string VTDocument::LeftOutEntry::line() const {
+    return (name.empty() ? std::string("(no name)") : name) + ": cannot make '" + kind + "': " + why;
+}
+
+std::string VTDocument::LeftOutText() const {
+    if (leftOut_.empty()) return {};
+    std::string text = VTDocumentMessages::kLeftOut;
+    const std::size_t shown =
+        std::min<std::size_t>(leftOut_.size(), VTDocumentMessages::kLeftOutShown);
+    for (std::size_t i = 0; i < shown; ++i) text += "\n" + leftOut_[i].line();
+    if (leftOut_.size() > shown)
+        text += "\n... and " + std::to_string(leftOut_.size() - shown) + " more.";
+    return text;
+}
+
+void VTDocument::ShowLeftOut() const {
+    if (leftOut_.empty()) return;
+    VTMessageBox::show(LeftOutText(), VTDocumentMessages::kCaption, VTMessageButtons::Ok,
+                       VTMessageIcon::Warning);
+}
+
+std::vector<std::string> VTDocument::SoundFileProblems() const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < factory().contraptionCount(); ++i) {
+        const VTContraption& c = factory().contraption(i);
+        for (const std::string& name : c.soundFileNames()) {
+            const std::string why = soundFileProblem(name);
+            if (!why.empty()) lines.push_back(c.name() + ": cannot read '" + name + "': " + why);
+        }
+    }
+    return lines;
 }
 
 void VTDocument::ReadConnections(std::istream& in) {

@@ -44,6 +44,15 @@ public:
         std::string name;
         std::string category;
     };
+    // An entry of the "contraptions:" section that could not be made: the kind it names, the
+    // instance name it stores, and why.
+    struct LeftOutEntry {
+        std::string kind;
+        std::string name;
+        std::string why;
+        // "Nekobi_1: cannot make 'Nekobi': <why>", as the message lists it.
+        std::string line() const;
+    };
 
     // The document, unless one exists already: then none, and nothing is created. Without
     // application data the layout sections are skipped; without dialogs the questions go
@@ -61,7 +70,9 @@ public:
     // Reads a document file (version 0.6, or 0.5 after rewriting it). A file that cannot be
     // opened, is not a document or is of a newer version shows its message and leaves the
     // document untouched (`changed` false). Once the header is accepted the patch is emptied
-    // (`changed` true) and everything readable is read: unknown kinds, connections and
+    // (`changed` true) and everything readable is read. Entries that cannot be made (a kind not
+    // installed or misspelt, a plug-in that fails to start, a second SoundOut) are left out
+    // with their connections and listed in one message (LeftOut keeps them); connections and
     // controllers naming missing contraptions and out-of-range connections are skipped without
     // a word. A file that ends before its "end" line shows the opening error and gives false,
     // keeping what was read.
@@ -70,11 +81,18 @@ public:
     // failure shows the saving error and gives false.
     bool WriteFile(const std::string& path) override;
 
+    // The entries the last read could not make, in the order they stand in the file.
+    const std::vector<LeftOutEntry>& LeftOut() const { return leftOut_; }
+    // Every sound file the patch names that its players cannot play, one line each in creation
+    // order: "LoopPlayer_1: cannot read 'x.flac': <why>". Reads the files' headers, so it is
+    // asked on the user-interface thread (or the command line's), never the audio thread.
+    std::vector<std::string> SoundFileProblems() const;
+
     // The document's text as WriteFile stores it.
     std::string WriteText();
     void WriteTo(std::ostream& out);
     // Reads a document text whose header line has been taken: Reset, then the sections up to
-    // "end". False when the text ended first.
+    // "end". False when the text ended first. Shows no message: ReadFile does.
     bool ReadBody(std::istream& in);
 
     // Edit operations. Each change to the graph marks the document modified.
@@ -138,8 +156,13 @@ private:
     void Link(VTContraption& contraption);
     // Takes the contraption's processor out of the graph, then destroys it without the lock.
     void DestroyContraption(VTContraption* contraption);
-    // Plug-in URIs named by entries whose maker is not installed are added to `missing`.
-    void ReadContraptions(std::istream& in, std::vector<std::string>& missing);
+    // Entries that cannot be made are added to leftOut_.
+    void ReadContraptions(std::istream& in);
+    // The message listing leftOut_ (at most kLeftOutShown of them, the rest counted); empty
+    // when it holds none.
+    std::string LeftOutText() const;
+    // Shows that message, when there is one.
+    void ShowLeftOut() const;
     void ReadConnections(std::istream& in);
     void ReadControllers(std::istream& in);
     void WriteConnections(std::ostream& out) const;
@@ -150,4 +173,5 @@ private:
     VTTransport transport_{context_};
     std::unique_ptr<VTDocAppData> appData_;
     VTPatchEdits edits_{*this};
+    std::vector<LeftOutEntry> leftOut_;
 };

@@ -9,10 +9,22 @@ inline constexpr const char* kNotADocument = "The specified file is not an Vantr
 inline constexpr const char* kNewerVersion =
     "The specified document was created by a newer version of Vantrel and cannot be opened.";
 
-// Followed by the plug-ins' URIs, one a line.
-inline constexpr const char* kMissingPlugins =
-    "This document uses LV2 plug-ins that are not installed; their contraptions and "
-    "connections were left out:";
+// Followed by one line for each entry left out: its name, its kind and why.
+inline constexpr const char* kLeftOut =
+    "Some contraptions of this document could not be made; they and their connections were "
+    "left out:";
+// The longest list the message shows; the rest are counted.
+inline constexpr int kLeftOutShown = 40;
+
+// Why an entry was left out.
+inline constexpr const char* kKindNotInstalled =
+    "no built-in kind or installed VST plug-in has this name";
+inline constexpr const char* kPluginNotInstalled = "this LV2 plug-in is not installed";
+inline constexpr const char* kKindTooLong = "the kind's name is longer than 199 characters";
+inline constexpr const char* kNoName =
+    "its instance name is missing or longer than 199 characters";
+inline constexpr const char* kOnlyOne = "a patch holds only one";
+inline constexpr const char* kNotStarted = "it could not be loaded or started";
 
 inline constexpr const char* kCaption = "Vantrel";
 inline constexpr const char* kReadErrorCaption = "Error Reading Document";

@@ -8,6 +8,7 @@
 #include "editors/VTPropertyControlBinding.h"
 #include "editors/VTSoundFileChooser.h"
 #include "params/SGCStringProperty.h"
+#include "wave/VTSoundFileCheck.h"
 
 namespace {
 
@@ -45,4 +46,10 @@ void VTFilePanel::takeFile(const std::string& path) {
     form_.userEdited();
 }
 
-void VTFilePanel::show() { panel_->setText(VTSoundFileChooser::caption(textOf(*file_))); }
+void VTFilePanel::show() {
+    const std::string name = textOf(*file_);
+    panel_->setText(VTSoundFileChooser::caption(name));
+    // The mark's reason, for whoever wonders what " !" means.
+    const std::string why = soundFileProblem(name);
+    panel_->setToolTip(why.empty() ? QString() : QString::fromStdString("Cannot read: " + why));
+}

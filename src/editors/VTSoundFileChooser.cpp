@@ -6,6 +6,7 @@
 #include "params/SGCStringProperty.h"
 #include "ui/qt/VTPendingMouseUp.h"
 #include "wave/VTSharedSoundFilePaths.h"
+#include "wave/VTSoundFileCheck.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ bool VTSoundFileChooser::storeInto(SGProperty& fileProperty, const std::string& 
 
 QString VTSoundFileChooser::caption(const std::string& name) {
     QString shown = QString::fromStdString(name);
-    if (!name.empty() && !sharedSoundFilePaths().soundFileExists(name)) shown += " !";
+    // A file that is there but cannot be played is as good as missing.
+    if (!soundFileProblem(name).empty()) shown += " !";
     return shown;
 }

@@ -35,7 +35,8 @@ public:
     // the property holds no file name.
     static bool storeInto(SGProperty& fileProperty, const std::string& path);
 
-    // A stored name as an editor shows it: with " !" when the file cannot be found.
+    // A stored name as an editor shows it: with " !" when the file cannot be found or cannot
+    // be played (not a WAV file, a format not read).
     static QString caption(const std::string& name);
 
 private:

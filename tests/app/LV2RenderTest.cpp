@@ -12,7 +12,7 @@
 
 // The headless render with Debian's mda-lv2 delay between the test generator and the main
 // output: the render's start-up finds the LV2 plug-ins before it reads the patch, and a patch
-// that names a plug-in not installed still renders, saying so once.
+// that names a plug-in not installed still renders, saying so once, and fails.
 namespace {
 
 using AudioTestFiles::readWav;
@@ -106,18 +106,21 @@ TEST_F(LV2Render, ThePatchThroughTheDelayRendersTheSameTwiceWithItsEchoes) {
     EXPECT_GT(difference / frames, 100.0);
 }
 
-TEST_F(LV2Render, APluginNotInstalledIsLeftOutWithOneMessage) {
+TEST_F(LV2Render, APluginNotInstalledIsLeftOutWithOneMessageAndTheRunFails) {
     Sandbox box;
     const std::string gone = "http://example.org/plugins/gone";
     Rendered r = render(box, "gone", patch(gone, entry(gone, "Gone_2", "{ }")));
-    ASSERT_EQ(r.outcome.status, 0) << r.outcome.err;
+    EXPECT_EQ(r.outcome.status, 1) << "the sound is not the patch's: " << r.outcome.err;
     const std::string& err = r.outcome.err;
-    const std::size_t at = err.find("not installed");
+    const std::string header = "could not be made";
+    const std::size_t at = err.find(header);
     ASSERT_NE(at, std::string::npos) << err;
-    EXPECT_EQ(err.find("not installed", at + 1), std::string::npos) << "one message";
-    EXPECT_NE(err.find(gone), std::string::npos);
-    EXPECT_EQ(err.find(gone, err.find(gone) + 1), std::string::npos) << "listed once";
-    ASSERT_EQ(r.samples.size(), 2u * 88200u);
+    EXPECT_EQ(err.find(header, at + 1), std::string::npos) << "one message";
+    for (const std::string& name : {"MDA_Delay_1", "Gone_2"})
+        EXPECT_NE(err.find(name + ": cannot make '" + gone + "': this LV2 plug-in is not installed"),
+                  std::string::npos)
+            << err;
+    ASSERT_EQ(r.samples.size(), 2u * 88200u) << "what is there is still rendered";
     for (std::int16_t s : r.samples) ASSERT_EQ(s, 0) << "the plug-in and its connections are gone";
 }
 
@@ -146,7 +149,7 @@ TEST_F(LV2Render, TheLV2FoldersAreScannedOnlyForAPatchThatNamesAnUnknownKind) {
     EXPECT_EQ(without.outcome.err.find(scanned), std::string::npos) << without.outcome.err;
 
     Rendered with = render(box, "plugin", patch(kDelay));
-    ASSERT_EQ(with.outcome.status, 0) << with.outcome.err;
+    ASSERT_EQ(with.outcome.status, 1) << "the delay is left out: " << with.outcome.err;
     EXPECT_NE(with.outcome.err.find(scanned), std::string::npos) << with.outcome.err;
     EXPECT_NE(with.outcome.err.find("not installed"), std::string::npos)
         << "the delay is not in this folder: " << with.outcome.err;

@@ -255,7 +255,8 @@ namespace {
 
 // The demo's drums are named relative to the patch ("samples/kick.wav"): a render from any
 // working folder finds them beside the patch, the same files wherever the patch is copied with
-// them, and a patch copied without them renders without its drums.
+// them, and a patch copied without them renders without its drums, naming each missing sample
+// and failing.
 TEST(Program, RenderFindsTheSoundFilesBesideThePatch) {
     Sandbox box;
     fs::create_directories(box.path("song"));
@@ -268,7 +269,14 @@ TEST(Program, RenderFindsTheSoundFilesBesideThePatch) {
         {box.path("alone.vtx"), box.path("alone.wav")}};
     for (const auto& [patch, out] : renders) {
         const Outcome o = box.run({"--render", patch, out, "--length", "1"});
-        ASSERT_EQ(o.status, 0) << patch << "\n" << o.err;
+        if (patch != box.path("alone.vtx")) {
+            ASSERT_EQ(o.status, 0) << patch << "\n" << o.err;
+            continue;
+        }
+        EXPECT_EQ(o.status, 1) << o.err;
+        EXPECT_NE(o.err.find("Drums_1: cannot read 'samples/kick.wav': no such file or directory\n"),
+                  std::string::npos)
+            << o.err;
     }
     const auto demo = readWav(box.path("demo.wav")).samples;
     // The largest difference from the demo's render, sample by sample.

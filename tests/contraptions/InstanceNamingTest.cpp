@@ -11,7 +11,7 @@ using vantrel::test::ParamsMaker;
 
 namespace {
 
-TEST(InstanceNumberer, GivesTheLowestFreeNumberUpTo1024) {
+TEST(InstanceNumberer, GivesTheLowestFreeNumberPastAnyOldLimit) {
     VTInstanceNumberer numbers;
     EXPECT_EQ(numbers.next(), 1);
     EXPECT_EQ(numbers.next(), 2);
@@ -22,23 +22,34 @@ TEST(InstanceNumberer, GivesTheLowestFreeNumberUpTo1024) {
     EXPECT_TRUE(numbers.isFree(2));
     EXPECT_EQ(numbers.next(), 2);
 
-    VTInstanceNumberer full;
-    for (int n = 1; n <= 1024; ++n) ASSERT_EQ(full.next(), n);
-    EXPECT_TRUE(full.isFull());
-    EXPECT_EQ(full.next(), 0) << "nothing is left";
-    full.release(1000);
-    EXPECT_EQ(full.next(), 1000);
+    VTInstanceNumberer many;
+    for (int n = 1; n <= 5000; ++n) ASSERT_EQ(many.next(), n);
+    EXPECT_FALSE(many.isFull());
+    many.release(1000);
+    many.release(3000);
+    EXPECT_EQ(many.next(), 1000);
+    EXPECT_EQ(many.next(), 3000);
+    EXPECT_EQ(many.next(), 5001);
+    many.take(5003);
+    EXPECT_EQ(many.next(), 5002);
+    EXPECT_EQ(many.next(), 5004) << "5003 was taken by hand";
 }
 
-TEST(InstanceNumberer, NumbersOutsideTheRangeAreNeverFreeAndNeverRecorded) {
+TEST(InstanceNumberer, EveryNumberANameCanCarryIsRecordedAndNoOther) {
     VTInstanceNumberer numbers;
-    for (int n : {0, -1, 1025, 999999999}) {
+    for (int n : {1025, 4096, 999999999}) {
+        EXPECT_TRUE(numbers.isFree(n)) << n;
+        numbers.take(n);
+        EXPECT_FALSE(numbers.isFree(n)) << n;
+    }
+    for (int n : {0, -1, 1000000000}) {
         EXPECT_FALSE(numbers.isFree(n)) << n;
         numbers.take(n);
         numbers.release(n);
     }
     EXPECT_EQ(numbers.next(), 1);
-    EXPECT_EQ(numbers.next(), 2) << "the bits of 32 words only";
+    numbers.release(1025);
+    EXPECT_TRUE(numbers.isFree(1025));
 }
 
 TEST(InstanceNumberer, TrailingNumberNeedsAnUnderscoreAndOneToNineDigits) {
@@ -98,8 +109,7 @@ TEST_F(Naming, RequestedNamesThatCannotKeepTheirNumberGetAFreshOne) {
     const char* refused[] = {
         "TestGen_1234567890",  // ten digits: the last nine follow a digit, not "_"
         "TestGen",             // no number
-        "TestGen_0",           // numbers outside 1 ... 1024 cannot be recorded
-        "TestGen_1025",
+        "TestGen_0",           // 0 is no instance number
         "Test Gen_5",  // a name with whitespace would break the document line
         "TestGen\t_6",
     };
@@ -136,20 +146,25 @@ TEST(UnnumberedNaming, InstancesAreNamedAfterTheMakerOrTheRequest) {
     EXPECT_EQ(out.numberer().next(), 1) << "and release none";
 }
 
-TEST(NumberLimit, A1025thInstanceIsRefusedUntilANumberIsFree) {
+TEST(NumberLimit, AnyCountOfOneKindIsNamedWithItsNumber) {
     ParamsMaker maker("TestGen", "Signal Generators", 1002);
     std::vector<std::unique_ptr<VTContraption>> made;
-    for (int n = 1; n <= 1024; ++n) made.push_back(maker.create({}));
-    EXPECT_EQ(made.back()->name(), "TestGen_1024");
-    EXPECT_FALSE(maker.isAvailable()) << "the New menu greys the kind out";
-    EXPECT_EQ(maker.create({}), nullptr);
-    EXPECT_EQ(maker.create("TestGen_5"), nullptr);
+    for (int n = 1; n <= 1500; ++n) {
+        made.push_back(maker.create({}));
+        ASSERT_NE(made.back(), nullptr) << n;
+        ASSERT_EQ(made.back()->name(), "TestGen_" + std::to_string(n));
+    }
+    EXPECT_TRUE(maker.isAvailable()) << "the New menu still offers the kind";
+    auto kept = maker.create("TestGen_70000");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->name(), "TestGen_70000") << "a stored name keeps a number past 1024";
+    auto taken = maker.create("TestGen_1200");
+    EXPECT_EQ(taken->name(), "TestGen_1501") << "1200 is in use";
 
-    made.erase(made.begin() + 99);  // TestGen_100
-    EXPECT_TRUE(maker.isAvailable());
+    made.erase(made.begin() + 1099);  // TestGen_1100
     auto again = maker.create({});
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->name(), "TestGen_100");
+    EXPECT_EQ(again->name(), "TestGen_1100");
 }
 
 }  // namespace

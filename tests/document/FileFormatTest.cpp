@@ -167,7 +167,7 @@ std::string entryOf(const char* maker, const char* name) {
     return std::string("\t") + maker + "\t" + name + "\t{ }\t{ }{ }{ 0 0 F Z Z 0 0 Z Z Z Z  }\t\n";
 }
 
-TEST_F(FileFormat, WhatTheReaderSkipsSilently) {
+TEST_F(FileFormat, WhatTheReaderSkips) {
     const std::string text =
         ".vtx 0.6\n"
         "connections:\n\tTestGen_1\t0\tRingAM_1\t0\n"  // before the contraptions: nobody yet
@@ -192,7 +192,14 @@ TEST_F(FileFormat, WhatTheReaderSkipsSilently) {
         "contraptions:\n" +
         entryOf("TestGen", "TestGen_9");  // after "end": never read
     ASSERT_TRUE(readText(text));
-    EXPECT_TRUE(box.messages.empty());
+    // Only the entries that could not be made are named, in one message; the rest is silent.
+    ASSERT_EQ(box.messages.size(), 1u);
+    EXPECT_EQ(box.messages[0].text,
+              "Some contraptions of this document could not be made; they and their connections "
+              "were left out:\n"
+              "NoSuchKind_1: cannot make 'NoSuchKind': no built-in kind or installed VST plug-in "
+              "has this name\n"
+              "SoundOut: cannot make 'SoundOut': a patch holds only one");
     EXPECT_EQ(names(), (std::vector<std::string>{"TestGen_1", "RingAM_1", "SoundOut"}));
     VTContraption* ring = doc->FindContraption("RingAM_1");
     ASSERT_EQ(ring->connectionCount(), 1);

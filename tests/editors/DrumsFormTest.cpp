@@ -34,13 +34,14 @@ protected:
 };
 
 TEST_F(DrumsEditor, FileCaptionsDropTheExtensionKeepTheLast16AndMarkMissingFiles) {
+    folder.write("words.wav", "words, not sound");  // there, but no sound file
     struct Case {
         const char* stored;
         const char* shown;
     };
     for (const Case& k : {Case{"", "[ empty ]"}, Case{"kick.wav", "kick"},
                           Case{"averyveryverylongdrumname.wav", "...verylongdrumname"},
-                          Case{"snare.wav", "snare !"}})
+                          Case{"snare.wav", "snare !"}, Case{"words.wav", "words !"}})
         EXPECT_EQ(TDrumsForm::fileCaption(k.stored), k.shown) << k.stored;
 }
 

@@ -168,11 +168,20 @@ public:
         std::filesystem::remove_all(path_, ec);
     }
     const std::filesystem::path& path() const { return path_; }
-    // A file that exists (its contents are not looked at), folders made as needed.
+    // A sound file the players can play (four frames of 16-bit mono silence), folders made as
+    // needed.
     std::filesystem::path touch(const std::string& name) const {
+        static const unsigned char wave[] = {
+            'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+            1, 0, 1, 0, 0x44, 0xac, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 8, 0,
+            0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        return write(name, std::string(reinterpret_cast<const char*>(wave), sizeof wave));
+    }
+    // A file of the given bytes, folders made as needed.
+    std::filesystem::path write(const std::string& name, const std::string& bytes) const {
         const std::filesystem::path p = path_ / name;
         std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p) << "RIFF";
+        std::ofstream(p, std::ios::binary) << bytes;
         return p;
     }
 

@@ -156,6 +156,14 @@ TEST_F(FileGranulatorEditor, TheFileButtonStoresTheShortNameAndThePanelShowsIt) 
     static_cast<SGCStringProperty&>(property("File")).setValue("loops/gone.wav");
     form.propertyChanged(property("File"), true);
     EXPECT_EQ(form.FilePanel().Panel().text(), "loops/gone.wav !") << "a missing file is marked";
+
+    folder.write("loops/words.wav", "not a sound at all");
+    static_cast<SGCStringProperty&>(property("File")).setValue("loops/words.wav");
+    form.propertyChanged(property("File"), true);
+    EXPECT_EQ(form.FilePanel().Panel().text(), "loops/words.wav !")
+        << "so is one that cannot be played";
+    EXPECT_EQ(form.FilePanel().Panel().toolTip(),
+              "Cannot read: it is not a WAV file (only 16-bit PCM WAV files are read)");
 }
 
 }  // namespace

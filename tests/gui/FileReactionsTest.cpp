@@ -1,5 +1,7 @@
 // What the main window does with the document's file commands: the questions and their
 // answers, the recently closed list, the caption and the patcher rebuilt from the document.
+#include <QStatusBar>
+
 #include "GuiFixture.h"
 #include "platform/VTSettingsKeys.h"
 
@@ -253,6 +255,56 @@ TEST_F(FileReactions, SaveFollowsAnEditWithoutTheMenuOpening) {
     doc().SetModified();  // as an editor window does
     QTest::qWait(400);
     EXPECT_TRUE(form->ButtonAction("Save")->isEnabled());
+}
+
+}  // namespace
+}  // namespace vantrel::test
+
+namespace vantrel::test {
+namespace {
+
+std::string playerEntry(const std::string& name, const std::string& file) {
+    std::string presets = "{ {  }";
+    for (int k = 1; k < 20; ++k) presets += ", {  }";
+    return "\tLoopPlayer\t" + name + "\t{ \"" + file + "\", 1, 1, 0, 0 }\t" + presets +
+           " }{ }{ 10 10 F Z Z 0 0 Z Z Z Z  }\t\n";
+}
+
+TEST_F(FileReactions, OpeningAPatchWithUnreadableSoundsSaysSoOnceInTheStatusBar) {
+    make();
+    write(path("x.flac"), "fLaC and no more");
+    write(path("notes.wav"), "not sound either");
+    const std::string patch = path("sounds.vtx");
+    write(patch, ".vtx 0.6\ncontraptions:\n" + playerEntry("LoopPlayer_1", "x.flac") +
+                     playerEntry("LoopPlayer_2", "notes.wav") + "end\n");
+    ASSERT_TRUE(form->OpenPath(patch));
+    EXPECT_TRUE(box.messages.empty()) << "both players are made";
+    EXPECT_EQ(form->statusBar()->currentMessage().toStdString(),
+              "LoopPlayer_1: cannot read 'x.flac': it is not a WAV file (only 16-bit PCM WAV "
+              "files are read) (and 1 more sound file that cannot be read)");
+
+    // A patch whose sounds are all there takes the notice away.
+    const std::string plain = path("plain.vtx");
+    write(plain, ".vtx 0.6\ncontraptions:\n" + playerEntry("LoopPlayer_1", "") + "end\n");
+    ASSERT_TRUE(form->OpenPath(plain));
+    EXPECT_TRUE(form->statusBar()->currentMessage().isEmpty());
+}
+
+TEST_F(FileReactions, OpeningAPatchWithKindsThatAreNotInstalledNamesThemInOneMessage) {
+    make();
+    const std::string patch = path("kinds.vtx");
+    std::string text = ".vtx 0.6\ncontraptions:\n" + playerEntry("LoopPlayer_1", "");
+    std::string nekobi = playerEntry("Nekobi_1", "");
+    nekobi.replace(nekobi.find("LoopPlayer"), 10, "Nekobi");
+    write(patch, text + nekobi + "end\n");
+    ASSERT_TRUE(form->OpenPath(patch));
+    ASSERT_EQ(box.messages.size(), 1u);
+    EXPECT_EQ(box.messages[0].text,
+              "Some contraptions of this document could not be made; they and their connections "
+              "were left out:\nNekobi_1: cannot make 'Nekobi': no built-in kind or installed VST "
+              "plug-in has this name");
+    EXPECT_EQ(box.messages[0].caption, "Vantrel");
+    EXPECT_EQ(panel().NodeCount(), 1);
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST_F(LV2Document, StateThePluginRefusesLeavesItsDefaultsAndSaysSo) {
     }
 }
 
-TEST_F(LV2Document, MissingPluginsAreSkippedWithOneMessageListingThem) {
+TEST_F(LV2Document, MissingKindsAreSkippedWithOneMessageListingEveryEntry) {
     VTContraption* gen = add("TestGen");
     VTContraption* delay = addPlugin(kDelay);
     VTContraption* out = add("SoundOut");
@@ -139,8 +139,15 @@ TEST_F(LV2Document, MissingPluginsAreSkippedWithOneMessageListingThem) {
     EXPECT_EQ(doc->FindContraption("SoundOut")->connectionCount(), 0) << "its connections too";
     ASSERT_EQ(box.messages.size(), 1u);
     EXPECT_EQ(box.messages[0].text,
-              "This document uses LV2 plug-ins that are not installed; their contraptions and "
-              "connections were left out:\nhttp://example.org/plugins/gone\nurn:other:missing");
+              "Some contraptions of this document could not be made; they and their connections "
+              "were left out:\n"
+              "MDA_Delay_1: cannot make 'http://example.org/plugins/gone': this LV2 plug-in is not "
+              "installed\n"
+              "MDA_Delay_2: cannot make 'http://example.org/plugins/gone': this LV2 plug-in is not "
+              "installed\n"
+              "Other_1: cannot make 'urn:other:missing': this LV2 plug-in is not installed\n"
+              "NoSuchKind_1: cannot make 'NoSuchKind': no built-in kind or installed VST plug-in "
+              "has this name");
 }
 
 TEST(LV2StateText, EncodingRoundTripsAndKeepsTheTokenFreeOfSeparators) {

@@ -184,6 +184,7 @@ int VTPlayCommand::run() {
         } else if (!document->ReadFile(request_.patch, changed)) {
             fail("the patch \"" + request_.patch + "\" could not be read");
         } else {
+            VTRenderCommand::reportPatchProblems(*document, streams_.err);
             status = play(engine, *document);
         }
     }

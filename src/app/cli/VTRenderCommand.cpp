@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "app/cli/VTTerminalProgress.h"
 #include "audio/VTIOContraptionPool.h"
@@ -12,6 +13,7 @@
 #include "document/KDMessageDocumentDialogs.h"
 #include "document/VTDocAppData.h"
 #include "document/VTDocument.h"
+#include "document/VTDocumentMessages.h"
 #include "document/VTPatchFiles.h"
 #include "export/VTWaveExport.h"
 #include "makers/VTPluginMakers.h"
@@ -63,9 +65,26 @@ int VTRenderCommand::run() {
     }
     if (!readPatch(*document)) return kFailed;
     if (!checkPatch()) return kFailed;
+    // A patch that lacks what it names still renders, so the user hears what is there, but
+    // the run is no success: the sound is not the patch's.
+    const bool incomplete = reportPatchProblems(*document, streams_.err);
     document->Context().setThreadCount(
         request_.threads.value_or(SGWorkerPool::defaultThreadCount()));
-    return exportPatch(document->Context());
+    const int status = exportPatch(document->Context());
+    if (status != kSucceeded || !incomplete) return status;
+    fail("the patch was rendered without the contraptions and sound files named above");
+    return kFailed;
+}
+
+bool VTRenderCommand::reportPatchProblems(const VTDocument& document, std::FILE* err) {
+    // The reader's message lists the first entries it left out and counts the rest; a script's
+    // log gets them all.
+    const auto& leftOut = document.LeftOut();
+    for (std::size_t i = VTDocumentMessages::kLeftOutShown; i < leftOut.size(); ++i)
+        std::fprintf(err, "%s\n", leftOut[i].line().c_str());
+    const std::vector<std::string> unreadable = document.SoundFileProblems();
+    for (const std::string& line : unreadable) std::fprintf(err, "%s\n", line.c_str());
+    return !unreadable.empty() || !document.LeftOut().empty();
 }
 
 bool VTRenderCommand::readPatch(VTDocument& document) {

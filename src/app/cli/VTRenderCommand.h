@@ -33,6 +33,10 @@ public:
 
     // What every headless run needs before a document is read.
     static void prepareProgram(const std::string& patchPath);
+    // After a document is read: names on `err` every sound file of the patch that cannot be
+    // played, one line each, and the entries left out that the reader's message only counted.
+    // True when the patch is incomplete: an entry left out or a sound file unreadable.
+    static bool reportPatchProblems(const VTDocument& document, std::FILE* err);
 
 private:
     bool readPatch(VTDocument& document);

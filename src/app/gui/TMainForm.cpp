@@ -603,6 +603,20 @@ void TMainForm::AfterReplace(const std::optional<std::string>& previousPath) {
     UpdateDeviceUse();
     if (previousPath) reload_.Add(*previousPath);
     RebuildPatcher();
+    ReportUnreadableSoundFiles();
+}
+
+void TMainForm::ReportUnreadableSoundFiles() {
+    const std::vector<std::string> unreadable = document_->SoundFileProblems();
+    if (unreadable.empty()) {
+        statusBar()->clearMessage();
+        return;
+    }
+    std::string text = unreadable.front();
+    if (unreadable.size() > 1)
+        text += " (and " + std::to_string(unreadable.size() - 1) + " more sound file" +
+                (unreadable.size() > 2 ? "s" : "") + " that cannot be read)";
+    statusBar()->showMessage(QString::fromStdString(text));
 }
 
 void TMainForm::FileNew() {
@@ -635,6 +649,7 @@ void TMainForm::FileRevert() {
         document_->Edits().TakeBaselines();
         UpdateDeviceUse();
         RebuildPatcher();
+        ReportUnreadableSoundFiles();
     }
     // A revert that failed half-way leaves an untitled document; the caption says so.
     UpdateCaption();

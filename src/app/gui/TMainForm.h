@@ -239,6 +239,9 @@ private:
     void ToolbarDockChanged(QToolBar* toolbar);
 
     void AfterReplace(const std::optional<std::string>& previousPath);
+    // Says once, in the status bar, which sound files of the patch just read cannot be played
+    // (their editors mark them); clears an earlier notice when all can.
+    void ReportUnreadableSoundFiles();
     // Brings the window up to date with what an undo or redo changed.
     void AfterHistoryStep(const VTUndoCommand* command);
     void UpdateUndoRedo(const QLineEdit* line);

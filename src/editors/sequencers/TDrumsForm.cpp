@@ -12,7 +12,7 @@
 #include "editors/VTSoundFileChooser.h"
 #include "params/SGCStringProperty.h"
 #include "params/SGIntProperty.h"
-#include "wave/VTSharedSoundFilePaths.h"
+#include "wave/VTSoundFileCheck.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ QString TDrumsForm::fileCaption(const std::string& name) {
     if (name.empty()) return "[ empty ]";
     QString shown = QString::fromStdString(name.size() > 4 ? name.substr(0, name.size() - 4) : "");
     if (shown.size() > 16) shown = "..." + shown.right(16);
-    if (!sharedSoundFilePaths().soundFileExists(name)) shown += " !";
+    if (!soundFileProblem(name).empty()) shown += " !";
     return shown;
 }
 

@@ -37,7 +37,8 @@ public:
     void takeFile(int row, const std::string& path);
 
     // A file button's caption for a stored name: "[ empty ]" for none, else the name without
-    // its extension, its last 16 characters after "..." when longer, and " !" when missing.
+    // its extension, its last 16 characters after "..." when longer, and " !" when the file is
+    // missing or cannot be played.
     static QString fileCaption(const std::string& name);
 
 private:
