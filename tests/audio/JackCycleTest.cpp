@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "SoundServers.h"
+#include "StopOnExit.h"
 #include "ToneCheck.h"
 #include "audio/EWaveError.h"
 #include "audio/KDWaveStream.h"
@@ -135,6 +136,7 @@ protected:
 TEST_P(JackCycle, A440HzToneArrivesAtItsTruePitchAndLevel) {
     const ServerSetting setting = GetParam();
     TimedTone tone(system.clock());
+    StopOnExit stop(*stream);
     stream->SetOnProcess(&tone);
     stream->SetOutputDevices(0, 1);
     ToneReport report;
@@ -173,6 +175,7 @@ TEST_P(JackCycle, PlayTimesLieAheadByTheOutputLatency) {
     double latency = 0.0;
     for (int attempt = 0; attempt < kToneAttempts; ++attempt) {
         auto tone = std::make_unique<TimedTone>(system.clock());
+        StopOnExit stop(*stream);
         stream->SetOnProcess(tone.get());
         stream->StartStream();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -198,6 +201,7 @@ TEST_P(JackCycle, WhatComesInGoesOutAtItsTruePitchAndLevel) {
     // Both directions of the FIFO, and of the rate converters when the server is not at 44100.
     const ServerSetting setting = GetParam();
     Through through;
+    StopOnExit stop(*stream);
     stream->SetOnProcess(&through);
     stream->SetOutputDevices(0, 1);
     stream->SetInputDevices(0, 1);
@@ -224,6 +228,7 @@ TEST_P(JackCycle, WhatComesInGoesOutAtItsTruePitchAndLevel) {
 
 TEST_P(JackCycle, ACallbackThatRunsLateIsCounted) {
     Dawdler dawdler;
+    StopOnExit stop(*stream);
     stream->SetOnProcess(&dawdler);
     stream->SetOutputDevices(0, 1);
     stream->StartStream();
