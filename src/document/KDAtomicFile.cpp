@@ -69,7 +69,10 @@ bool writeAll(int fd, std::string_view contents) {
 // one included) may be saves in progress and are left alone.
 void removeLeftovers(const fs::path& target) {
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string prefix = "." + target.filename().string() + ".save-";
+    // Built by appending: GCC 12 misreads `"." + string` here as an overlapping copy.
+    std::string prefix = ".";
+    prefix += target.filename().string();
+    prefix += ".save-";
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string leaf = it->path().filename().string();
