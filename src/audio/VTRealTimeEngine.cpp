@@ -500,9 +500,14 @@ void VTRealTimeEngine::SilenceIdlePairs(Sample* const* outputs, int frames) {
 }
 
 VTRealTimeEngine::MeterSnapshot VTRealTimeEngine::CurrentMeterSnapshot() {
-    const KDWaveStream::ProcessingHold hold(stream_);
+    // No processing lock: a record is complete before its index is published, and the audio
+    // thread writes the record after the newest one. A reader that fell far behind (a window
+    // that was busy for seconds) starts again half a ring back, where no record is being
+    // rewritten while it is copied.
     const std::uint32_t now = stream_.Clock().TimeMs();
     const int written = writeIndex_.load(std::memory_order_acquire);
+    if ((written - readIndex_ + kRingSize) % kRingSize > kRingSize / 2)
+        readIndex_ = (written - kRingSize / 2 + kRingSize) % kRingSize;
     while (readIndex_ != written) {
         const int next = (readIndex_ + 1) % kRingSize;
         if (kdTimeDifference(now, ring_[next].playTime) < 0) break;

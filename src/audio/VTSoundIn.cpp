@@ -54,7 +54,10 @@ void VTSoundIn::restoreDefaults() {
     outletSignal(1).fill(0.0f);
 }
 
-void VTSoundIn::openInputFile() { installInputFile(prepareInputFile(inputFile.text())); }
+void VTSoundIn::openInputFile() {
+    const SGCStringProperty::Reading name(inputFile);
+    installInputFile(prepareInputFile(name.text()));
+}
 
 void VTSoundIn::installInputFile(VTSoundInReader::OpenedFile opened) {
     const bool good = opened.file != nullptr;

@@ -80,7 +80,10 @@ VTSoundOut::Recorder VTSoundOut::prepareOutputFile(const char* name) {
     return prepared;
 }
 
-void VTSoundOut::openOutputFile() { installOutputFile(prepareOutputFile(outputFile.text())); }
+void VTSoundOut::openOutputFile() {
+    const SGCStringProperty::Reading name(outputFile);
+    installOutputFile(prepareOutputFile(name.text()));
+}
 
 VTSoundOut::Recorder VTSoundOut::installOutputFile(Recorder prepared) {
     Recorder replaced;

@@ -123,6 +123,17 @@ void VTContraption::recallStoredPreset(int k) {
     VTContraptionFactory::instance().notifyModified();
 }
 
+void VTContraption::requestStoredPreset(int k) {
+    if (!isValidSlot(k)) return;
+    requestedPreset_.store(k, std::memory_order_release);
+    VTContraptionFactory::instance().notePresetRequest();
+}
+
+void VTContraption::recallRequestedPreset() {
+    const int k = requestedPreset_.exchange(-1, std::memory_order_acq_rel);
+    if (k >= 0) recallStoredPreset(k);
+}
+
 void VTContraption::clearPreset(int k) {
     if (!isValidSlot(k)) return;
     {

@@ -91,11 +91,16 @@ public:
     SGPreset& preset(int k) const { return *presets_[static_cast<std::size_t>(k)]; }
     bool isPresetSet(int k) const;
     void storePreset(int k);
-    // Also runs on the MIDI thread (program changes, without the editor window): a recall that
-    // meets a change of the slots on the user-interface thread is dropped rather than waiting.
+    // A recall that meets a change of the slots is dropped rather than waiting.
     void recallPreset(int k);
-    // The preset controller's recall: slot k only when it holds a preset.
+    // The preset controller's recall: slot k only when it holds a preset. User-interface
+    // thread (or, without a window, the thread that drives the patch).
     void recallStoredPreset(int k);
+    // A program change's request for slot k, from the MIDI thread: only noted, without
+    // allocating or waiting; the factory's recallRequestedPresets carries it out.
+    void requestStoredPreset(int k);
+    // Carries out the request last noted, if any. Same thread as recallStoredPreset.
+    void recallRequestedPreset();
     void clearPreset(int k);
     std::int32_t currentPreset() const { return currentPreset_.load(std::memory_order_relaxed); }
     void forgetCurrentPreset();
@@ -150,6 +155,7 @@ private:
     SGSignalProcessor* processor_;
     std::unique_ptr<SGSignalProcessor> ownedProcessor_;
     std::atomic<std::int32_t> currentPreset_{-1};
+    std::atomic<std::int32_t> requestedPreset_{-1};
     mutable VTPresetGate presetGate_;
     std::vector<std::unique_ptr<SGPreset>> presets_;
     // Declared before the controller table so it outlives every controller that marks it.

@@ -46,6 +46,12 @@ void VTContraptionFactory::registerContraption(VTContraption& contraption) {
     contraptionsByName_.emplace(contraption.name(), &contraption);
 }
 
+void VTContraptionFactory::recallRequestedPresets() {
+    if (!presetRequested_.exchange(false, std::memory_order_acq_rel)) return;
+    // A recall may mark the document, which may run the document's listeners: go by index.
+    for (std::size_t i = 0; i < contraptions_.size(); ++i) contraptions_[i]->recallRequestedPreset();
+}
+
 void VTContraptionFactory::unregisterContraption(VTContraption& contraption) {
     auto it = std::find(contraptions_.begin(), contraptions_.end(), &contraption);
     if (it != contraptions_.end()) contraptions_.erase(it);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,6 +58,12 @@ public:
     void registerContraption(VTContraption& contraption);
     void unregisterContraption(VTContraption& contraption);
 
+    // Program changes: the MIDI thread notes that some contraption has a preset request
+    // (no allocation, no lock); the user-interface thread, or without a window the thread that
+    // drives the patch, carries the requests out on its next tick.
+    void notePresetRequest() { presetRequested_.store(true, std::memory_order_release); }
+    void recallRequestedPresets();
+
     // The document's "modified" notice: contraptions and their windows report every change
     // that belongs to the document through it.
     void setModifiedListener(std::function<void()> listener) { modified_ = std::move(listener); }
@@ -73,4 +80,5 @@ private:
     std::map<std::string, VTContraption*, std::less<>> contraptionsByName_;
     std::function<void()> modified_;
     mutable std::function<void()> lateMakers_;
+    std::atomic<bool> presetRequested_{false};
 };

@@ -5,7 +5,9 @@
 
 void VTPresetPropController::sourceValue(int, int value) {
     if (value < 0 || value >= kValueLimit) return;
-    table().contraption().recallStoredPreset(value / 128);
+    // MIDI thread: a recall rewrites properties and texts, which allocates, and marks the
+    // document; it is left to the window's thread.
+    table().contraption().requestStoredPreset(value / 128);
 }
 
 void VTPresetPropController::writePoints(std::ostream& out) const {

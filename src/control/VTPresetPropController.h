@@ -6,8 +6,9 @@
 #include "control/VTMidiPropertyController.h"
 
 // Recalls the contraption's presets by MIDI: a value v below 2560 names slot v div 128 (so a
-// program change n names slot n), which is recalled when it holds a preset. The editor window is
-// not refreshed.
+// program change n names slot n), which is recalled when it holds a preset. The MIDI thread
+// only requests the recall; the window's thread carries it out on its next tick. The editor
+// window is not refreshed.
 class VTPresetPropController : public VTMidiPropertyController {
 public:
     static constexpr int kValueLimit = 2560;

@@ -1,5 +1,6 @@
 #include <cfloat>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "params/SG8CharsProperty.h"
@@ -75,22 +76,47 @@ void SG8CharsProperty::write(std::ostream& out) const {
 
 // --- text --------------------------------------------------------------------------------------
 
+SGCStringProperty::Reading::Reading(const SGCStringProperty& property) : property_(property) {
+    // Counted before the text is taken: a writer that swaps the text out after this sees the
+    // count and keeps the old text.
+    property_.readers_.fetch_add(1, std::memory_order_seq_cst);
+    text_ = property_.text_.load(std::memory_order_seq_cst);
+}
+
+SGCStringProperty::Reading::~Reading() {
+    property_.readers_.fetch_sub(1, std::memory_order_seq_cst);
+}
+
 SGCStringProperty::SGCStringProperty(const char* initial) : SGProperty(CStringType) {
     if (initial) replace(initial);
 }
 
 SGCStringProperty::~SGCStringProperty() { delete[] text_.load(); }
 
+std::string SGCStringProperty::copy() const {
+    const Reading reading(*this);
+    return reading.text() ? reading.text() : "";
+}
+
 std::unique_ptr<SGProperty> SGCStringProperty::clone() const {
-    return std::make_unique<SGCStringProperty>(text());
+    const Reading reading(*this);
+    return std::make_unique<SGCStringProperty>(reading.text());
 }
 
 void SGCStringProperty::assignFrom(const SGProperty& other) {
     if (auto* same = dynamic_cast<const SGCStringProperty*>(&other)) copyValue(*same);
 }
 
+void SGCStringProperty::copyValue(const SGCStringProperty& other) {
+    if (&other == this) return;
+    const Reading reading(other);
+    setValue(reading.text());
+}
+
 void SGCStringProperty::setValue(const char* value) {
-    const char* present = text();
+    const std::lock_guard hold(writeMutex_);
+    // Only writers free texts, and this one holds the lock: the present text stays.
+    const char* present = text_.load(std::memory_order_relaxed);
     if (value == present) return;
     if (value && present && std::strcmp(value, present) == 0) return;
     if (!value && !present) return;
@@ -105,7 +131,14 @@ void SGCStringProperty::replace(const char* value) {
         fresh = new char[n + 1];
         std::memcpy(fresh, value, n + 1);
     }
-    retired_.reset(text_.exchange(fresh, std::memory_order_acq_rel));
+    if (char* old = text_.exchange(fresh, std::memory_order_seq_cst)) retired_.emplace_back(old);
+    freeRetired();
+}
+
+void SGCStringProperty::freeRetired() {
+    // A Reading that took a retired text began before the swap, so it is still counted here;
+    // at zero, none can hold one. Otherwise the texts wait for a later write.
+    if (!retired_.empty() && readers_.load(std::memory_order_seq_cst) == 0) retired_.clear();
 }
 
 void SGCStringProperty::read(std::istream& in) {
@@ -146,12 +179,15 @@ void SGCStringProperty::read(std::istream& in) {
         SGTextIO::fail(in);
         return;
     }
-    if (!text() || value != text()) replace(value.c_str());
+    const std::lock_guard hold(writeMutex_);
+    const char* present = text_.load(std::memory_order_relaxed);
+    if (!present || value != present) replace(value.c_str());
 }
 
 void SGCStringProperty::write(std::ostream& out) const {
     out << '"';
-    if (const char* t = text()) {
+    const Reading reading(*this);
+    if (const char* t = reading.text()) {
         for (const char* p = t; *p; ++p) {
             if (*p == '\n') {
                 out << "\\n";

@@ -12,6 +12,7 @@ public:
     using SGCStringProperty::SGCStringProperty;
 
     std::unique_ptr<SGProperty> clone() const override {
-        return std::make_unique<SGSoundFileProperty>(text());
+        const Reading reading(*this);
+        return std::make_unique<SGSoundFileProperty>(reading.text());
     }
 };

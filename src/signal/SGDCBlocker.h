@@ -14,18 +14,23 @@ struct SGDCBlocker {
     float x1 = 0.0f;
     float y1 = 0.0f;
 
-    // One sample on state held by the caller: a float, or a vector of floats with one
-    // filter per lane. Callers keep the state in locals over a block, so the recursion stays
-    // in registers. Any thread.
+    // One sample on state held by the caller, filtered in place: a float, or a vector of
+    // floats with one filter per lane. Callers keep the state in locals over a block, so the
+    // recursion stays in registers. Everything goes by reference, so a wide vector never
+    // crosses a call by value, whose passing differs between builds with and without AVX.
+    // Any thread.
     template <class F>
-    static F stepOn(F& x1, F& y1, F x) {
-        F y = kA * x - kA * x1 + kB * y1;
+    static void stepOn(F& x1, F& y1, F& x) {
+        const F y = kA * x - kA * x1 + kB * y1;
         x1 = x;
         y1 = y;
-        return y;
+        x = y;
     }
 
-    float step(float x) { return stepOn(x1, y1, x); }
+    float step(float x) {
+        stepOn(x1, y1, x);
+        return x;
+    }
 
     void processBlock(SGSignal& block) {
         // The state lives in locals for the block: written through the members, every sample
@@ -33,7 +38,7 @@ struct SGDCBlocker {
         float* d = block.samples();
         float sx = x1;
         float sy = y1;
-        for (std::uint32_t i = 0; i < SGBlockSize; ++i) d[i] = stepOn(sx, sy, d[i]);
+        for (std::uint32_t i = 0; i < SGBlockSize; ++i) stepOn(sx, sy, d[i]);
         x1 = sx;
         y1 = sy;
     }

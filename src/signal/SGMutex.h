@@ -1,15 +1,25 @@
 #pragma once
 
-#include <mutex>
+#include <pthread.h>
 
 // The signal context's lock. Recursive: the audio thread holds it for a whole device buffer
-// and processBlock takes it again for every block inside.
+// and processBlock takes it again for each block inside.
+//
+// Priority-inheriting: while the audio thread waits for it, whoever holds it (the window's
+// thread during an edit, a normal-priority thread) runs at the audio thread's priority, so
+// no thread of middling priority can keep the holder, and with it the audio, waiting.
 class SGMutex {
 public:
-    void lock() { mutex_.lock(); }
-    void unlock() { mutex_.unlock(); }
-    bool try_lock() { return mutex_.try_lock(); }
+    SGMutex();
+    ~SGMutex();
+    SGMutex(const SGMutex&) = delete;
+    SGMutex& operator=(const SGMutex&) = delete;
+
+    // Any thread; the audio thread may wait here only for an edit in progress.
+    void lock();
+    void unlock();
+    bool try_lock();
 
 private:
-    std::recursive_mutex mutex_;
+    pthread_mutex_t mutex_;
 };

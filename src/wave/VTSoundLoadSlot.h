@@ -105,9 +105,7 @@ protected:
         if (wanted == served_.load(std::memory_order_relaxed)) return;
         auto entry = std::make_unique<Entry>();
         entry->generation = wanted;
-        // The property keeps a replaced text alive for a whole edit, time enough to copy it.
-        const char* text = name_.text();
-        const std::string stored = text ? text : "";
+        const std::string stored = name_.copy();
         load_(entry->sound, stored.c_str());
         // A sound loaded earlier and never installed is no longer wanted.
         delete ready_.exchange(entry.release(), std::memory_order_acq_rel);

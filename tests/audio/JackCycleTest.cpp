@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "SoundServers.h"
+#include "StopOnExit.h"
 #include "ToneCheck.h"
 #include "audio/EWaveError.h"
 #include "audio/KDWaveStream.h"
@@ -138,6 +139,7 @@ protected:
 TEST_P(JackCycle, A440HzToneArrivesAtItsTruePitchAndLevel) {
     const ServerSetting setting = GetParam();
     TimedTone tone(system.clock());
+    StopOnExit stop(*stream);
     stream->SetOnProcess(&tone);
     stream->SetOutputDevices(0, 1);
     WholeToneReport report;
@@ -174,6 +176,7 @@ TEST_P(JackCycle, PlayTimesLieAheadByTheOutputLatency) {
     double latency = 0.0;
     for (int attempt = 0; attempt < kToneAttempts; ++attempt) {
         auto tone = std::make_unique<TimedTone>(system.clock());
+        StopOnExit stop(*stream);
         stream->SetOnProcess(tone.get());
         stream->StartStream();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -199,6 +202,7 @@ TEST_P(JackCycle, WhatComesInGoesOutAtItsTruePitchAndLevel) {
     // Both directions of the FIFO, and of the rate converters when the server is not at 44100.
     const ServerSetting setting = GetParam();
     Through through;
+    StopOnExit stop(*stream);
     stream->SetOnProcess(&through);
     stream->SetOutputDevices(0, 1);
     stream->SetInputDevices(0, 1);
@@ -228,6 +232,7 @@ TEST_P(JackCycle, WhatComesInGoesOutAtItsTruePitchAndLevel) {
 
 TEST_P(JackCycle, ACallbackThatRunsLateIsCounted) {
     Dawdler dawdler;
+    StopOnExit stop(*stream);
     stream->SetOnProcess(&dawdler);
     stream->SetOutputDevices(0, 1);
     stream->StartStream();

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "SoundServers.h"
+#include "StopOnExit.h"
 #include "ToneCheck.h"
 #include "audio/EWaveError.h"
 #include "audio/KDWaveStream.h"
@@ -93,6 +94,7 @@ TEST_F(JackStream, ListsOneDevicePerDirectionWithSixteenChannels) {
 
 TEST_F(JackStream, PlaysA1kHzToneWithoutDropouts) {
     ToneProcessor tone(1000.0, 0.5);
+    StopOnExit stop(*stream);
     stream->SetOnProcess(&tone);
     stream->SetOutputDevices(0, 1);
     const ToneRun run = PlayToneUntilClean([&](ToneRun& r) {
@@ -127,6 +129,7 @@ std::vector<std::string> ConnectionsOf(const std::string& port) {
 
 TEST_F(JackStream, TheFirstStartConnectsTheSystemPortsAndARestartKeepsTheUsersConnections) {
     ToneProcessor tone(1000.0, 0.5);
+    StopOnExit stop(*stream);
     stream->SetOnProcess(&tone);
     stream->SetOutputDevices(0, 1);
     stream->StartStream();

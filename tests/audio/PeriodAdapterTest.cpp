@@ -61,7 +61,9 @@ TEST_P(PeriodAdapterCase, EveryFramePassesOnceInOrderWithinTheStatedBound) {
         EXPECT_LE(counter.made_ - next, bound) << "period " << k;
     }
     EXPECT_LE(bound, 255.0);
-    if (period % 256 == 0) EXPECT_EQ(bound, 0.0);
+    if (period % 256 == 0) {
+        EXPECT_EQ(bound, 0.0);
+    }
     // The input comes through in order, one block of silence late.
     ASSERT_GT(counter.seen_.size(), 512u);
     for (int f = 0; f < 256; ++f) ASSERT_EQ(counter.seen_[f], 0.0f);

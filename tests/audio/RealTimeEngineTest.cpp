@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -367,6 +368,51 @@ TEST_F(EngineTest, SnapshotReturnedIsTheNewestAlreadySounding) {
     for (int i = 0; i < 4; ++i) cycle(b, 4096, start + 93 * i);
     sim.AdvanceClock(44100 / 10);  // 100 ms: records at +0, +46 and +93 have started
     EXPECT_EQ(e.CurrentMeterSnapshot().playTime, start + 93);
+}
+
+// A source that stays inside its block until the test lets it go: meanwhile the stream's
+// thread holds its processing lock, as it does through every block it computes.
+class HeldSource : public SGSignalProcessor {
+public:
+    HeldSource() : SGSignalProcessor(0, 2) {}
+    void process() override {
+        inside.store(true);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!letGo.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        outletSignal(0).fill(0.0f);
+        outletSignal(1).fill(0.0f);
+    }
+    std::atomic<bool> inside{false};
+    std::atomic<bool> letGo{false};
+};
+
+TEST_F(EngineTest, TheMeterSnapshotDoesNotWaitForTheBlockBeingComputed) {
+    VTRealTimeEngine& e = make();
+    e.SetOutDevice(0, kStereoA);
+    auto* source = new HeldSource;  // owned by the context
+    {
+        SGDynSigContext::Locked hold(context);
+        SGSignalProcessor* out = pool.acquireOutput(0);
+        ASSERT_NE(out, nullptr);
+        out->setContext(&context);
+        source->setContext(&context);
+        context.connect(hold, source, 0, out, 0);
+        context.connect(hold, source, 1, out, 1);
+    }
+    ASSERT_TRUE(e.StartAudio());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!source->inside.load() && std::chrono::steady_clock::now() < deadline) {
+        sim.Advance(e.WaveStream().OutputFrames());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(source->inside.load()) << "the stream never computed a block";
+    auto snapshot = std::async(std::launch::async, [&e] { return e.CurrentMeterSnapshot(); });
+    const bool returned = snapshot.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    source->letGo.store(true);
+    EXPECT_TRUE(returned) << "the meter timer waited for the audio thread";
+    snapshot.get();
+    StopWhileAdvancing();
 }
 
 TEST_F(EngineTest, OverloadIndicatorAndLoadTextStartClear) {

@@ -46,7 +46,9 @@ void liveBlock(VTSoundIn& in, float& pl, float& pr) {
     EXPECT_EQ(guard.frees(), 0);
     EXPECT_EQ(guard.fileOpens(), 0);
     EXPECT_EQ(guard.fileReads(), 0);
-    if (countsLocks) EXPECT_EQ(guard.locks(), 0);
+    if (countsLocks) {
+        EXPECT_EQ(guard.locks(), 0);
+    }
 }
 
 Played play(VTSoundIn& in, int blocks, Reader reader = Reader::InPlace) {
@@ -471,10 +473,11 @@ TEST_F(SoundInFile, AFileChangedWhileLiveIsPlayedWithoutTheAudioThreadReadingIt)
     writeWav(second, 44100, 1, 16, other);
     VTSoundInReader::OpenedFile opened = VTSoundIn::prepareInputFile(second.c_str());
     ASSERT_TRUE(opened.file);
+    // What the editor does under the signal context's lock: no file opened, read or closed. (The
+    // new name frees the old name's text on this thread, which is no file's.)
+    in.inputFile.setValue(second.c_str());
     {
-        // What the editor does under the signal context's lock: no file opened, read or closed.
         vantrel::test::AudioThreadGuard guard;
-        in.inputFile.setValue(second.c_str());
         in.installInputFile(std::move(opened));
         EXPECT_EQ(guard.fileOpens(), 0);
         EXPECT_EQ(guard.fileReads(), 0);

@@ -256,8 +256,8 @@ TEST_F(PresetSlots, TheStoredRecallLeavesEmptySlotsAndTheCurrentOneAlone) {
     EXPECT_EQ(gen->currentPreset(), 2);
 }
 
-// Program changes recall on the MIDI thread while the user stores, clears and pastes: the two
-// never meet inside a slot (the sanitizer build would see it).
+// Recalls on another thread while the user stores, clears and pastes: the two never meet
+// inside a slot (the sanitizer build would see it).
 TEST_F(PresetSlots, RecallsOnAnotherThreadMeetSlotChangesSafely) {
     VTContraptionFactory::instance().setModifiedListener(nullptr);
     for (int k = 0; k < 4; ++k) gen->storePreset(k);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "ControllerFixtures.h"
 #include "contraptions/VTContraptionFactory.h"
@@ -149,54 +151,93 @@ TEST_F(PropertyControllers, AHundredMovesBetweenTwoTicksMakeOneRedraw) {
     EXPECT_FALSE(stale.isMarked(MappedParams::kSteps));
 }
 
+// Every slot's name text differs from the current one, so that a recall replaces a text.
 struct ProgramChanges : PropertyControllers {
     ProgramChanges() {
         for (int k : {0, 3, 19}) {
             params().cutoff.setValue(100.0 * (k + 1));
+            params().name.setValue(("slot " + std::to_string(k)).c_str());
             contraption->storePreset(k);
         }
         contraption->forgetCurrentPreset();
         params().cutoff.setValue(55.0);
+        params().name.setValue("current");
         EXPECT_TRUE(presetController().primarySource().setSource(C0, 9, 0));
         contraption->staleControls().clear();
     }
+    // A program change from the MIDI input, then the window's next tick.
+    void programChange(std::uint8_t status, std::uint8_t program) {
+        server.dispatch(status, program, 0);
+        VTContraptionFactory::instance().recallRequestedPresets();
+    }
+    std::string name() { return params().name.text(); }
 };
 
 TEST_F(ProgramChanges, RecallTheSlotOfTheProgramNumberWhenItHoldsAPreset) {
-    server.dispatch(0xC9, 3, 0);
+    programChange(0xC9, 3);
     EXPECT_EQ(params().cutoff.value(), 400.0);
+    EXPECT_EQ(name(), "slot 3");
     EXPECT_EQ(contraption->currentPreset(), 3);
     // The editor is not asked to redraw a recall.
     EXPECT_FALSE(contraption->staleControls().takeAny());
 
-    server.dispatch(0xC9, 19, 0);
+    programChange(0xC9, 19);
     EXPECT_EQ(params().cutoff.value(), 2000.0);
+    EXPECT_EQ(name(), "slot 19");
 }
 
 TEST_F(ProgramChanges, IgnoreEmptySlotsNumbersFromTwentyAndOtherChannels) {
     for (std::uint8_t program : {1, 20, 25, 127}) {
-        server.dispatch(0xC9, program, 0);
+        programChange(0xC9, program);
         EXPECT_EQ(params().cutoff.value(), 55.0) << int(program);
         EXPECT_EQ(contraption->currentPreset(), -1) << int(program);
     }
-    server.dispatch(0xC0, 3, 0);
+    programChange(0xC0, 3);
     EXPECT_EQ(params().cutoff.value(), 55.0);
+    EXPECT_EQ(name(), "current");
 }
 
 TEST_F(ProgramChanges, DoNotRecallTheCurrentSlotAgainAfterAControllerMove) {
     ASSERT_TRUE(controller(MappedParams::kCutoff).primarySource().setSource(B0, 9, 7));
-    server.dispatch(0xC9, 3, 0);
+    programChange(0xC9, 3);
     server.dispatch(0xB9, 7, 0);
     EXPECT_EQ(params().cutoff.value(), 10.0);
-    server.dispatch(0xC9, 3, 0);
+    programChange(0xC9, 3);
     EXPECT_EQ(params().cutoff.value(), 10.0);
 }
 
 TEST_F(ProgramChanges, MarkTheDocumentModified) {
     int modified = 0;
     VTContraptionFactory::instance().setModifiedListener([&] { ++modified; });
-    server.dispatch(0xC9, 3, 0);
+    programChange(0xC9, 3);
     VTContraptionFactory::instance().setModifiedListener(nullptr);
+    EXPECT_EQ(modified, 1);
+}
+
+// The MIDI thread may be a real-time one (JACK MIDI): it only notes the slot. The recall, which
+// replaces texts and marks the document, happens on the thread of the window's next tick.
+TEST_F(ProgramChanges, AreOnlyNotedOnTheMidiThreadAndRecalledOnTheWindowsThread) {
+    int modified = 0;
+    VTContraptionFactory::instance().setModifiedListener([&] { ++modified; });
+    long allocations = -1, frees = -1;
+    std::thread midi([&] {
+        AudioThreadGuard guard;
+        server.dispatch(0xC9, 3, 0);
+        allocations = guard.allocations();
+        frees = guard.frees();
+    });
+    midi.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(frees, 0);
+    EXPECT_EQ(params().cutoff.value(), 55.0) << "recalled on the MIDI thread";
+    EXPECT_EQ(name(), "current");
+    EXPECT_EQ(modified, 0);
+
+    VTContraptionFactory::instance().recallRequestedPresets();
+    VTContraptionFactory::instance().setModifiedListener(nullptr);
+    EXPECT_EQ(params().cutoff.value(), 400.0);
+    EXPECT_EQ(name(), "slot 3");
+    EXPECT_EQ(contraption->currentPreset(), 3);
     EXPECT_EQ(modified, 1);
 }
 
@@ -208,8 +249,10 @@ TEST_F(PropertyControllers, DispatchIntoPropertiesAllocatesNothingAndTakesNoLock
     ASSERT_TRUE(controller(MappedParams::kBand).primarySource().setSource(B0, 0, 70));
     ASSERT_TRUE(controller(MappedParams::kBand).secondarySource()->setSource(B0, 0, 71));
     params().cutoff.setValue(1.0);
+    params().name.setValue("stored");
     contraption->storePreset(2);
     contraption->forgetCurrentPreset();
+    params().name.setValue("edited since");
     ASSERT_TRUE(presetController().primarySource().setSource(C0, 0, 0));
     const MappedParams& p = params();
     const bool countLocks = AudioThreadGuard::countsLocks();  // asking takes a lock itself
@@ -234,9 +277,11 @@ TEST_F(PropertyControllers, DispatchIntoPropertiesAllocatesNothingAndTakesNoLock
             EXPECT_EQ(guard.locks(), 0);
         }
     }
+    VTContraptionFactory::instance().recallRequestedPresets();  // the window's tick
     EXPECT_TRUE(movedOn);
     EXPECT_EQ(movedSteps, 126);        // controller 2 at 127, its pair 34 never sent
     EXPECT_EQ(p.cutoff.value(), 1.0);  // then the recalled preset
+    EXPECT_STREQ(p.name.text(), "stored");
     EXPECT_FALSE(p.on.value());
 }
 

@@ -1,8 +1,12 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <thread>
+
+#include "LV2FixtureSaveGate.h"
 
 #include "LV2TestPlugins.h"
 #include "library/plugins/lv2/LV2MidiHub.h"
@@ -115,6 +119,48 @@ TEST(LV2Processing, WorkScheduledInRunIsDoneOffTheAudioThreadAndAnsweredAtTheEnd
     EXPECT_EQ(level, 6.0f) << "the worker doubles the load";
     ASSERT_EQ(p.controlOutputs().size(), 3u);
     EXPECT_EQ(p.controlOutputValue(0), 6.0f) << "the control output follows";
+}
+
+// The fixture library's save gate, from the copy the host has loaded.
+LV2FixtureSaveGate* fixtureSaveGate() {
+    const std::string library = std::string(VANTREL_LV2_FIXTURE_DIR) + "/vantrel-test.lv2/vantrel-test.so";
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) return nullptr;
+    auto* gate = reinterpret_cast<LV2FixtureSaveGate* (*)()>(dlsym(handle, "vantrel_test_save_gate"));
+    dlclose(handle);  // the host's own reference keeps it loaded
+    return gate ? gate() : nullptr;
+}
+
+TEST(LV2Processing, TheAudioThreadPlaysOnWhileThePluginSavesItsState) {
+    auto stateful = create(kStateful);
+    ASSERT_TRUE(stateful);
+    LV2SignalProcessor& p = processor(*stateful);
+    SGDynSigContext context;
+    Sink sink(1);
+    sink.setContext(&context);
+    p.setContext(&context);
+    context.connect(SGDynSigContext::Locked(context), &p, 0, &sink, 0);
+    LV2FixtureSaveGate* gate = fixtureSaveGate();
+    ASSERT_NE(gate, nullptr);
+    gate->held.store(true);
+    auto saved = std::async(std::launch::async, [&p] { return p.stateText(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!gate->saving.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool saving = gate->saving.load();
+    // The audio thread's blocks, each under the context lock, while the plug-in is saving.
+    auto played = std::async(std::launch::async, [&context] {
+        for (int b = 0; b < 8; ++b) context.processBlock();
+    });
+    const bool playedOn = played.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    gate->held.store(false);
+    played.get();
+    EXPECT_TRUE(saving) << "save() was never called";
+    EXPECT_TRUE(playedOn) << "the audio thread waited for the plug-in's save";
+    EXPECT_EQ(sink.calls, 8);
+    EXPECT_FALSE(saved.get().empty());
+    p.setContext(nullptr);
+    sink.setContext(nullptr);
 }
 
 TEST(LV2Processing, TimePositionFollowsTheTransportClock) {

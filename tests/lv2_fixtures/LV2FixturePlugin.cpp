@@ -10,12 +10,19 @@
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
+
+#include "LV2FixtureSaveGate.h"
 
 namespace {
+
+LV2FixtureSaveGate saveGate;
 
 constexpr const char* kStatefulUri = "urn:vantrel:test:stateful";
 constexpr const char* kFailingUri = "urn:vantrel:test:failing";
@@ -124,6 +131,12 @@ LV2_Worker_Status workResponse(LV2_Handle h, std::uint32_t size, const void* dat
 LV2_State_Status save(LV2_Handle h, LV2_State_Store_Function store, LV2_State_Handle handle,
                       std::uint32_t, const LV2_Feature* const*) {
     auto* self = static_cast<Stateful*>(h);
+    // A slow save, as a plug-in with much state has: held for as long as the test says.
+    saveGate.saving.store(true);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (saveGate.held.load() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    saveGate.saving.store(false);
     return store(handle, self->levelKey, &self->level, sizeof self->level, self->floatType,
                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
@@ -159,3 +172,6 @@ const LV2_Descriptor kDescriptors[] = {
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t index) {
     return index < 2 ? &kDescriptors[index] : nullptr;
 }
+
+// The tests reach the gate by this name (dlsym) in the library the host loaded.
+extern "C" LV2_SYMBOL_EXPORT LV2FixtureSaveGate* vantrel_test_save_gate() { return &saveGate; }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "params/SG8CharsProperty.h"
 #include "params/SGBoolProperty.h"
@@ -10,8 +13,10 @@
 #include "params/SGDynamicPropertyTable.h"
 #include "params/SGIntProperty.h"
 #include "params/SGRangeProperty.h"
+#include "support/AudioThreadGuard.h"
 #include "support/TestProcessors.h"
 
+using vantrel::test::AudioThreadGuard;
 using vantrel::test::ThreeParams;
 
 namespace {
@@ -185,6 +190,67 @@ TEST(PropertyChange, EqualTextChangesNothing) {
     EXPECT_EQ(s.text(), nullptr);
     EXPECT_EQ(none.clone()->typeCode(), SGProperty::CStringType);
     EXPECT_EQ(static_cast<SGCStringProperty&>(*none.clone()).text(), nullptr);
+}
+
+// The audio thread parses a text while the window replaces it, twice: the text it holds must stay
+// whole until it lets go (the sanitizer build sees any read of a freed text).
+TEST(PropertyText, ATextBeingReadOutlivesTwoReplacements) {
+    SGCStringProperty p("first text");
+    std::atomic<int> stage{0};
+    std::string seen;
+    long allocations = -1, frees = -1;
+    std::thread reader([&] {
+        AudioThreadGuard guard;
+        {
+            const SGCStringProperty::Reading reading(p);
+            stage.store(1);
+            while (stage.load() != 2) std::this_thread::yield();
+            allocations = guard.allocations();
+            frees = guard.frees();
+            seen = reading.text();  // after both replacements
+        }
+    });
+    while (stage.load() != 1) std::this_thread::yield();
+    p.setValue("second text");
+    p.setValue("third text");
+    stage.store(2);
+    reader.join();
+    EXPECT_EQ(seen, "first text");
+    EXPECT_EQ(allocations, 0) << "a reading allocates nothing";
+    EXPECT_EQ(frees, 0) << "a reading frees nothing";
+    EXPECT_EQ(p.copy(), "third text");
+    p.setValue("fourth text");  // no reader left: what was retired goes now
+    EXPECT_STREQ(p.text(), "fourth text");
+}
+
+// Readers on two threads and writers on two (the window, and a control thread without one):
+// every text read is one that was written, whole.
+TEST(PropertyText, ReadersOnAnyThreadSeeOnlyWholeTextsWhileTwoThreadsWrite) {
+    const char* const texts[] = {"0,0, 1,1", "0.5,-0.5, -0.5,0.5, 0,0", "", "a much longer text "
+                                 "that is certainly allocated anew every time it is written"};
+    SGCStringProperty p(texts[0]);
+    std::atomic<bool> stop{false};
+    std::atomic<long> unknown{0};
+    auto read = [&] {
+        while (!stop.load()) {
+            const SGCStringProperty::Reading reading(p);
+            const char* t = reading.text();
+            bool known = false;
+            for (const char* w : texts) known = known || (t && std::strcmp(t, w) == 0);
+            if (!known) unknown.fetch_add(1);
+        }
+    };
+    auto write = [&](int from) {
+        for (int n = 0; n < 20000; ++n) p.setValue(texts[(from + n) % 4]);
+    };
+    std::thread r1(read), r2(read);
+    std::thread w1(write, 0), w2(write, 1);
+    w1.join();
+    w2.join();
+    stop.store(true);
+    r1.join();
+    r2.join();
+    EXPECT_EQ(unknown.load(), 0);
 }
 
 TEST(PropertyTable, WritesAndReadsTheBraceList) {

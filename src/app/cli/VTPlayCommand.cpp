@@ -12,6 +12,7 @@
 #include "audio/EWaveError.h"
 #include "audio/VTRealTimeEngine.h"
 #include "audio/VTIOContraptionPool.h"
+#include "contraptions/VTContraptionFactory.h"
 #include "control/VTMidiControlServer.h"
 #include "document/KDMessageDocumentDialogs.h"
 #include "document/VTDocAppData.h"
@@ -219,6 +220,8 @@ int VTPlayCommand::play(VTRealTimeEngine& engine, VTDocument& document) {
     int rate = static_cast<int>(SGSampleRate);
     while (!stopRequested.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Without a window, program changes are recalled on this thread.
+        VTContraptionFactory::instance().recallRequestedPresets();
         played = std::chrono::steady_clock::now() - started;
         if (stream.Running()) {
             latency = stream.OutputLatencyMs();

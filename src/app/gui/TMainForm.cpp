@@ -1021,6 +1021,8 @@ void TMainForm::UpdateControlMenu() {
 }
 
 void TMainForm::MeterAndClockTick() {
+    // Program changes received since the last tick are recalled here, on the window's thread.
+    VTContraptionFactory::instance().recallRequestedPresets();
     if (engine_.IsAudioRunning()) {
         const VTMainEngine::MeterSnapshot snapshot = engine_.CurrentMeterSnapshot();
         inputMeters_->SetLevels(snapshot.inputMeters.data());

@@ -63,7 +63,7 @@ TSDelayForm::TSDelayForm(VTContraption& contraption) : TContraptionForm(contrapt
 
 void TSDelayForm::showUnits() {
     const int units =
-        VTPropertyValue::get(*unitsProperty_) == Semiquavers ? Semiquavers : Milliseconds;
+        VTPropertyValue::get(*unitsProperty_) == double(Semiquavers) ? Semiquavers : Milliseconds;
     units_->setCurrentIndex(units);
     for (KDNumberEdit* edit : {&LeftEdit(), &RightEdit()}) {
         // Raise the top first, so the new range never passes through an empty one.

@@ -78,8 +78,8 @@ SG_LANE_ROUTINE void blockDcLanes(float* const* blocks, DcLanes& x1, DcLanes& y1
     for (std::uint32_t i = 0; i < SGBlockSize; ++i) {
         DcLanes in;
         for (int k = 0; k < kDcLanes; ++k) in[k] = blocks[k][i];
-        const DcLanes v = SGDCBlocker::stepOn(x, y, in);
-        for (int k = 0; k < kDcLanes; ++k) blocks[k][i] = v[k];
+        SGDCBlocker::stepOn(x, y, in);
+        for (int k = 0; k < kDcLanes; ++k) blocks[k][i] = in[k];
     }
     x1 = x;
     y1 = y;

@@ -70,7 +70,8 @@ void VTSSpat::process() {
     if (trajectoryRate.testAndClearChanged()) setRate();
     if (pathSegments.testAndClearChanged()) {
         // A text that is not a path leaves the path the source is on.
-        path_.parse(pathSegments.text());
+        const SGCStringProperty::Reading text(pathSegments);
+        path_.parse(text.text());
         start_ = 0.0f;
         length_ = static_cast<float>(path_.controlPointCount());
         setRate();

@@ -40,7 +40,7 @@ public:
     // bands, in that order. Any thread.
     template <class F, class D>
     static F equaliseSample(const Taps<D>& t, ChannelOf<F>& ch, F x) {
-        x = SGDCBlocker::stepOn(ch.dcX1, ch.dcY1, x);
+        SGDCBlocker::stepOn(ch.dcX1, ch.dcY1, x);
         x = vtShelfStep(t.high, ch.high, x);
         x = vtShelfStep(t.low, ch.low, x);
         x = vtPeakStep(t.band1, ch.band1, x);

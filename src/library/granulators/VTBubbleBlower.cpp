@@ -57,7 +57,8 @@ void VTBubbleBlower::loadFile() {
     voices_.releaseAll();
     nextOnset_ = 0;
     playable_ = 0;
-    if (!sample_.load(resolveSharedSoundFileName(file.text()))) return;
+    const SGCStringProperty::Reading name(file);
+    if (!sample_.load(resolveSharedSoundFileName(name.text()))) return;
     playable_ = playableOf(sample_);
 }
 

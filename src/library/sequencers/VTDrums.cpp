@@ -87,7 +87,8 @@ void VTDrums::loadChangedSamples() {
         loads_[r]->update(
             files[r].testAndClearChanged(),
             [&] {
-                v.end = std::max(loadTable(v.table, files[r].text()), v.start);
+                const SGCStringProperty::Reading name(files[r]);
+                v.end = std::max(loadTable(v.table, name.text()), v.start);
                 v.silence();  // the new sample waits for its next trigger
             },
             [this, r](RowSound& sound) { installRowSound(r, sound); });

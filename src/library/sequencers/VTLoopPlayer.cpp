@@ -92,7 +92,10 @@ void VTLoopPlayer::play(double h, double loopLength, double rate) {
 
 void VTLoopPlayer::process() {
     load_.update(
-        file.testAndClearChanged(), [this] { count_ = loadLoop(sample_, file.text()); },
+        file.testAndClearChanged(), [this] {
+            const SGCStringProperty::Reading name(file);
+            count_ = loadLoop(sample_, name.text());
+        },
         [this](LoopSound& sound) {
             sample_.swap(sound.sample);
             count_ = sound.count;

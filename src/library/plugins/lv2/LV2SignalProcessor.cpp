@@ -257,7 +257,8 @@ void LV2SignalProcessor::reset() {
 
 template <class Call>
 auto LV2SignalProcessor::withRunStopped(Call&& call) {
-    // The plug-in must not run while its state is saved or restored.
+    // The plug-in must not run while its state is restored: restore belongs to the
+    // instantiation class, which excludes run().
     if (SGDynSigContext* c = context()) {
         std::lock_guard<SGMutex> hold(c->mutex());
         return call();
@@ -267,9 +268,9 @@ auto LV2SignalProcessor::withRunStopped(Call&& call) {
 
 std::string LV2SignalProcessor::stateText() {
     if (instance_ == nullptr || stateInterface_ == nullptr) return {};
-    return withRunStopped([this] {
-        return LV2StateText::save(lilv_instance_get_handle(instance_), *stateInterface_);
-    });
+    // Saving is not in the instantiation class: a plug-in must allow save() beside run(), so
+    // the audio thread goes on playing, and never waits on the plug-in's own save code.
+    return LV2StateText::save(lilv_instance_get_handle(instance_), *stateInterface_);
 }
 
 void LV2SignalProcessor::restoreStateText(const std::string& text) {

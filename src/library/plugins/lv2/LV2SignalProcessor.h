@@ -45,7 +45,10 @@ public:
     // dropped. The instance is not restarted (that would take it out of the lock's reach).
     void reset() override;
 
+    // Saves beside the running plug-in, without the context lock. User-interface thread.
     std::string stateText() override;
+    // Restores under the context lock, so the plug-in does not run meanwhile.
+    // User-interface thread.
     void restoreStateText(const std::string& text) override;
 
     const LV2PluginInfo& info() const { return info_; }
