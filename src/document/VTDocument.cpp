@@ -401,7 +401,10 @@ bool VTDocument::ReadFile(const std::string& path, bool& changed) {
     // What was read stays; the user learns the file is damaged, and in the same message what
     // of it could not be made.
     std::string message = VTDocumentMessages::kOpenFailed;
-    if (!leftOut_.empty()) message += "\n" + LeftOutText();
+    if (!leftOut_.empty()) {
+        message += '\n';
+        message += LeftOutText();
+    }
     showMessage(message.c_str(), VTDocumentMessages::kCaption);
     return false;
 }
@@ -482,9 +485,16 @@ std::string VTDocument::LeftOutText() const {
     std::string text = VTDocumentMessages::kLeftOut;
     const std::size_t shown =
         std::min<std::size_t>(leftOut_.size(), VTDocumentMessages::kLeftOutShown);
-    for (std::size_t i = 0; i < shown; ++i) text += "\n" + leftOut_[i].line();
-    if (leftOut_.size() > shown)
-        text += "\n... and " + std::to_string(leftOut_.size() - shown) + " more.";
+    // Appended piece by piece: GCC 12 misreads `"\n" + string` as an overlapping copy.
+    for (std::size_t i = 0; i < shown; ++i) {
+        text += '\n';
+        text += leftOut_[i].line();
+    }
+    if (leftOut_.size() > shown) {
+        text += "\n... and ";
+        text += std::to_string(leftOut_.size() - shown);
+        text += " more.";
+    }
     return text;
 }
 
