@@ -424,8 +424,8 @@ void TContraptionForm::open(const std::string& caption, int editorLeft, int edit
     if (pane_) setParent(pane_->content(), windowFlags() & ~Qt::Window);
     // Placing a new window where the document kept it is no change of the document.
     const QSize size(roundUpToGrid(width()), roundUpToGrid(height()));
-    const QPoint at =
-        placeKept(QPoint(editorLeft, editorTop), size, reachableArea(), visibleArea());
+    const QPoint kept(editorLeft, editorTop);
+    const QPoint at = placingFree_ ? kept : placeKept(kept, size, reachableArea(), visibleArea());
     setContentBounds(QRect(at, size));
     isOpen_ = true;
     if (pane_) pane_->formOpened(this);
@@ -439,7 +439,10 @@ void TContraptionForm::openAtFreePlace(const std::string& caption) {
     // Measured before the window joins the pane, so it does not count itself.
     const QSize snapped(roundUpToGrid(width()), roundUpToGrid(height()));
     const QPoint at = pane_ ? pane_->freePlace(snapped, kGrid) : QPoint();
+    // The pane's own choice is taken as it is: only places a document kept are checked.
+    placingFree_ = true;
     open(caption, at.x(), at.y());
+    placingFree_ = false;
 }
 
 void TContraptionForm::bringIntoView() {

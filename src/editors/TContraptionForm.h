@@ -169,4 +169,6 @@ private:
     QMenu parameterMenu_;
     int menuProperty_ = -1;
     bool isOpen_ = false;
+    // While openAtFreePlace opens the window at the place the pane found.
+    bool placingFree_ = false;
 };
