@@ -1,10 +1,13 @@
 #include "editors/TContraptionForm.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <set>
 
 #include "contraptions/VTContraption.h"
@@ -360,6 +363,44 @@ void TContraptionForm::setContentBounds(const QRect& bounds) {
 
 QPoint TContraptionForm::scrollOffset() const { return pane_ ? pane_->scrollOffset() : QPoint(); }
 
+namespace {
+
+// One axis of placeKept, in 64 bits: a kept place near the limits of int must not overflow.
+int placeOnAxis(long long kept, long long length, long long reachStart, long long reachLength,
+                long long viewStart, long long viewLength) {
+    if (kept >= reachStart && kept + length <= reachStart + reachLength)
+        return static_cast<int>(kept);
+    const long long last = std::max(viewStart, viewStart + viewLength - length);
+    return static_cast<int>(std::clamp(kept, viewStart, last));
+}
+
+QRect screenArea(const QWidget& w) {
+    const QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+}  // namespace
+
+QPoint TContraptionForm::placeKept(QPoint kept, QSize size, const QRect& reach,
+                                   const QRect& view) {
+    return {placeOnAxis(kept.x(), size.width(), reach.x(), reach.width(), view.x(), view.width()),
+            placeOnAxis(kept.y(), size.height(), reach.y(), reach.height(), view.y(),
+                        view.height())};
+}
+
+QRect TContraptionForm::reachableArea() const {
+    const QRect screen = screenArea(*this);
+    if (!pane_) return screen;
+    const QSize content = pane_->content()->size();
+    return {0, 0, std::max(content.width(), screen.width()),
+            std::max(content.height(), screen.height())};
+}
+
+QRect TContraptionForm::visibleArea() const {
+    if (!pane_) return screenArea(*this);
+    return {pane_->scrollOffset(), pane_->viewport()->size()};
+}
+
 void TContraptionForm::beginHeaderDrag(QPoint headerPosition) {
     raise();
     drag_.begin(headerPosition);
@@ -382,7 +423,10 @@ void TContraptionForm::open(const std::string& caption, int editorLeft, int edit
     setWindowTitle(QString::fromStdString(caption));
     if (pane_) setParent(pane_->content(), windowFlags() & ~Qt::Window);
     // Placing a new window where the document kept it is no change of the document.
-    setContentBounds(QRect(editorLeft, editorTop, width(), height()));
+    const QSize size(roundUpToGrid(width()), roundUpToGrid(height()));
+    const QPoint kept(editorLeft, editorTop);
+    const QPoint at = placingFree_ ? kept : placeKept(kept, size, reachableArea(), visibleArea());
+    setContentBounds(QRect(at, size));
     isOpen_ = true;
     if (pane_) pane_->formOpened(this);
     if (VTPatchEdits* edits = patchEdits()) edits->TakeBaseline(contraption_);
@@ -395,7 +439,10 @@ void TContraptionForm::openAtFreePlace(const std::string& caption) {
     // Measured before the window joins the pane, so it does not count itself.
     const QSize snapped(roundUpToGrid(width()), roundUpToGrid(height()));
     const QPoint at = pane_ ? pane_->freePlace(snapped, kGrid) : QPoint();
+    // The pane's own choice is taken as it is: only places a document kept are checked.
+    placingFree_ = true;
     open(caption, at.x(), at.y());
+    placingFree_ = false;
 }
 
 void TContraptionForm::bringIntoView() {

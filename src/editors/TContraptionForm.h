@@ -112,6 +112,11 @@ public:
     // document modified when the bounds change.
     void setContentBounds(const QRect& bounds);
     static QRect snapBounds(const QRect& bounds);
+    // Where a window of `size` kept at `kept` opens. A document may hold any numbers, from a
+    // larger screen or from none at all: a place within `reach` (what the user can scroll to)
+    // stays; on an axis where the window would leave it, the window goes to the nearest place
+    // inside `view` (what the user sees) instead.
+    static QPoint placeKept(QPoint kept, QSize size, const QRect& reach, const QRect& view);
 
     // Header dragging, fed by the header with positions in its own coordinates.
     void beginHeaderDrag(QPoint headerPosition);
@@ -146,6 +151,10 @@ private:
     void watchGesture(QEvent::Type type, const QObject* control);
     void watchPresses();
     QPoint scrollOffset() const;
+    // In the pane: the content as far as the windows make it, and at least a screen's size
+    // from its origin, and the part in view. Without a pane: the screen's available area.
+    QRect reachableArea() const;
+    QRect visibleArea() const;
 
     VTContraption& contraption_;
     std::unique_ptr<VTValueHintWindow> hintWindow_;
@@ -160,4 +169,6 @@ private:
     QMenu parameterMenu_;
     int menuProperty_ = -1;
     bool isOpen_ = false;
+    // While openAtFreePlace opens the window at the place the pane found.
+    bool placingFree_ = false;
 };

@@ -68,5 +68,46 @@ TEST_F(EditorEntry, AClosedWindowIsWrittenWithItsLastPlaceAndStaysClosed) {
     EXPECT_EQ(formOf(*copy).contentTop(), 50);
 }
 
+// A document may keep numbers no screen has, written by hand or by another program: the window
+// opens where the user sees it, and no arithmetic on the numbers overflows on the way.
+TEST_F(EditorEntry, AWindowKeptFarBeyondAnyScreenOpensInView) {
+    const std::string entry = entryOf(*preview->addEditor("TestGen", 10, 10));
+    const std::string block = formBlock(entry);
+    ASSERT_FALSE(block.empty());
+    const std::string head = entry.substr(0, entry.size() - block.size());
+    const char* places[] = {
+        "2147483647 2147483647",   // top, left as the entry writes them
+        "-2147483648 -2147483648",
+        "2147483647 -2147483648",
+        "-2147483648 2147483647",
+        "-2147483647 2147483646",
+    };
+    // Content to scroll over: a window dragged further out.
+    TContraptionForm& far = formOf(*preview->addEditor("TestGen", 10, 10));
+    far.setContentBounds(QRect(900, 800, far.width(), far.height()));
+    viewSize(300, 200);
+    for (const QPoint scroll : {QPoint(0, 0), QPoint(150, 120)}) {
+        pane().setScrollOffset(scroll);
+        ASSERT_EQ(pane().scrollOffset(), scroll);
+        const QRect view(pane().scrollOffset(), pane().viewport()->size());
+        for (const char* place : places) {
+            auto copy = readBack(head + "{ 0 0 T Z Z " + place + " Z Z Z Z  }\t");
+            ASSERT_TRUE(copy);
+            ASSERT_TRUE(copy->formState().hasEditorWindow()) << place;
+            const QRect at = formOf(*copy).geometry();
+            EXPECT_TRUE(view.contains(at.topLeft())) << place << " at " << at.x() << ", " << at.y();
+            if (at.width() <= view.width()) {
+                EXPECT_LE(at.right(), view.right()) << place;
+            }
+            if (at.height() <= view.height()) {
+                EXPECT_LE(at.bottom(), view.bottom()) << place;
+            }
+            // Written back where it is now.
+            EXPECT_EQ(formBlock(entryOf(*copy)), "{ 0 0 T Z Z " + std::to_string(at.y()) + " " +
+                                                     std::to_string(at.x()) + " Z Z Z Z  }\t");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vantrel::test

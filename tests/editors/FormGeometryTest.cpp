@@ -1,6 +1,7 @@
 // Where editor windows go: the grid, the header drag, the content origin, and the position kept
 // while a window is closed.
 #include <QScrollBar>
+#include <limits>
 
 #include "EditorFixture.h"
 #include "editors/generators/TTestGenForm.h"
@@ -20,6 +21,33 @@ TEST(FormSnap, BoundsLieOnTheGridOfTheContent) {
         {{9, 19, 10, 20}, {0, 10, 10, 20}},
     };
     for (const Case& c : cases) EXPECT_EQ(TContraptionForm::snapBounds(c.in), c.out) << c.in.x();
+}
+
+TEST(FormPlace, AKeptPlaceStaysWithinReachAndComesIntoViewFromBeyondIt) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const QRect reach(0, 0, 1000, 800);
+    const QRect view(200, 100, 400, 300);
+    const QSize size(100, 50);
+    struct Case {
+        QPoint kept;
+        QPoint placed;
+    };
+    const Case cases[] = {
+        {{600, 500}, {600, 500}},    // reachable by scrolling, though out of view: stays
+        {{900, 750}, {900, 750}},    // the window's far edges on the reach's
+        {{901, 751}, {500, 350}},    // a pixel beyond: into the view, at its nearest place
+        {{kMax, kMax}, {500, 350}},
+        {{kMin, kMin}, {200, 100}},
+        {{kMax, 40}, {500, 40}},     // each axis on its own
+        {{-35, 500}, {200, 500}},
+        {{kMin, kMax}, {200, 350}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TContraptionForm::placeKept(c.kept, size, reach, view), c.placed)
+            << c.kept.x() << ", " << c.kept.y();
+    // A window larger than the view goes to the view's corner.
+    EXPECT_EQ(TContraptionForm::placeKept({kMax, kMax}, QSize(500, 400), reach, view),
+              QPoint(200, 100));
 }
 
 class FormDrag : public EditorTest {

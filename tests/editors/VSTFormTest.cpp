@@ -47,7 +47,7 @@ TEST_F(VSTEditor, TheGridListsEveryParameterAndRowZeroIsSelected) {
     EXPECT_DOUBLE_EQ(form->Slider().Value(), 0.25);
 }
 
-TEST_F(VSTEditor, SelectingACellShowsItsRowAndTheSliderSetsThePluginDirectly) {
+TEST_F(VSTEditor, SelectingACellShowsItsRowAndTheSliderSetsTheParameter) {
     form->Grid().setCurrentCell(3, 2);
     EXPECT_EQ(form->selectedRow(), 3);
     EXPECT_EQ(form->Grid().currentColumn(), 0) << "always the row's first column";
@@ -55,14 +55,18 @@ TEST_F(VSTEditor, SelectingACellShowsItsRowAndTheSliderSetsThePluginDirectly) {
     EXPECT_DOUBLE_EQ(form->Slider().Value(), 0.75);
 
     const int before = lib.probe().setParameterCalls;
+    const int modifiedBefore = modified;
     form->SliderChanged(0.5);
-    EXPECT_EQ(lib.probe().setParameterCalls, before + 1);
+    EXPECT_EQ(lib.probe().setParameterCalls, before + 1) << "the plug-in has it at once";
     EXPECT_EQ(lib.probe().lastSetIndex, 3);
     EXPECT_FLOAT_EQ(effect().getParameter(&effect(), 3), 0.5f);
     EXPECT_EQ(cell(3, 1), "0.5000000") << "the display is read again";
     EXPECT_EQ(form->ValueCaption().text(), "0.5000000");
-    EXPECT_DOUBLE_EQ(vstProcessor(*c).parameter(3).value(), 0.75)
-        << "the property hears of it only through the plug-in's automation";
+    SGDoubleProperty& gain = vstProcessor(*c).parameter(3);
+    EXPECT_DOUBLE_EQ(gain.value(), 0.5) << "the property, which the document keeps, follows";
+    EXPECT_FALSE(gain.testAndClearChanged()) << "pushed, so not pushed again at the next block";
+    EXPECT_GT(modified, modifiedBefore) << "a change of the user's";
+    EXPECT_EQ(form->presetButton().control().Caption(), "--");
 }
 
 TEST_F(VSTEditor, ARefreshedParameterReachesThePluginAtOnce) {

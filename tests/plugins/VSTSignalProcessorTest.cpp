@@ -126,6 +126,24 @@ TEST(VSTParameters, AutomationComesBackIntoThePropertyWithItsChangedBitClear) {
     EXPECT_EQ(h.processor().propertyTable().count(), 5);
 }
 
+TEST(VSTParameters, AutomationTakesTheValueThePluginHoldsWhenTheCallSaysOtherwise) {
+    Hosted h("Replacing");
+    ASSERT_NE(h.contraption, nullptr);
+    VSTABI::Effect& effect = h.processor().effect();
+    // The plug-in holds 0.8 and tells 0.0, as some editors do: 0.8 is what it plays and what
+    // the document must keep. Told from a thread of the plug-in's own, like the audio thread:
+    // nothing allocated or freed.
+    effect.setParameter(&effect, 2, 0.8f);
+    EXPECT_NO_AUDIO_ALLOCATION(
+        h.lib.probe().host(&effect, VSTABI::audioMasterAutomate, 2, 0, nullptr, 0.0f));
+    EXPECT_DOUBLE_EQ(h.parameter(2).value(), double(0.8f));
+    EXPECT_FALSE(h.parameter(2).isChanged()) << "the plug-in has the value already";
+    EXPECT_TRUE(h.processor().automatedParameters().isMarked(2));
+    // A call that agrees with the plug-in stays as it was.
+    h.lib.automate(effect, 1, 0.125f);
+    EXPECT_DOUBLE_EQ(h.parameter(1).value(), 0.125);
+}
+
 TEST(VSTProcessing, ProcessReplacingWritesTheOutletsAndProcessIsNotCalled) {
     Hosted h("Replacing");
     ASSERT_NE(h.contraption, nullptr);

@@ -8,6 +8,7 @@
 #include "contraptions/VTContraption.h"
 #include "contraptions/VTContraptionMaker.h"
 #include "document/VTDocument.h"
+#include "editors/VTPropertyValue.h"
 #include "editors/VTSignalLock.h"
 #include "editors/plugins/VTPluginEditorIdle.h"
 #include "editors/plugins/VTX11Display.h"
@@ -128,22 +129,26 @@ void TVSTContraptionForm::readDisplay(int i) {
 
 void TVSTContraptionForm::SliderChanged(double v) {
     if (showing_ || selected_ < 0 || grid_->currentColumn() != kNameColumn) return;
-    VSTABI::Effect& effect = plugin_->effect();
-    // Straight to the plug-in: the property hears of it through the plug-in's automation.
-    if (effect.setParameter) effect.setParameter(&effect, selected_, float(v));
+    // The property takes the value as any control's does, so the document, its history and
+    // its file follow; the plug-in has it at once rather than at the next block.
+    VTPropertyValue::set(plugin_->parameter(selected_), v);
+    pushParameter(selected_);
     readDisplay(selected_);
     value_->setText(grid_->item(selected_, kDisplayColumn)->text());
+    userEdited();
+}
+
+void TVSTContraptionForm::pushParameter(int i) {
+    VTSignalLock lock(plugin_->context());
+    SGDoubleProperty& p = plugin_->parameter(i);
+    VSTABI::Effect& effect = plugin_->effect();
+    if (p.testAndClearChanged() && effect.setParameter)
+        effect.setParameter(&effect, i, float(p.value()));
 }
 
 void TVSTContraptionForm::refreshParameter(int i) {
     if (!plugin_ || i >= parameterCount()) return;
-    {
-        VTSignalLock lock(plugin_->context());
-        SGDoubleProperty& p = plugin_->parameter(i);
-        VSTABI::Effect& effect = plugin_->effect();
-        if (p.testAndClearChanged() && effect.setParameter)
-            effect.setParameter(&effect, i, float(p.value()));
-    }
+    pushParameter(i);
     readDisplay(i);
     if (i == selected_) showSelected();
 }

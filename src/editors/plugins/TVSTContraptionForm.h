@@ -17,7 +17,7 @@ class VSTSignalProcessor;
 // a native X11 child window of the client area sized as the plug-in asks; a button in the
 // header switches to the generic editor and back. The generic editor is a row per parameter
 // with its name, the plug-in's own display of the value and the value's label; beside it the
-// selected parameter's three texts and a slider that sets the value in the plug-in directly.
+// selected parameter's three texts and a slider that sets the parameter's value.
 // A plug-in editor that cannot be shown leaves the generic one, with a note saying why.
 class TVSTContraptionForm : public TContraptionForm {
 public:
@@ -36,7 +36,9 @@ public:
 
     // Selects a parameter's row (always in its first column).
     void selectRow(int row);
-    // The slider moved by the user: the plug-in takes the value at once.
+    // The slider moved by the user: the parameter's property takes the value, as a change of
+    // the user's (preset forgotten, document marked, one undo step a drag), and the plug-in
+    // has it at once.
     void SliderChanged(double value);
 
     // ---- the plug-in's own editor
@@ -68,6 +70,9 @@ private:
     // Parameter i refreshed (a controller, a preset, a document): the plug-in gets a changed
     // value at once, and the row shows what the plug-in makes of it.
     void refreshParameter(int i);
+    // A changed property of parameter i reaches the plug-in now, under the signal lock, and
+    // not again at the next block.
+    void pushParameter(int i);
     void readDisplay(int i);
     void showSelected();
     int parameterCount() const;

@@ -1,6 +1,7 @@
 #include "library/plugins/VSTSignalProcessor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -63,6 +64,13 @@ bool VSTSignalProcessor::isWrapped(const VSTABI::Effect* effect) {
 
 void VSTSignalProcessor::automate(std::int32_t index, float value) {
     if (index < 0 || index >= parameterCount()) return;
+    // The value the plug-in holds is the one it plays and the one to keep: plug-ins set it
+    // before they tell, and some tell another beside it (the DISTRHO plug-ins' editors, Nekobi
+    // among them, tell 0.0 whatever they set).
+    if (effect_->getParameter) {
+        const float held = effect_->getParameter(effect_, index);
+        if (held != value && std::isfinite(held)) value = held;
+    }
     SGDoubleProperty& p = parameter(index);
     // Plug-ins that echo every value the host sets are not telling of a change of their own.
     const bool changed = static_cast<float>(p.value()) != value;

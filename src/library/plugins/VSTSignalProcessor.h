@@ -34,8 +34,10 @@ public:
 
     // The host callback's automation: the plug-in already has the value, so the property takes
     // it with its changed bit clear, and the parameter is marked as automated when the value
-    // differs from the property's (as a float). Indices outside the table are ignored. Any
-    // thread; never waits or allocates.
+    // differs from the property's (as a float); the user-interface thread takes the marks and
+    // records the change. Where the plug-in's getParameter answers otherwise than the call
+    // said, its answer is the value. Indices outside the table are ignored. Any thread, the
+    // audio thread included; never waits, allocates or touches the document.
     void automate(std::int32_t index, float value);
     // The parameters the plug-in automated since the user-interface thread last took them: its
     // editor window follows them and records them as the user's changes.
