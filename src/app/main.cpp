@@ -20,7 +20,7 @@ int runTool(int argc, char** argv) {
             std::fputs(VTCommandLine::usage("vantrel").c_str(), stdout);
             return 0;
         case VTCommandRequest::Action::Version:
-            std::printf("%s\n", VTCommandLine::kVersionText);
+            std::printf("%s\n", VTCommandLine::versionText().c_str());
             return 0;
         case VTCommandRequest::Action::Error:
             VTMessageBox::show(request.error, VTCommandLine::kErrorCaption);

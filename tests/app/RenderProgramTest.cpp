@@ -51,7 +51,8 @@ TEST(Program, VersionAndHelpAnswerOnStandardOutput) {
     Sandbox box;
     Outcome v = box.run({"--version"});
     EXPECT_EQ(v.status, 0);
-    EXPECT_EQ(v.out, "Vantrel 0.8\n");
+    // The project's version, the one the manual page and the library's file name carry.
+    EXPECT_EQ(v.out, "Vantrel " VANTREL_VERSION "\n");
     Outcome h = box.run({"--help"});
     EXPECT_EQ(h.status, 0);
     EXPECT_NE(h.out.find("--render PATCH.vtx OUT.wav"), std::string::npos);

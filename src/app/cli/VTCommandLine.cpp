@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "VTVersion.h"
 #include "signal/SGWorkerPool.h"
 
 namespace {
@@ -220,6 +221,8 @@ VTCommandRequest VTCommandLine::parse(int argc, const char* const* argv) {
     for (int k = 1; k < argc; ++k) args.emplace_back(argv[k]);
     return parse(args);
 }
+
+std::string VTCommandLine::versionText() { return std::string("Vantrel ") + VANTREL_VERSION; }
 
 std::string VTCommandLine::usage(const std::string& program) {
     const std::string indent(program.size(), ' ');

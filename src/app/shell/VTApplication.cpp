@@ -6,13 +6,14 @@
 #include <exception>
 #include <string>
 
+#include "VTVersion.h"
 #include "platform/VTDesktopFiles.h"
 #include "platform/VTMessageBox.h"
 
 VTApplication::VTApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(kTitle);
     setApplicationDisplayName(kTitle);
-    setApplicationVersion("0.8");
+    setApplicationVersion(VANTREL_VERSION);
     setOrganizationName("Harlowfen");
     // Wayland matches the windows to the desktop entry by this name.
     setDesktopFileName(VTDesktopFiles::kAppId);
