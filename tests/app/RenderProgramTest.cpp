@@ -66,14 +66,13 @@ TEST(Program, BadArgumentsAreNamedAndFail) {
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(
         o.err.find(
-            "Vantrel Command Line Error: The length must be a number from 0.1 to 10000, not \"0\""),
+            "vantrel: The length must be a number from 0.1 to 10000, not \"0\"\nTry 'vantrel --help'."),
         std::string::npos)
         << o.err;
     EXPECT_FALSE(fs::exists(box.path("out.wav")));
     o = box.run({"--frobnicate"});
     EXPECT_EQ(o.status, 2);
-    EXPECT_NE(o.err.find("Bad command line parameter number 1: \"--frobnicate\""),
-              std::string::npos)
+    EXPECT_NE(o.err.find("vantrel: unrecognized option '--frobnicate'"), std::string::npos)
         << o.err;
 }
 

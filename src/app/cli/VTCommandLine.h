@@ -42,6 +42,8 @@ struct VTCommandRequest {
 class VTCommandLine {
 public:
     static constexpr const char* kErrorCaption = "Vantrel Command Line Error";
+    // The output file of --render that names standard output.
+    static constexpr const char* kStandardOutput = "-";
 
     static VTCommandRequest parse(const std::vector<std::string>& arguments);
     static VTCommandRequest parse(int argc, const char* const* argv);
