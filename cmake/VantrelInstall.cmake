@@ -57,12 +57,13 @@ install(CODE [[
                          "gtk-update-icon-cache;icons/hicolor")
       list(GET tool_and_dir 0 tool)
       list(GET tool_and_dir 1 dir)
+      unset(found_tool)
+      unset(found_tool CACHE)
       find_program(found_tool ${tool})
-      if(found_tool)
-        execute_process(COMMAND ${found_tool} -q "${CMAKE_INSTALL_PREFIX}/share/${dir}"
+      if(found_tool AND EXISTS "${CMAKE_INSTALL_PREFIX}/share/${dir}")
+        execute_process(COMMAND ${found_tool} "${CMAKE_INSTALL_PREFIX}/share/${dir}"
                         OUTPUT_QUIET ERROR_QUIET)
       endif()
-      unset(found_tool CACHE)
     endforeach()
   endif()
 ]])
