@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -106,6 +107,24 @@ TEST(ProgramCommandLine, DashRendersToStandardOutput) {
     EXPECT_EQ(piped.substr(8, 32), named.substr(8, 32)) << "the format";
     EXPECT_TRUE(piped.substr(44) == named.substr(44)) << "the samples";
     EXPECT_FALSE(fs::exists(box.path("-")));
+}
+
+// A reader that stops early (`| head -c 100`): the render stops, says why, fails, and leaves
+// nothing in the temporary folder.
+TEST(ProgramCommandLine, DashIntoAPipeClosedEarlyFailsAndCleansUp) {
+    Sandbox box;
+    const std::string tmp = box.path("tmp");
+    fs::create_directories(tmp);
+    const std::string command = "cd '" + box.dir() + "' && (TMPDIR='" + tmp + "' '" +
+                                VANTREL_PROGRAM + "' --render '" + kTone +
+                                "' - --mode timed --length 600 2>err; echo $? >status) | "
+                                "head -c 100 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ProgramRunner::readText(box.path("status")), "1\n");
+    EXPECT_NE(ProgramRunner::readText(box.path("err")).find("standard output did not take"),
+              std::string::npos)
+        << ProgramRunner::readText(box.path("err"));
+    EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,7 +26,10 @@ public:
         inner_.setProgress(progress);
     }
     float progress() const override { return inner_.progress(); }
-    bool cancelRequested() const override { return inner_.cancelRequested(); }
+    // A reader that went away stops the render: nothing would take the rest.
+    bool cancelRequested() const override {
+        return owner_.outFailed_ || inner_.cancelRequested();
+    }
     void processEvents() override { inner_.processEvents(); }
     void end() override { inner_.end(); }
 
@@ -52,6 +56,9 @@ VTStandardOutputWave::VTStandardOutputWave(std::FILE* out) : out_(out) {
         return;
     }
     folder_ = pattern;
+    // A reader that closes the pipe early makes a write fail rather than end the program,
+    // so that the render stops, says so and leaves no temporary file.
+    std::signal(SIGPIPE, SIG_IGN);
     // A regular file can be rewound to put the header right; a pipe or a socket cannot.
     struct stat st {};
     const int fd = ::fileno(out_);

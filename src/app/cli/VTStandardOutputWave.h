@@ -12,7 +12,7 @@
 // progress it reports) the bytes written so far are passed on. The header's sizes are not known
 // until the end: on a pipe they are sent as the largest a wave file is given when its length is
 // unknown (as sox does), and on a seekable output (a file) they are put right once the render
-// completed. Made and used on the render's thread.
+// completed. A reader that goes away stops the render. Made and used on the render's thread.
 class VTStandardOutputWave {
 public:
     // The sizes sent on an output that cannot be rewound: the RIFF chunk's and the data's.
