@@ -99,6 +99,9 @@ TEST_F(StartupCommandLine, AfterDoubleDashEveryArgumentIsADocument) {
     result = VTStartupCommandLine::parse({"vantrel", "--", "--startdacs"});
     EXPECT_FALSE(result.request.startDacs);
     EXPECT_EQ(result.missingPath, "--startdacs");
+    result = VTStartupCommandLine::parse({"vantrel", "-"});
+    EXPECT_TRUE(result.error.empty()) << result.error;
+    EXPECT_EQ(result.missingPath, "-");
 }
 
 // The window ignores a document that does not exist, and says so on standard error (no box).

@@ -30,7 +30,8 @@ Switch switchNamed(const std::string& name) {
 // "-..." an option this program does not have.
 Switch classify(const std::string& a) {
     if (a.size() > 2 && a.compare(0, 2, "--") == 0) return switchNamed(a.substr(2));
-    if (!a.empty() && a[0] == '-') return Switch::Unknown;
+    // "-" alone is a name, as everywhere on a command line (one that names no document here).
+    if (a.size() > 1 && a[0] == '-') return Switch::Unknown;
     if (!a.empty() && a[0] == '/') {
         const Switch s = switchNamed(a.substr(1));
         return s == Switch::Unknown ? Switch::None : s;
