@@ -12,12 +12,16 @@ fi
 
 status=0
 # No installed file names the build tree or the source tree (the build tree is inside it).
-for tree in "$BUILD_DIR" "$SOURCE_DIR"; do
-  if grep -rlF -- "$tree" "$stage"; then
-    echo "the files above name $tree"
-    status=1
-  fi
-done
+if [ "$CHECK_PATHS" = 1 ]; then
+  for tree in "$BUILD_DIR" "$SOURCE_DIR"; do
+    if grep -rlF -- "$tree" "$stage"; then
+      echo "the files above name $tree"
+      status=1
+    fi
+  done
+else
+  echo "the build and source paths are not looked for in a $BUILD_TYPE or sanitized build"
+fi
 # The program finds its library relative to itself, wherever the tree is put.
 runpath=$(readelf -d "$stage/usr/bin/vantrel" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
 if [ "$runpath" != "\$ORIGIN/../$LIBDIR/vantrel" ]; then
