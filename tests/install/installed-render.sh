@@ -12,8 +12,9 @@ example="$moved/share/vantrel/examples/loops.vtx"
 env -u LD_LIBRARY_PATH HOME="$work/cwd" XDG_CONFIG_HOME="$work/cwd/config" \
   "$moved/bin/vantrel" --render "$example" installed.wav --length 2
 # The library the moved program loads is its own copy.
-if ! env -u LD_LIBRARY_PATH ldd "$moved/bin/vantrel" | grep -q "libsgopt.so.0 => $moved/"; then
-  env -u LD_LIBRARY_PATH ldd "$moved/bin/vantrel" | grep sgopt
+libraries=$(env -u LD_LIBRARY_PATH ldd "$moved/bin/vantrel")
+if ! grep -qF "libsgopt.so.0 => $moved/" <<<"$libraries"; then
+  grep sgopt <<<"$libraries"
   echo "the moved program does not load its own libsgopt"
   exit 1
 fi
