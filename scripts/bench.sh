@@ -3,6 +3,6 @@
 # (for example --benchmark_filter=Signal).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 scripts/build.sh release
 exec build/release/bench/vantrel_bench "$@"

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds the program (release) and plays the demo patch
+# Installs what the program needs (install-deps.sh run), builds it alone (the run preset:
+# release, without tests or benchmarks) and plays the demo patch
 # examples/groove.vtx: in the program's window when there is a display (DISPLAY or
 # WAYLAND_DISPLAY), on the sound card or, without one, on the silent "Null Output"; without a
 # display it renders the patch headless into build/demo.wav instead. With arguments, runs the
 # program with them (for example: scripts/run.sh --render examples/textures.vtx textures.wav).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target vantrel -j"$(nproc)"
-program=build/release/src/app/vantrel
+scripts/install-deps.sh run
+# The program alone: without the tests and the benchmarks, which need more packages.
+cmake --preset run >/dev/null
+cmake --build --preset run --target vantrel -j"$(nproc)"
+program=build/run/src/app/vantrel
 if [ $# -gt 0 ]; then
   exec "$program" "$@"
 fi

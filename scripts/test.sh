@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what the build needs, then builds and runs the whole test suite twice:
+# Installs what the tests need (install-deps.sh test), then builds and runs the whole test
+# suite twice:
 # once optimised (release) and once with AddressSanitizer and UndefinedBehaviorSanitizer;
 # then builds the fuzz targets and runs each for 30 seconds, failing on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 export QT_QPA_PLATFORM=offscreen
 
 # Runs one preset's suite. A few tests play through real sound servers in real time and can

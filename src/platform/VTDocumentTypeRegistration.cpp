@@ -10,32 +10,14 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/VTDesktopFiles.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace VTDocumentTypeRegistration {
 namespace {
-
-constexpr const char* kMimePackage =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-    "  <mime-type type=\"application/x-vantrel-document\">\n"
-    "    <comment>Vantrel Document</comment>\n"
-    "    <icon name=\"application-x-vantrel-document\"/>\n"
-    "    <magic priority=\"50\"><match type=\"string\" value=\".vtx \" offset=\"0\"/></magic>\n"
-    "    <glob pattern=\"*.vtx\"/>\n"
-    "  </mime-type>\n"
-    "</mime-info>\n";
-
-// A sheet with a patch cord across it.
-constexpr const char* kDocumentIcon =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\" viewBox=\"0 0 48 48\">\n"
-    "  <path d=\"M10 4h20l8 8v32H10z\" fill=\"#f4f1ea\" stroke=\"#555\" stroke-width=\"2\"/>\n"
-    "  <rect x=\"14\" y=\"16\" width=\"8\" height=\"6\" fill=\"#3a6ea5\"/>\n"
-    "  <rect x=\"26\" y=\"32\" width=\"8\" height=\"6\" fill=\"#a53a3a\"/>\n"
-    "  <path d=\"M18 22C18 30 30 24 30 32\" fill=\"none\" stroke=\"#222\" stroke-width=\"2\"/>\n"
-    "</svg>\n";
 
 std::string readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -79,18 +61,34 @@ void runQuietly(const char* tool, const std::string& argument) {
     posix_spawn_file_actions_destroy(&actions);
 }
 
+// The installed entry with the Exec line naming this program by its path, since a program run
+// from where it was built is not on the search path.
 std::string desktopEntry(const std::string& programFile) {
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Name=Vantrel\n"
-           "Comment=Build and play modular audio patches\n"
-           "Exec=" +
-           execLine(programFile) +
-           " %f\n"
-           "Icon=application-x-vantrel-document\n"
-           "MimeType=application/x-vantrel-document;\n"
-           "Categories=AudioVideo;Audio;Midi;\n"
-           "Terminal=false\n";
+    std::string entry = VTDesktopFiles::kDesktopEntry;
+    const std::string installedExec = "Exec=vantrel %f\n";
+    const std::size_t at = entry.find(installedExec);
+    if (at != std::string::npos)
+        entry.replace(at, installedExec.size(), "Exec=" + execLine(programFile) + " %f\n");
+    return entry;
+}
+
+// The entry older versions wrote under the program's short name: two entries for one program
+// would both be offered, so the old one goes once the new one is written.
+void removeOldEntry(const fs::path& applications) {
+    const fs::path old = applications / "vantrel.desktop";
+    std::error_code ec;
+    if (!fs::is_regular_file(old, ec)) return;
+    if (readAll(old).find("MimeType=application/x-vantrel-document;") != std::string::npos)
+        fs::remove(old, ec);
+}
+
+std::string normalDirectory(const fs::path& path) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(path, ec);
+    if (ec) p = path.lexically_normal();
+    std::string text = p.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
 }
 
 }  // namespace
@@ -114,19 +112,50 @@ bool registerDocumentType(const std::string& programFile, const std::string& dat
     bool packageChanged = false;
     bool changed = false;
     bool entryChanged = false;
-    bool ok = writeIfDifferent(data / "mime/packages/vantrel.xml", kMimePackage, packageChanged);
+    bool ok = writeIfDifferent(data / "mime/packages/vantrel.xml", VTDesktopFiles::kMimePackage, packageChanged);
     ok = writeIfDifferent(
              data / "icons/hicolor/scalable/mimetypes/application-x-vantrel-document.svg",
-             kDocumentIcon, changed) &&
+             VTDesktopFiles::kDocumentIcon, changed) &&
          ok;
-    ok = writeIfDifferent(data / "applications/vantrel.desktop", desktopEntry(programFile),
-                          entryChanged) &&
+    ok = writeIfDifferent(data / "icons/hicolor/scalable/apps/vantrel.svg",
+                          VTDesktopFiles::kAppIcon, changed) &&
          ok;
+    const fs::path applications = data / "applications";
+    ok = writeIfDifferent(applications / (std::string(VTDesktopFiles::kAppId) + ".desktop"),
+                          desktopEntry(programFile), entryChanged) &&
+         ok;
+    if (ok) removeOldEntry(applications);
     // The desktop's caches learn of the type and of the program that opens it; a desktop
     // without the tools reads the files themselves.
     if (packageChanged) runQuietly("update-mime-database", (data / "mime").string());
     if (entryChanged) runQuietly("update-desktop-database", (data / "applications").string());
     return ok;
+}
+
+bool installedSystemWide(const std::string& programFile, const char* xdgDataDirs) {
+    if (programFile.empty()) return false;
+    // bin/vantrel beside share/: the installation's data folder.
+    const fs::path share = fs::path(programFile).parent_path().parent_path() / "share";
+    std::error_code ec;
+    if (!fs::is_regular_file(share / "applications" / (std::string(VTDesktopFiles::kAppId) +
+                                                        ".desktop"),
+                             ec) ||
+        !fs::is_regular_file(share / "mime/packages/vantrel.xml", ec))
+        return false;
+    // The desktop reads them only from the folders of XDG_DATA_DIRS.
+    std::string dirs = xdgDataDirs != nullptr && xdgDataDirs[0] != '\0'
+                           ? xdgDataDirs
+                           : "/usr/local/share/:/usr/share/";
+    const std::string wanted = normalDirectory(share);
+    std::size_t from = 0;
+    while (from <= dirs.size()) {
+        std::size_t colon = dirs.find(':', from);
+        if (colon == std::string::npos) colon = dirs.size();
+        const std::string dir = dirs.substr(from, colon - from);
+        if (!dir.empty() && dir[0] == '/' && normalDirectory(dir) == wanted) return true;
+        from = colon + 1;
+    }
+    return false;
 }
 
 }  // namespace VTDocumentTypeRegistration

@@ -20,6 +20,19 @@ std::string programDirectory() {
     return dir;
 }
 
+std::string dataDirectoryFor(const std::string& programDirectory) {
+    if (programDirectory.empty()) return {};
+    std::error_code ec;
+    const std::filesystem::path installed =
+        std::filesystem::path(programDirectory) / ".." / "share" / "vantrel";
+    if (!std::filesystem::is_directory(installed, ec)) return programDirectory;
+    std::string dir = installed.lexically_normal().string();
+    if (dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::string dataDirectory() { return dataDirectoryFor(programDirectory()); }
+
 namespace {
 
 // Following the XDG base directory rules, a relative path in the variable is ignored.

@@ -47,7 +47,7 @@ bool shortenBelow(const std::string& directory, const std::string& path, std::st
 
 }  // namespace
 
-VTSoundFilePaths::VTSoundFilePaths() : VTSoundFilePaths(VTProgramPaths::programDirectory()) {}
+VTSoundFilePaths::VTSoundFilePaths() : VTSoundFilePaths(VTProgramPaths::dataDirectory()) {}
 
 VTSoundFilePaths::VTSoundFilePaths(std::string programDirectory)
     : programDirectory_(programDirectory.empty() ? std::string() : asDirectory(programDirectory)) {}

@@ -20,7 +20,8 @@ class VTSettingsStore;
 // loader's thread, so a change and a resolution exclude each other.
 class VTSoundFilePaths {
 public:
-    // The program directory is that of the running executable unless one is given (tests).
+    // The program directory is the running program's folder of its own files (beside the
+    // executable, or share/vantrel/ when installed) unless one is given (tests).
     VTSoundFilePaths();
     explicit VTSoundFilePaths(std::string programDirectory);
 

@@ -87,7 +87,20 @@ TEST(CommandLine, MistakesAreNamed) {
         Args args;
         std::string error;
     } cases[] = {
-        {{"--frobnicate"}, "Bad command line parameter number 1: \"--frobnicate\""},
+        {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
+        {{"-?"}, "invalid option -- '?'"},
+        {{"/STARTDACS", "-x", "song.vtx"}, "invalid option -- 'x'"},
+        {{"--help=x"}, "option '--help' doesn't allow an argument"},
+        {{"--version="}, "option '--version' doesn't allow an argument"},
+        {{"--render=P.vtx", "out.wav"}, "option '--render' doesn't allow an argument"},
+        {{"--StartDacs=1"}, "option '--StartDacs' doesn't allow an argument"},
+        {{"--play", "s.vtx", "--no-clock=yes"}, "option '--no-clock' doesn't allow an argument"},
+        {{"--screenshot"}, "--screenshot needs a value"},
+        {{"--screenshot="}, "--screenshot needs a value"},
+        {{"-platform"}, "-platform needs a value"},
+        {{"--play", "s.vtx", "--device="}, "--device needs a value"},
+        {{"--render", "s.vtx", "o.wav", "--mode="}, "--mode needs a value"},
+        {{"--render", "s.vtx", "o.wav", "-platform", "offscreen"}, "invalid option -- 'p'"},
         {{"--render", "s.vtx", "o.wav", "extra"}, "Bad command line parameter number 4: \"extra\""},
         {{"--render", "s.vtx", "o.wav", "--render"},
          "Bad command line parameter number 4: \"--render\""},
@@ -105,8 +118,7 @@ TEST(CommandLine, MistakesAreNamed) {
          "The length must be a number from 0.1 to 10000, not \"nan\""},
         {{"--render", "s.vtx", "o.wav", "--length", "inf"},
          "The length must be a number from 0.1 to 10000, not \"inf\""},
-        {{"--render", "s.vtx", "o.wav", "--length="},
-         "The length must be a number from 0.1 to 10000, not \"\""},
+        {{"--render", "s.vtx", "o.wav", "--length="}, "--length needs a value"},
         {{"--render", "s.vtx", "o.wav", "--preroll", "-1"},
          "The pre-roll must be a number from 0 to 1000, not \"-1\""},
         {{"--render", "s.vtx", "o.wav", "--preroll", "1000.5"},
@@ -138,6 +150,54 @@ TEST(CommandLine, ThreadsForTheRenderAndThePlayer) {
     EXPECT_EQ(r.action, Action::Play);
     EXPECT_EQ(r.threads, 8);
     EXPECT_FALSE(VTCommandLine::parse(Args{"--render", "s.vtx", "o.wav"}).threads);
+}
+
+// "--" ends the options: what follows is a patch, an output or the window's document, even
+// when it looks like an option; "-" is an operand (standard output for --render).
+TEST(CommandLine, DoubleDashEndsTheOptionsAndDashIsAnOperand) {
+    VTCommandRequest r = VTCommandLine::parse(Args{"--render", "--", "-odd.vtx", "--help"});
+    ASSERT_EQ(r.action, Action::Render) << r.error;
+    EXPECT_EQ(r.patch, "-odd.vtx");
+    EXPECT_EQ(r.output, "--help");
+    r = VTCommandLine::parse(Args{"--render", "s.vtx", "-", "--length", "2"});
+    ASSERT_EQ(r.action, Action::Render) << r.error;
+    EXPECT_EQ(r.output, VTCommandLine::kStandardOutput);
+    EXPECT_DOUBLE_EQ(r.settings.record, 2.0);
+    r = VTCommandLine::parse(Args{"--play", "--", "--version"});
+    ASSERT_EQ(r.action, Action::Play) << r.error;
+    EXPECT_EQ(r.patch, "--version");
+    r = VTCommandLine::parse(Args{"/startdacs", "--", "-song.vtx"});
+    EXPECT_EQ(r.action, Action::Window);
+    EXPECT_EQ(r.windowArguments, (Args{"/startdacs", "--", "-song.vtx"}));
+}
+
+// What reaches the main window, which reads its switches itself: its switches in either
+// spelling, --screenshot FILE and Qt's own options; everything else is a tool or an error.
+TEST(CommandLine, TheWindowsOwnOptionsPassAndToolsAreToldApart) {
+    const std::pair<Args, Action> cases[] = {
+        {{"--render", "a.vtx", "b.wav"}, Action::Render},
+        {{"--help"}, Action::Help},
+        {{"-h"}, Action::Help},
+        {{"/startdacs", "--version"}, Action::Version},
+        {{"/startdacs", "a.vtx"}, Action::Window},
+        {{"--startdacs"}, Action::Window},
+        {{"--StartClock", "--STARTADCS"}, Action::Window},
+        {{"a.vtx", "--screenshot", "shot.png"}, Action::Window},
+        {{"--screenshot=shot.png"}, Action::Window},
+        {{"-platform", "offscreen", "-style=fusion", "--reverse", "a.vtx"}, Action::Window},
+        {{"-"}, Action::Window},
+        {{}, Action::Window},
+        {{"--list-devices", "x"}, Action::Error},
+        {{"--startdacs", "--bogus"}, Action::Error},
+    };
+    for (const auto& [args, action] : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const VTCommandRequest r = VTCommandLine::parse(args);
+        EXPECT_EQ(r.action, action) << r.error;
+        if (action == Action::Window) {
+            EXPECT_EQ(r.windowArguments, args);
+        }
+    }
 }
 
 TEST(CommandLine, OtherArgumentsAreLeftToTheMainWindow) {

@@ -51,7 +51,8 @@ TEST(Program, VersionAndHelpAnswerOnStandardOutput) {
     Sandbox box;
     Outcome v = box.run({"--version"});
     EXPECT_EQ(v.status, 0);
-    EXPECT_EQ(v.out, "Vantrel 0.8\n");
+    // The project's version, the one the manual page and the library's file name carry.
+    EXPECT_EQ(v.out, "Vantrel " VANTREL_VERSION "\n");
     Outcome h = box.run({"--help"});
     EXPECT_EQ(h.status, 0);
     EXPECT_NE(h.out.find("--render PATCH.vtx OUT.wav"), std::string::npos);
@@ -65,14 +66,13 @@ TEST(Program, BadArgumentsAreNamedAndFail) {
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(
         o.err.find(
-            "Vantrel Command Line Error: The length must be a number from 0.1 to 10000, not \"0\""),
+            "vantrel: The length must be a number from 0.1 to 10000, not \"0\"\nTry 'vantrel --help'."),
         std::string::npos)
         << o.err;
     EXPECT_FALSE(fs::exists(box.path("out.wav")));
     o = box.run({"--frobnicate"});
     EXPECT_EQ(o.status, 2);
-    EXPECT_NE(o.err.find("Bad command line parameter number 1: \"--frobnicate\""),
-              std::string::npos)
+    EXPECT_NE(o.err.find("vantrel: unrecognized option '--frobnicate'"), std::string::npos)
         << o.err;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/VTDocumentTypeRegistration.h"
 
+#include "platform/VTDesktopFiles.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -35,9 +37,16 @@ TEST_F(DocumentTypeRegistration, WritesTheMimePackageTheIconAndTheDesktopEntry) 
     EXPECT_NE(package.find("<comment>Vantrel Document</comment>"), std::string::npos);
     EXPECT_TRUE(
         fs::exists(data / "icons/hicolor/scalable/mimetypes/application-x-vantrel-document.svg"));
-    const std::string entry = readAll(data / "applications/vantrel.desktop");
+    const std::string entry = readAll(data / "applications/org.harlowfen.Vantrel.desktop");
     EXPECT_NE(entry.find("Exec=\"/opt/vantrel/vantrel\" %f\n"), std::string::npos);
     EXPECT_NE(entry.find("MimeType=application/x-vantrel-document;\n"), std::string::npos);
+    EXPECT_NE(entry.find("Icon=vantrel\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(data / "icons/hicolor/scalable/apps/vantrel.svg"));
+    // The same entry as the installed one but for the program's path.
+    std::string installed = VTDesktopFiles::kDesktopEntry;
+    installed.replace(installed.find("Exec=vantrel %f"), 15, "Exec=\"/opt/vantrel/vantrel\" %f");
+    EXPECT_EQ(entry, installed);
+    EXPECT_EQ(package, VTDesktopFiles::kMimePackage);
     // The desktop's own tool, where installed, has taken the package into the database.
     if (fs::exists("/usr/bin/update-mime-database")) {
         EXPECT_NE(readAll(data / "mime/globs2").find("application/x-vantrel-document:*.vtx"),
@@ -52,7 +61,7 @@ TEST_F(DocumentTypeRegistration, AnUnchangedRegistrationIsNotWrittenAgainAndAMov
     fs::last_write_time(package, before - std::chrono::hours(1));
     ASSERT_TRUE(VTDocumentTypeRegistration::registerDocumentType("/b/vantrel", data));
     EXPECT_EQ(fs::last_write_time(package), before - std::chrono::hours(1));
-    EXPECT_NE(readAll(data / "applications/vantrel.desktop").find("Exec=\"/b/vantrel\""),
+    EXPECT_NE(readAll(data / "applications/org.harlowfen.Vantrel.desktop").find("Exec=\"/b/vantrel\""),
               std::string::npos);
 }
 
@@ -72,6 +81,49 @@ TEST_F(DocumentTypeRegistration, TheDesktopsProgramCacheIsUpdatedWhenTheEntryCha
     setenv("PATH", oldPath.c_str(), 1);
     const std::string dir = (data / "applications").string();
     EXPECT_EQ(readAll(log), dir + "\n" + dir + "\n") << "once for each new entry, not for the same";
+}
+
+TEST_F(DocumentTypeRegistration, TheEntryOfTheShortNameIsReplacedButAStrangersIsKept) {
+    const fs::path old = data / "applications/vantrel.desktop";
+    fs::create_directories(old.parent_path());
+    std::ofstream(old) << "[Desktop Entry]\nName=Vantrel\nMimeType=application/x-vantrel-document;\n";
+    ASSERT_TRUE(VTDocumentTypeRegistration::registerDocumentType("/a/vantrel", data));
+    EXPECT_FALSE(fs::exists(old));
+    std::ofstream(old) << "[Desktop Entry]\nName=Someone else's vantrel\n";
+    ASSERT_TRUE(VTDocumentTypeRegistration::registerDocumentType("/b/vantrel", data));
+    EXPECT_TRUE(fs::exists(old));
+}
+
+// An installation whose share/ holds the entry and the type, and which the desktop reads,
+// needs no copies in the user's folder; a build tree, an incomplete installation or one in a
+// folder the desktop does not read still does.
+TEST_F(DocumentTypeRegistration, InstalledSystemWideOnlyWhereTheDesktopLooks) {
+    const fs::path prefix = data / "prefix";
+    const std::string program = (prefix / "bin/vantrel").string();
+    const std::string share = (prefix / "share").string();
+    fs::create_directories(prefix / "bin");
+    EXPECT_FALSE(VTDocumentTypeRegistration::installedSystemWide(program, share.c_str()));
+    fs::create_directories(prefix / "share/applications");
+    std::ofstream(prefix / "share/applications/org.harlowfen.Vantrel.desktop") << "x";
+    EXPECT_FALSE(VTDocumentTypeRegistration::installedSystemWide(program, share.c_str()))
+        << "no document type";
+    fs::create_directories(prefix / "share/mime/packages");
+    std::ofstream(prefix / "share/mime/packages/vantrel.xml") << "x";
+    struct Case {
+        std::string dirs;
+        bool installed;
+    } cases[] = {
+        {share, true},
+        {"/usr/share:" + share + "/", true},
+        {"/usr/local/share/:/usr/share/", false},
+        {"relative:" + (prefix / "share/../share").string(), true},
+        {(prefix / "other").string(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VTDocumentTypeRegistration::installedSystemWide(program, c.dirs.c_str()),
+                  c.installed)
+            << c.dirs;
+    EXPECT_FALSE(VTDocumentTypeRegistration::installedSystemWide("", share.c_str()));
 }
 
 TEST_F(DocumentTypeRegistration, FailuresAreQuiet) {

@@ -84,6 +84,37 @@ TEST_F(StartupCommandLine, SwitchesDocumentsAndTheFirstBadArgument) {
     }
 }
 
+// After "--" nothing is a switch: a document whose name begins with "-" opens, and
+// "--startdacs" is a document name (one that does not exist here).
+TEST_F(StartupCommandLine, AfterDoubleDashEveryArgumentIsADocument) {
+    const std::string dashed = folder.file("-dash.vtx", ".vtx 0.6\n");
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    auto result = VTStartupCommandLine::parse({"vantrel", "/startdacs", "--", "-dash.vtx"});
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(result.error.empty()) << result.error;
+    ASSERT_TRUE(result.request.path.has_value());
+    EXPECT_EQ(*result.request.path, std::filesystem::canonical(dashed).string());
+    EXPECT_TRUE(result.request.startDacs);
+    result = VTStartupCommandLine::parse({"vantrel", "--", "--startdacs"});
+    EXPECT_FALSE(result.request.startDacs);
+    EXPECT_EQ(result.missingPath, "--startdacs");
+    result = VTStartupCommandLine::parse({"vantrel", "-"});
+    EXPECT_TRUE(result.error.empty()) << result.error;
+    EXPECT_EQ(result.missingPath, "-");
+}
+
+// The window ignores a document that does not exist, and says so on standard error (no box).
+TEST_F(StartupCommandLine, AMissingDocumentIsNamedOnStandardError) {
+    vantrel::test::RecordingMessageBox box;
+    testing::internal::CaptureStderr();
+    const auto request = VTStartupCommandLine::parseAndReport({"vantrel", "/nowhere/gone.vtx"});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(request.path.has_value());
+    EXPECT_EQ(err, "vantrel: /nowhere/gone.vtx: no such patch; the window opens without it\n");
+    EXPECT_TRUE(box.messages.empty());
+}
+
 TEST_F(StartupCommandLine, DocumentPathIsItsCanonicalForm) {
     std::filesystem::create_directory(folder.path() / "sub");
     const std::string roundabout = (folder.path() / "sub" / ".." / "first.vtx").string();
@@ -108,23 +139,6 @@ TEST_F(StartupCommandLine, ReportShowsOneMessageWithItsCaptionAndKeepsWhatWasRea
     box.messages.clear();
     VTStartupCommandLine::parseAndReport(arguments({"/startdacs", "<A>"}));
     EXPECT_TRUE(box.messages.empty());
-}
-
-TEST(StartupCommandLineTools, RenderHelpAndVersionGoToTheCommandLineTools) {
-    const std::pair<std::vector<std::string>, bool> cases[] = {
-        {{"vantrel", "--render", "a.vtx", "b.wav"}, true},
-        {{"vantrel", "--help"}, true},
-        {{"vantrel", "-h"}, true},
-        {{"vantrel", "/startdacs", "--version"}, true},
-        {{"vantrel", "/startdacs", "a.vtx"}, false},
-        {{"vantrel", "--startdacs"}, false},
-        {{"vantrel"}, false},
-        // The program's own name is not an argument.
-        {{"--help"}, false},
-    };
-    for (const auto& [args, tool] : cases) {
-        EXPECT_EQ(VTStartupCommandLine::isToolRequest(args), tool) << args.back();
-    }
 }
 
 }  // namespace

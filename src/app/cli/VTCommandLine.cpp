@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "VTVersion.h"
 #include "signal/SGWorkerPool.h"
 
 namespace {
@@ -22,6 +23,38 @@ std::optional<double> parseNumber(const std::string& text) {
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
+std::string lowered(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// The window's switches also written as options, in any case: "--startdacs", "--StartClock".
+bool isWindowSwitch(const std::string& name) {
+    const std::string n = lowered(name);
+    return n == "--startdacs" || n == "--startadcs" || n == "--startclock";
+}
+
+// The options Qt's application object takes out of the arguments itself, with one dash or two;
+// the window is made with them, so they must pass here. Those that take a value.
+bool isQtValueOption(const std::string& bare) {
+    static const char* const names[] = {"platform", "platformpluginpath", "platformtheme",
+                                        "plugin", "qwindowgeometry", "qwindowicon",
+                                        "qwindowtitle", "session", "style", "stylesheet",
+                                        "display", "geometry", "title", "name", "qmljsdebugger"};
+    for (const char* n : names)
+        if (bare == n) return true;
+    return false;
+}
+
+bool isQtFlag(const std::string& bare) {
+    static const char* const names[] = {"reverse", "widgetcount", "nograb", "dograb", "sync",
+                                        "testability"};
+    for (const char* n : names)
+        if (bare == n) return true;
+    return false;
+}
+
 }  // namespace
 
 // One pass over the arguments, in order; index 1 is the first after the program name.
@@ -30,7 +63,9 @@ public:
     explicit Parser(const std::vector<std::string>& args) : args_(args) {}
 
     VTCommandRequest run() {
+        // --help and --version answer wherever they stand among the options.
         for (const std::string& a : args_) {
+            if (a == "--") break;
             if (a == "--help" || a == "-h") return only(VTCommandRequest::Action::Help);
             if (a == "--version") return only(VTCommandRequest::Action::Version);
         }
@@ -62,17 +97,83 @@ private:
 
     void step() {
         const std::string& a = args_[i_];
-        if (a == "--render" || a == "--play" || a == "--list-devices") {
-            if (tool()) return badParameter();
-            request_.action = a == "--render" ? VTCommandRequest::Action::Render
-                              : a == "--play" ? VTCommandRequest::Action::Play
-                                              : VTCommandRequest::Action::ListDevices;
+        // "-" alone names standard output (or is a document name); after "--" nothing is an
+        // option.
+        if (endOfOptions_ || a.size() < 2 || a[0] != '-') return operand(a);
+        if (a == "--") {
+            endOfOptions_ = true;
+            if (!tool()) request_.windowArguments.push_back(a);
             return;
+        }
+        const std::string name = a.substr(0, a.find('='));
+        if (name == "--render" || name == "--play" || name == "--list-devices") {
+            if (name != a) return noValueAllowed(name);
+            if (tool()) return badParameter();
+            request_.action = name == "--render" ? VTCommandRequest::Action::Render
+                              : name == "--play" ? VTCommandRequest::Action::Play
+                                                 : VTCommandRequest::Action::ListDevices;
+            return;
+        }
+        if (name == "--help" || name == "--version" || name == "--no-clock" ||
+            isWindowSwitch(name)) {
+            if (name != a) return noValueAllowed(name);
         }
         if ((rendering() || playing()) && threadsOption(a)) return;
         if (rendering() && option(a)) return;
         if (playing() && playOption(a)) return;
-        if (startsWith(a, "--")) return badParameter();
+        if (!tool() && windowOption(a)) return;
+        if (isKnown(name)) return badParameter();
+        if (a[1] == '-') return fail("unrecognized option '" + name + "'");
+        return fail(std::string("invalid option -- '") + a[1] + "'");
+    }
+
+    // The options of the window: its switches, --screenshot FILE and Qt's own options.
+    bool windowOption(const std::string& a) {
+        const std::string name = a.substr(0, a.find('='));
+        if (isWindowSwitch(name)) {
+            request_.windowArguments.push_back(a);
+            return true;
+        }
+        if (name == "--screenshot") {
+            const std::size_t first = i_;
+            if (!valueOf(a, name)) return true;
+            for (std::size_t k = first; k <= i_; ++k) request_.windowArguments.push_back(args_[k]);
+            return true;
+        }
+        const std::string bare = name.substr(name[1] == '-' ? 2 : 1);
+        if (isQtFlag(bare) && name == a) {
+            request_.windowArguments.push_back(a);
+            return true;
+        }
+        if (!isQtValueOption(bare)) return false;
+        request_.windowArguments.push_back(a);
+        if (name == a) {
+            if (i_ + 1 >= args_.size()) {
+                fail(name + " needs a value");
+                return true;
+            }
+            request_.windowArguments.push_back(args_[++i_]);
+        }
+        return true;
+    }
+
+    // An option of this program, given where it does not belong (a render option without
+    // --render, say).
+    static bool isKnown(const std::string& name) {
+        static const char* const names[] = {"--mode",    "--preroll", "--length",
+                                            "--threads", "--seconds", "--device",
+                                            "--input-device", "--no-clock", "--screenshot"};
+        for (const char* n : names)
+            if (name == n) return true;
+        return isWindowSwitch(name);
+    }
+
+    void noValueAllowed(const std::string& name) {
+        fail("option '" + name + "' doesn't allow an argument");
+    }
+
+    // An argument that is not an option: the patch, the output or the window's document.
+    void operand(const std::string& a) {
         if (request_.action == VTCommandRequest::Action::ListDevices) return badParameter();
         if (playing()) {
             if (!request_.patch.empty()) return badParameter();
@@ -160,8 +261,15 @@ private:
         return false;
     }
 
+    // The value after "=" or the next argument; a missing or empty value is an error.
     std::optional<std::string> valueOf(const std::string& a, const std::string& name) {
-        if (a.size() > name.size()) return a.substr(name.size() + 1);
+        if (a.size() > name.size()) {
+            if (a.size() == name.size() + 1) {
+                fail(name + " needs a value");
+                return std::nullopt;
+            }
+            return a.substr(name.size() + 1);
+        }
         if (i_ + 1 >= args_.size()) {
             fail(name + " needs a value");
             return std::nullopt;
@@ -206,6 +314,7 @@ private:
 
     const std::vector<std::string>& args_;
     std::size_t i_ = 0;
+    bool endOfOptions_ = false;
     VTCommandRequest request_;
     std::optional<double> preRoll_;
     std::optional<double> record_;
@@ -221,6 +330,8 @@ VTCommandRequest VTCommandLine::parse(int argc, const char* const* argv) {
     return parse(args);
 }
 
+std::string VTCommandLine::versionText() { return std::string("Vantrel ") + VANTREL_VERSION; }
+
 std::string VTCommandLine::usage(const std::string& program) {
     const std::string indent(program.size(), ' ');
     std::string u;
@@ -231,9 +342,11 @@ std::string VTCommandLine::usage(const std::string& program) {
     u += "       " + indent + "        [--input-device NAME] [--no-clock] [--threads N]\n";
     u += "       " + program + " --list-devices\n";
     u += "       " + program + " --help | --version\n";
+    u += "Options take their value as the next argument or after \"=\"; \"--\" ends the options.\n";
     u += R"(
 --render plays the patch off-line into OUT.wav (44100 Hz, stereo, 16-bit): what its
-SoundOut sends. It needs no display and no sound device.
+SoundOut sends. It needs no display and no sound device. OUT.wav "-" is standard
+output, streamed as the render goes.
   --mode pattern   lengths in bars of the patch's tempo; recording starts on a bar
                    line (the default)
   --mode soundin   lengths in seconds; the SoundIn file is rewound and starts playing

@@ -42,11 +42,14 @@ struct VTCommandRequest {
 class VTCommandLine {
 public:
     static constexpr const char* kErrorCaption = "Vantrel Command Line Error";
-    static constexpr const char* kVersionText = "Vantrel 0.8";
+    // The output file of --render that names standard output.
+    static constexpr const char* kStandardOutput = "-";
 
     static VTCommandRequest parse(const std::vector<std::string>& arguments);
     static VTCommandRequest parse(int argc, const char* const* argv);
     static std::string usage(const std::string& program);
+    // "Vantrel 0.8.0": what --version prints.
+    static std::string versionText();
 
 private:
     class Parser;

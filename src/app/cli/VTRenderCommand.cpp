@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/cli/VTStandardOutputWave.h"
 #include "app/cli/VTTerminalProgress.h"
 #include "audio/VTIOContraptionPool.h"
 #include "control/VTMidiControllerFactory.h"
@@ -119,9 +120,24 @@ bool VTRenderCommand::checkPatch() {
 int VTRenderCommand::exportPatch(SGDynSigContext& context) {
     VTWaveExport exporter(context, VTIOContraptionPool::instance());
     VTTerminalProgress progress(streams_.err, streams_.drawProgressBar);
+    // "-": the file is written in a folder of its own and passed on to standard output.
+    std::unique_ptr<VTStandardOutputWave> piped;
+    if (request_.output == VTCommandLine::kStandardOutput) {
+        piped = std::make_unique<VTStandardOutputWave>(stdout);
+        if (!piped->ready()) {
+            fail(piped->error());
+            return kFailed;
+        }
+    }
     const auto started = std::chrono::steady_clock::now();
-    const VTWaveExport::Result result = exporter.run(request_.settings, request_.output, progress);
+    const VTWaveExport::Result result =
+        exporter.run(request_.settings, piped ? piped->target() : request_.output,
+                     piped ? piped->progress(progress) : progress);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    if (piped && !piped->finish(result == VTWaveExport::Result::Completed)) {
+        fail("standard output did not take the sound");
+        return kFailed;
+    }
 
     switch (result) {
         case VTWaveExport::Result::Completed:

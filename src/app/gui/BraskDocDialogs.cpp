@@ -46,8 +46,9 @@ void BraskDocDialogs::SetUpSaveDialog(QFileDialog& dialog) {
 }
 
 std::optional<std::string> BraskDocDialogs::GetOpenPath() {
-    // The dialog opens on the program's folder, showing documents.
-    open_->setDirectory(QString::fromStdString(VTProgramPaths::programDirectory()));
+    // The dialog opens on the program's folder of its own files (the examples are there when
+    // installed), showing documents.
+    open_->setDirectory(QString::fromStdString(VTProgramPaths::dataDirectory()));
     open_->selectNameFilter("Vantrel document (*.vtx)");
     return chosenPath(*open_, true);
 }

@@ -1,18 +1,31 @@
 #include "app/shell/VTApplication.h"
 
+#include <QIcon>
 #include <QLocale>
 #include <clocale>
 #include <exception>
 #include <string>
 
+#include "VTVersion.h"
+#include "platform/VTDesktopFiles.h"
 #include "platform/VTMessageBox.h"
 
 VTApplication::VTApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(kTitle);
     setApplicationDisplayName(kTitle);
-    setApplicationVersion("0.8");
+    setApplicationVersion(VANTREL_VERSION);
     setOrganizationName("Harlowfen");
+    // Wayland matches the windows to the desktop entry by this name.
+    setDesktopFileName(VTDesktopFiles::kAppId);
+    setWindowIcon(applicationIcon());
     useDecimalPoint();
+}
+
+QIcon VTApplication::applicationIcon() {
+    QIcon drawn;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        drawn.addFile(QString(":/icons/vantrel-%1.png").arg(size), QSize(size, size));
+    return QIcon::fromTheme("vantrel", drawn);
 }
 
 void VTApplication::useDecimalPoint() {

@@ -25,6 +25,6 @@ std::vector<int> openableTopics() {
     return topics;
 }
 
-std::string defaultHelpDirectory() { return VTProgramPaths::programDirectory() + "help/"; }
+std::string defaultHelpDirectory() { return VTProgramPaths::dataDirectory() + "help/"; }
 
 }  // namespace VTHelpTopics

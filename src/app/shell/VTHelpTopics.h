@@ -21,7 +21,8 @@ std::string pageFileName(int topic);
 // registered maker, in ascending order without repeats.
 std::vector<int> openableTopics();
 
-// The help folder beside the program: "<program directory>help/".
+// The help folder among the program's own files: "<data directory>help/" (beside the
+// executable in the build tree, share/vantrel/help/ when installed).
 std::string defaultHelpDirectory();
 
 }  // namespace VTHelpTopics

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/shell/VTAboutBox.h"
 #include "app/shell/VTHelpWindow.h"
@@ -93,7 +94,9 @@ void VTStartup::prepareServices() {
     help_->setAttribute(Qt::WA_QuitOnClose, false);
     VTHelpViewer::setCurrent(help_.get());
 
-    if (!options_.programFile.empty())
+    if (!options_.programFile.empty() &&
+        !VTDocumentTypeRegistration::installedSystemWide(options_.programFile,
+                                                         std::getenv("XDG_DATA_DIRS")))
         VTDocumentTypeRegistration::registerDocumentType(options_.programFile, options_.dataHome);
     sharedSoundFilePaths().loadSearchPaths(*options_.settings);
 }

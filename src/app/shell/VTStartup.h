@@ -30,9 +30,10 @@ public:
         VTSettingsStore* settings = nullptr;  // required; not owned
         KDAudioSystem* audio = nullptr;       // none: the program's devices
         KDMidiDriver* midi = nullptr;         // none: RtMidi
-        std::string helpDirectory;            // empty: the help folder beside the program
-        // The document type is registered for this program below this data folder; an empty
-        // program file registers nothing.
+        std::string helpDirectory;            // empty: the program's help folder
+        // The document type is registered for this program below this data folder, unless the
+        // program is installed for the system with its desktop files; an empty program file
+        // registers nothing.
         std::string programFile;
         std::string dataHome;
         int splashMs = 2000;  // negative: no splash

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -29,7 +30,8 @@ Switch switchNamed(const std::string& name) {
 // "-..." an option this program does not have.
 Switch classify(const std::string& a) {
     if (a.size() > 2 && a.compare(0, 2, "--") == 0) return switchNamed(a.substr(2));
-    if (!a.empty() && a[0] == '-') return Switch::Unknown;
+    // "-" alone is a name, as everywhere on a command line (one that names no document here).
+    if (a.size() > 1 && a[0] == '-') return Switch::Unknown;
     if (!a.empty() && a[0] == '/') {
         const Switch s = switchNamed(a.substr(1));
         return s == Switch::Unknown ? Switch::None : s;
@@ -55,15 +57,22 @@ std::string VTStartupCommandLine::badParameterText(std::size_t index, const std:
 VTStartupCommandLine::Result VTStartupCommandLine::parse(const std::vector<std::string>& args) {
     Result result;
     bool dacs = false, adcs = false, clock = false;
+    bool endOfOptions = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const Switch s = classify(a);
+        // After "--" every argument is a document, even one whose name begins with "-".
+        if (a == "--" && !endOfOptions) {
+            endOfOptions = true;
+            continue;
+        }
+        const Switch s = endOfOptions ? Switch::None : classify(a);
         if (s == Switch::StartDacs) dacs = true;
         else if (s == Switch::StartAdcs) adcs = true;
         else if (s == Switch::StartClock) clock = true;
         else if (s == Switch::None && !result.request.path) {
             // A path that does not exist is ignored as if it had not been given.
             result.request.path = longForm(a);
+            if (!result.request.path) result.missingPath = a;
         } else {
             result.error = badParameterText(i, a);
             break;
@@ -83,16 +92,11 @@ VTStartupCommandLine::Result VTStartupCommandLine::parse(int argc, const char* c
 
 VTStartupRequest VTStartupCommandLine::parseAndReport(const std::vector<std::string>& arguments) {
     Result result = parse(arguments);
+    // The window opens without it; whoever started the program from a terminal or a script
+    // learns why.
+    if (!result.missingPath.empty())
+        std::fprintf(stderr, "vantrel: %s: no such patch; the window opens without it\n",
+                     result.missingPath.c_str());
     if (!result.error.empty()) VTMessageBox::show(result.error, kErrorCaption);
     return result.request;
-}
-
-bool VTStartupCommandLine::isToolRequest(const std::vector<std::string>& arguments) {
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& a = arguments[i];
-        if (a == "--render" || a == "--help" || a == "-h" || a == "--version" || a == "--play" ||
-            a == "--list-devices")
-            return true;
-    }
-    return false;
 }

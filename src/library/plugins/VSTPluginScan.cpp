@@ -108,7 +108,7 @@ std::vector<std::string> foldersFrom(const std::string& programDirectory, const 
 }
 
 std::vector<std::string> defaultFolders() {
-    return foldersFrom(VTProgramPaths::programDirectory(), std::getenv("VST_PATH"),
+    return foldersFrom(VTProgramPaths::dataDirectory(), std::getenv("VST_PATH"),
                        std::getenv("HOME"));
 }
 

@@ -10,7 +10,8 @@
 // data only; the registry turns it into makers and the main window into menu items.
 namespace VSTPluginScan {
 
-// The folders scanned, in order: "VSTplugins" beside the program, then the directories of
+// The folders scanned, in order: "VSTplugins" in the program's folder of its own files (beside
+// the executable, or share/vantrel/ when installed), then the directories of
 // VST_PATH when it holds any, else ~/.vst, /usr/local/lib/vst, /usr/lib/vst and /usr/lib/lxvst.
 std::vector<std::string> defaultFolders();
 // The same from given parts (programDirectory with its trailing "/", or empty; vstPath and
