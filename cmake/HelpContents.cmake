@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DSOURCE_DIR=<help sources> -DOUTPUT=<contents.html> -P HelpContents.cmake
 # Writes the help's contents page from contents.html.in: the list of contraption pages is made
 # from the pages themselves (every 1000-series page, by its heading, in alphabetical order), so a

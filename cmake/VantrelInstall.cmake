@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts where, below the prefix (/usr/local unless told, /usr for the
 # Debian package):
 #   bin/vantrel                      the program

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # vantrel_layer(NAME DEPENDS dep...)
 # Declares the library of one source layer (src/NAME): every .cpp in the folder is compiled into
 # vantrel_NAME, which others link as vantrel::NAME. Headers are included as "NAME/Header.h".

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in a release build folder makes vantrel_VERSION_ARCH.deb from
 # what `cmake --install` puts below /usr, with its dependencies worked out by dpkg-shlibdeps from
 # the libraries the program and its routine library load. The desktop's caches learn of the

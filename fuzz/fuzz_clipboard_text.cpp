@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patch clipboard: any text pasted into the patch, twice (so the second paste meets the
 // names of the first), then the pasted selection copied and pasted once more. The patcher must
 // show exactly the document's graph afterwards: a node per contraption and a wire per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Controller text: "kind<TAB>text", the text read as the contraption's "controllers:" line.
 // Every controller read is then driven through its whole range, as MIDI would drive it; no
 // real parameter may become NaN or infinite, and the table must write back what it reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Read a document and process four blocks: a hostile document must neither crash the graph
 // nor silence it with a value that is not finite, in any outlet of any contraption.
 #include <string>

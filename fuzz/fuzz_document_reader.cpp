@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document reader: any bytes as a .vtx file, read through the factory with every kind
 // registered, no audio. What was read is written and read again, which must give the same
 // text: what the reader keeps and its writer cannot say back is lost at the next save.

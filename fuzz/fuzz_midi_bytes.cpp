@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI byte parser, with what it feeds: any bytes delivered to an open MIDI input, in
 // deliveries of sizes and times the input chooses. Its channel messages reach the controllers
 // of a contraption mapped to control changes, 14-bit pairs, program change, channel pressure

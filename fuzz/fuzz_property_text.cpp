@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Property and preset text. The input is "kind<TAB>how<TAB>text": the kind names the
 // contraption (an unknown name still picks one), and how says what reads the text:
 //   "preset"  a preset slot, which is then recalled;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WAV probe and loader: any bytes as a sound file. A good probe must describe sample data
 // that lies inside the file, and the loaded table must hold samples within full scale (twice
 // the stereo mix gain, for a stereo file whose channels are both at full scale).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the release configuration and runs the benchmarks; arguments go to Google Benchmark
 # (for example --benchmark_filter=Signal).
 set -euo pipefail

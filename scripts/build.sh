@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # build.sh PRESET : configures and builds one of the CMake presets (release, asan, debug).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the four workloads of bench/workloads/ (60 s each) with this program on 1 and 2
 # threads, with Pure Data (pd -nogui -batch) and with SuperCollider's server (scsynth, NRT), in
 # interleaved runs, and prints the median times and this program's ratio to the faster peer.

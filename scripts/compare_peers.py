@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Renders the four workloads of bench/workloads/ off-line with this program (1 and 2 threads),
 with Pure Data (pd -nogui -batch, a patch written here) and with SuperCollider's server
 (scsynth NRT, a binary OSC score and synth definitions written here), in interleaved runs, and

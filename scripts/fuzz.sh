@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # fuzz.sh [--time SECONDS | --runs N] [--fork JOBS] [TARGET...]
 # Runs each fuzz target (all of them by default: document_reader, document_process,
 # property_text, controller_text, clipboard_text, wave_file, midi_bytes) for the given time

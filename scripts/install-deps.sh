@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # install-deps.sh run|test
 # Installs the Debian packages Vantrel needs, and only those asked for, without recommends:
 #   run   to build the program and run it: the compiler, CMake, Ninja, ccache, pkg-config and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the program needs (install-deps.sh run), builds it alone (the run preset:
 # release, without tests or benchmarks) and plays the demo patch
 # examples/groove.vtx: in the program's window when there is a display (DISPLAY or

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the tests need (install-deps.sh test), then builds and runs the whole test
 # suite twice:
 # once optimised (release) and once with AddressSanitizer and UndefinedBehaviorSanitizer;

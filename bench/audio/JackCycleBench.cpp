@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of one JACK period: the engine's cycle on float blocks with a small patch, carried
 // through the period adapter's FIFO (and its rate converters at 48000 Hz), as JACK's process
 // callback runs it; and the rate converter alone per second of audio.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wave stream's own cost per output buffer, on simulated devices (no hardware, no sound
 // server). The processor does nothing but note the output thread's CPU clock, so the difference
 // between two calls is what one whole cycle costs the output thread: waiting for and taking the

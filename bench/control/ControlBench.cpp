@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI thread's cost per controller message and the audio thread's cost of one chase step.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Delay lines, combs and all-passes: ns per sample of each block operation, at the sizes and
 // delays the effects use them with.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The optimised routines against their plain one-value-at-a-time definitions, and the per-sample
 // classes built on them. Counters are per sample (one lookup or one truncation per item).
 #include <benchmark/benchmark.h>

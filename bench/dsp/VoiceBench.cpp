@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voice allocator and the spline path: what a granulator pays per block for its grain
 // bookkeeping, and what the spatialiser pays per block for its path.
 #include <benchmark/benchmark.h>

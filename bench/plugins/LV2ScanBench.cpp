@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the start-up scan of LV2 plug-ins takes: reading the metadata of 500 or so plug-ins
 // and describing each (ports, ranges, classes, features), without loading a library. The
 // plug-ins are copies of Debian's swh-lv2 bundles, each copy under URIs of its own, in a

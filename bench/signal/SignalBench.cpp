@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Block arithmetic and the graph's per-block cost. Counters are per sample: items processed are
 // samples, so "ns per sample" is the inverse of items_per_second.
 #include <benchmark/benchmark.h>

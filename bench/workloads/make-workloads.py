@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the four workload patches that bench/export/WorkloadBench.cpp builds in code and
 scripts/compare-peers.sh renders with this program and its peers:
 

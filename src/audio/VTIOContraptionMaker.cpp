@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/VTIOContraptionMaker.h"
 
 VTIOContraptionMaker::VTIOContraptionMaker(std::string name, std::int32_t helpContext, Side side,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "contraptions/VTPortNames.h"
 
 VTPortNames::Rule VTPortNames::list(std::initializer_list<const char*> names) {

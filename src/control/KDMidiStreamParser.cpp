@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "control/KDMidiStreamParser.h"
 
 int KDMidiStreamParser::dataLength(std::uint8_t status) {

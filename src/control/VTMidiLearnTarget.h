@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A window that waits to learn a MIDI controller (the quick-map buttons). The control server

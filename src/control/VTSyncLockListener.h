@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Told when the clock chase locks onto an external MIDI clock or lets go of it (the main window

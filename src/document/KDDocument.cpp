@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/KDDocument.h"
 
 KDDocument::KDDocument(std::unique_ptr<KDDocumentDialogs> dialogs) : dialogs_(std::move(dialogs)) {}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the export dialog asks for: the kind of export and the two lengths, in bars or seconds.

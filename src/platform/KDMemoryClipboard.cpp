@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/KDMemoryClipboard.h"
 
 std::string KDMemoryClipboard::text(std::size_t maxChars) const {

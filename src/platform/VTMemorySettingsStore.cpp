@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/VTMemorySettingsStore.h"
 
 bool VTMemorySettingsStore::keyExists(const std::string& key) const {

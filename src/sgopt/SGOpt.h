@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The two inner-loop routines of the signal library, exported by the shared library libsgopt

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Marks the thread that plays the patch live (the engine's buffer cycle, inside a device's or a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "signal/SGOutletLimiter.h"
 
 SGOutletLimiter::SGOutletLimiter(SGDynSigPipe* p, std::int32_t o) : pipe(p), outlet(o) {

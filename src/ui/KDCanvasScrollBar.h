@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One scroll bar of a KDScrollingCanvas: its settings and the state the host shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 enum KDAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };

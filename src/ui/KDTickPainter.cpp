@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/KDTickPainter.h"
 
 KDRect KDTickPainter::Across(bool vertical, int height, int from, int to, int lo, int hi) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How the knob and the sliders turn a position between 0 and 1 into a value between Min and Max.

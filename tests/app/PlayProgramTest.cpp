@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vantrel --play` and `vantrel --list-devices`, run as the program itself: the device list, a
 // short live run on a device named for that run only, Ctrl+C, and every bad input, with a JACK
 // server of the test's own (dummy driver) where a sound server is needed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wave stream playing through ALSA's default device into a PulseAudio server that the
 // test runs itself (a null sink, no sound hardware), recorded from the sink's monitor.
 #include <alsa/asoundlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's cycle inside JACK's process callback, through a JACK server that the test runs
 // itself (dummy driver) at several rates and periods, recorded by a JACK client of the test at
 // the server's rate: the tone must arrive at its true pitch and level whatever the server runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wave stream playing through a JACK server that the test runs itself (dummy driver, no
 // sound hardware), recorded by a JACK client of the test.
 #include <gmock/gmock.h>

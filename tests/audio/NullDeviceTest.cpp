@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Null Output" and "Null Input": live audio on a machine without sound hardware or server.
 #include <gtest/gtest.h>
 

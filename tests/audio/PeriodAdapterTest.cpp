@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The adapter between a device's periods and the graph's 256-frame blocks: at 44100 Hz every
 // frame passes exactly once and in order whatever the period, the output runs ahead by no more
 // than the FIFO's stated bound, the input arrives one block late, and nothing is allocated.

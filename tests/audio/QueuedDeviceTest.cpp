@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The buffer queue every backend shares, driven at periods unrelated to the buffer size (as
 // a JACK server or an ALSA thread drives it).
 #include <gtest/gtest.h>

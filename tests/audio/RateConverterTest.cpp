@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rate converter at the device boundary: a tone keeps its pitch and level through every
 // conversion the devices ask for, the delay it reports is what it withholds, and once made it
 // allocates nothing (it runs on the audio thread).

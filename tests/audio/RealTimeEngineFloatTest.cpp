@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's cycle on float device buffers, as a device that runs it itself (JACK) calls it:
 // the graph's samples go out unconverted, summed where outputs share a pair, limited to full
 // scale, a NaN is silence, inputs come in unconverted, and nothing is allocated.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device lists and the configuration setters of the wave stream.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output cycle on simulated devices whose clock the tests move by hand.
 #include <gtest/gtest.h>
 

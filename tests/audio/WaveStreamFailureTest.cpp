@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Devices that cannot be opened or that go away while the stream runs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

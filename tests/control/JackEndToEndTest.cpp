@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end through a real JACK server: the test starts jackd with its dummy driver under a
 // name of its own, a JACK MIDI client of the test sends controller changes, malformed events
 // and a MIDI clock, and the program's own RtMidi JACK input carries them to a registered

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings dialog over the real engine on simulated devices: what it shows, what Apply, OK,
 // Cancel and the close box do to the engine, and the stored settings it leads to.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the document's short sound-file names lead: its folder first, from the moment it is read
 // until it is written elsewhere or left for an untitled one; and a write into another folder
 // rewrites every name that would lose its file, presets included, without a step to undo.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undoing an edit leaves alone what the edit did not touch: the sound of a contraption that
 // plays on while another is deleted and brought back is the sound of an uninterrupted run.
 #include <gtest/gtest.h>

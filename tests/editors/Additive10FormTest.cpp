@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The additive generator's editor: frequency slider and field, gain, ten amplitudes and the
 // picture of the waveform they make.
 #include <QLineEdit>

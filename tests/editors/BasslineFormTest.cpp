@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bassline's editor: knobs, waveform, and the 16-step sequence with its note picker,
 // randomiser, reframing and transposition.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bindings between controls and properties: user changes write the property and forget the
 // current preset, refreshes copy the property into the control without echoing back, and
 // controller moves reach the controls once per refresh tick.

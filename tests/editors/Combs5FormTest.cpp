@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five combs' editor: per comb a frequency slider with a field and the nearest note, the
 // reverberation time and the gain; and the input gain.
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound input's and sound output's editors: file playback in place of the device input,
 // and the recorder on the main output.
 #include <QCheckBox>

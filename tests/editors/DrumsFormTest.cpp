@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drum sequencer's editor: files, volumes and mutes per row, the 32-step grid and the
 // reframe buttons.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The effects' editors: labelled sliders for the reverb, flanger and phaser, a knob and a choice
 // of modulation for the ring modulator, each tied to its parameter.
 #include <QComboBox>

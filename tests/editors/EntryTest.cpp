@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's part of a contraption entry: whether the window is open, and where it is, read
 // back into a new contraption.
 #include <sstream>

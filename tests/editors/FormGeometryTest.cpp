@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where editor windows go: the grid, the header drag, the content origin, and the position kept
 // while a window is closed.
 #include <QScrollBar>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every kind with an editor has a form of its own: a kind added to the maker table without one
 // would open the bare common window.
 #include "EditorFixture.h"

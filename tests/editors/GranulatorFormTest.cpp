@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The granulators' editors: ranges and sliders tied to the grain parameters, the onset
 // quantisation list, the delay line's freeze switch, and the file granulator's sound file.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generic editor of LV2 plug-ins, over Debian's mda-lv2 and swh-lv2 and the host's own
 // test plug-in (which has control outputs).
 #include <QCheckBox>

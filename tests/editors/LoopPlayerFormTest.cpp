@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loop player's editor: its file, the stretch and mute switches, bars and phase.
 #include <QCheckBox>
 #include <QLabel>

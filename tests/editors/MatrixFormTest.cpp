@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The routing matrices' editor: a grid cell per inlet and outlet pair switches that gate.
 #include <QLabel>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mixers' and the crossfader's editors: one knob per channel, each tied to its own gain or
 // pan, laid out by the channel count of the mixer they edit.
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The equalisers' editor: a knob per parameter, in a row per section, each with its property's
 // range.
 #include "EditorFixture.h"

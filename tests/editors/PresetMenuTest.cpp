@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preset menu and the preset button: the grid, its mouse rules, and the slot actions run
 // from an editor window, with the clipboard texts between contraptions.
 #include <QClipboard>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spatialiser's editor: the path editor, the trajectory picture and its drags, the sliders.
 #include <QLabel>
 

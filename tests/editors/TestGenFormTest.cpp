@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test generator's editor: its controls follow the generator's properties and change them.
 #include <QRadioButton>
 

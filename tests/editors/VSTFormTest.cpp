@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hosted plug-in's generic editor, over the test plug-in the host's own tests load.
 #include <QLabel>
 #include <QTableWidget>

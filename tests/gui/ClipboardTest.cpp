@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Contraptions through the clipboard as patch text, and the Edit menu's enabling.
 #include <QLineEdit>
 

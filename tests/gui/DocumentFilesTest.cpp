@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document's files seen from the window: sound files found beside the document whatever
 // the working folder, kept through Save As into another folder, the modified marker in the
 // title, documents dropped on the window and where the sound goes in the status bar.

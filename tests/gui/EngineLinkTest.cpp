@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window over the real engine on simulated devices: a device that cannot be opened
 // gives Enable Audio's message and leaves audio off.
 #include "GuiFixture.h"

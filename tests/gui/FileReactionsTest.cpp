@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window does with the document's file commands: the questions and their
 // answers, the recently closed list, the caption and the patcher rebuilt from the document.
 #include <QStatusBar>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The main window under Qt's offscreen platform with a simulated engine, an in-memory settings

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menus and toolbars as the user sees them: captions, shortcuts, separators, hints.
 #include <QLabel>
 #include <QMenuBar>

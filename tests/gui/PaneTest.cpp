@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patcher and properties panes: the two commands, the width rule, the resize rule and the
 // layout sections of a document.
 #include "GuiFixture.h"

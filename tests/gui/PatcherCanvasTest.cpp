@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patcher as a canvas: where new editors open, named ports and hints, the Add search,
 // zoom and panning with hit tests that follow them, Space for the transport, sound files
 // dropped on the patcher, and a picture of the window for the build's artefacts.

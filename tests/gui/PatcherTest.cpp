@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patcher pop-up with its "New" menu, and the patcher's edits reaching the document.
 #include <QCheckBox>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meter toolbars, their pop-ups, docking and the stored "Meters" and "Toolbars" layout.
 #include <QLabel>
 #include <QToolBar>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Enable Audio, the transport commands, the tempo field, both timers, the meters and the
 // status panel, with a simulated engine.
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Edit › Undo and Redo over the patcher's edits: each step gives back the document's text as
 // it was, the captions name the step, and the modified marker follows the saved step.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a person uses it: open a document, add contraptions from the "New" menu, wire
 // them on the patcher, open an editor, turn a knob, save, reopen.
 #include <QMouseEvent>

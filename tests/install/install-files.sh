@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the installed files one by one against the list they must be.
 source "$(dirname "$0")/stage.sh"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed program, its tree moved to another folder, renders an example that plays
 # samples, from a working folder outside the build tree and without LD_LIBRARY_PATH.
 source "$(dirname "$0")/stage.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the manual page as man does and fails on any warning of the formatter.
 set -euo pipefail
 page="$1"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package with cpack, as a release is made, and checks its file list (the
 # installation's, under /usr) and that its dependencies were worked out from the libraries the
 # program loads.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the install tests: defines expected_files, the files an installation must hold
 # (below the staging folder, sorted), and installs this build into a fresh folder outside the
 # build tree, as a package builder does (DESTDIR, prefix /usr), and removes the folder at exit.

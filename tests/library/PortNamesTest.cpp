@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every kind of the maker table describes itself and names every port it has, so the
 // patcher's hints never fall back to bare numbers for a built-in kind.
 #include <gtest/gtest.h>

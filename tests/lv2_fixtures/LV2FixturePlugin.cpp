@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small LV2 plug-in for the host's tests, with what the Debian plug-ins the tests use lack:
 // state and the worker. Its output is a constant level; setting the "Load" control asks the
 // worker (off the audio thread) to compute a new level, twice the control's value. The level

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop clipboard as the program's text clipboard.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound-file folders kept in the INI file, as the program keeps them between runs.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small plug-in for the host's tests, built in several variants (one library each) by
 // compile definitions:
 //   FIXTURE_REPLACING     1 in, 1 out; processReplacing gives in * 2 * Gain + Offset

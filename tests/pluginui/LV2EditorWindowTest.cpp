@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An LV2 plug-in's own user interface embedded in its window through suil: Debian's DISTRHO
 // Nekobi again, as an LV2 plug-in with an X11 UI; Calf's plug-ins have GTK UIs only and keep
 // the generic editor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plug-ins' own editors need a real X server: this program starts a virtual one before Qt,
 // and runs Qt on its xcb platform instead of the offscreen one the other tests use.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plug-in editors that fail leave the generic editor and say why; none ends the program.
 #include <QTableWidget>
 

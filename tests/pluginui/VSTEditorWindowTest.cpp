@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A VST plug-in's own editor embedded in its window: Debian's DISTRHO Nekobi, which draws its
 // editor with OpenGL in an X11 window of its own.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signal context's lock as the audio thread meets it: recursive, and priority-inheriting, so
 // an edit that holds it on a normal-priority thread runs at the audio thread's priority while
 // the audio thread waits.

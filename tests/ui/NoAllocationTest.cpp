@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls people touch all day must not allocate while the mouse moves: everything they
 // need is made when they are built or when their content changes.
 #include <gtest/gtest.h>

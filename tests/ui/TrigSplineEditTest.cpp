@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spline path editor: the text form, moving, adding, deleting points, the start point and
 // moving the whole path.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt hosts under Qt's offscreen platform: real QWidgets driven by QTest's mouse and key
 // events, checked through the controls' state and the grabbed image.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the example patches and the sound files they play:
 //   vantrel_make_examples REPOSITORY
 // puts the patches in REPOSITORY/examples, their sound files in REPOSITORY/examples/samples and

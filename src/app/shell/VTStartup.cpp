@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/shell/VTStartup.h"
 
 // Before any Qt header: the pool has a member named "signals", which Qt defines as a word of its own.

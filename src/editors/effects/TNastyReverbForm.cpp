@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/effects/TNastyReverbForm.h"
 
 TNastyReverbForm::TNastyReverbForm(VTContraption& contraption) : TSliderRowsForm(contraption) {

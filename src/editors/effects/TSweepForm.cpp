@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/effects/TSweepForm.h"
 
 TSweepForm::TSweepForm(VTContraption& contraption, const char* title, const char* lastCaption,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/VTFormFamilies.h"
 #include "editors/VTFormMaker.h"
 #include "editors/generators/TAdditive10Form.h"

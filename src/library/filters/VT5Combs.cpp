@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/filters/VT5Combs.h"
 
 #include <cmath>

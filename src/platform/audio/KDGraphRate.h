@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The rate the program's graph runs at, so the rate every device exchanges frames with the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Scheduling of the time-critical audio threads. SCHED_FIFO where the system grants it; when it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // After a file dialog accepts on a double click, the release of that click can still be queued

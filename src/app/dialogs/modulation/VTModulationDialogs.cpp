@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/dialogs/modulation/VTModulationDialogs.h"
 
 #include "app/dialogs/modulation/VTMidiMappingPanel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/dialogs/settings/VTChannelNote.h"
 
 std::string VTChannelNote(const std::array<int, 8>& devices, int row, int channels) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/plugins/lv2/LV2PortUnits.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/plugins/lv2/LV2Worker.h"
 
 LV2Worker::LV2Worker() : schedule_{this, &scheduleCallback}, responseBuffer_(kRingBytes) {}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel_gallery: every control of the toolkit in one window.
 //   vantrel_gallery                      shows the window
 //   vantrel_gallery --screenshot out.png saves a picture of it and ends (works with
