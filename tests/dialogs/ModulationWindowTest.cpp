@@ -7,6 +7,7 @@
 
 #include "ModulationFixture.h"
 #include "app/dialogs/modulation/VTMidiSourceChoice.h"
+#include "contraptions/VTContraptionFactory.h"
 #include "control/VTMidiPropertyController.h"
 #include "library/effects/VTFlanger.h"
 #include "library/generators/VTTestSignalGenerator.h"
@@ -219,9 +220,13 @@ TEST_F(ModulationTest, ThePresetNumberFollowsProgramChangesOnItsChannel) {
     choose(modulation().panel().group(0), 3, 9, 0);  // program change, channel 10
 
     enableMidi();
+    // The MIDI thread only notes the slot; the window's tick recalls it.
     send({0xC9, 25});  // no slot 26
+    VTContraptionFactory::instance().recallRequestedPresets();
     EXPECT_EQ(tone.amplitude.value(), 0.5);
     send({0xC9, 3});  // "4" in the window's numbering
+    EXPECT_EQ(tone.amplitude.value(), 0.5);
+    VTContraptionFactory::instance().recallRequestedPresets();
     EXPECT_EQ(tone.amplitude.value(), 0.25);
 }
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every source file the project keeps names its licence in its first comment line, so a file
 # copied out of the tree still says under which terms.
 set -euo pipefail
