@@ -64,22 +64,21 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-Outcome Sandbox::run(const std::vector<std::string>& args,
-                     const std::string& interruptOnceExists) const {
-    return spawn(args, interruptOnceExists, {});
+Outcome Sandbox::run(const std::vector<std::string>& args) const {
+    return spawn(args, {});
 }
 
 Outcome Sandbox::runWhile(const std::vector<std::string>& args,
                           const std::function<void(int pid)>& meanwhile) const {
-    return spawn(args, {}, meanwhile);
+    return spawn(args, meanwhile);
 }
 
 Outcome Sandbox::runWithFileSizeLimit(const std::vector<std::string>& args,
                                       std::uint64_t bytes) const {
-    return spawn(args, {}, {}, bytes);
+    return spawn(args, {}, bytes);
 }
 
-Outcome Sandbox::spawn(const std::vector<std::string>& args, const std::string& interruptOnceExists,
+Outcome Sandbox::spawn(const std::vector<std::string>& args,
                        const std::function<void(int pid)>& meanwhile,
                        std::uint64_t fileSizeLimit) const {
     std::vector<std::string> argv = {VANTREL_PROGRAM};
@@ -118,18 +117,8 @@ Outcome Sandbox::spawn(const std::vector<std::string>& args, const std::string& 
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0) return o;
     int status = 0;
-    bool ended = false;
-    if (!interruptOnceExists.empty()) {
-        // Polled, so the signal never comes before the program has begun to write; given up
-        // after a minute so that a render that never writes cannot hang the test.
-        for (int waited = 0; waited < 60000 && !fs::exists(interruptOnceExists); waited += 5) {
-            if ((ended = waitpid(pid, &status, WNOHANG) == pid)) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (!ended) kill(pid, SIGINT);
-    }
     if (meanwhile) meanwhile(pid);
-    while (!ended && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     o.out = readText(outFile);

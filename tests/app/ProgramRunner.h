@@ -29,10 +29,8 @@ public:
     // The folder given as XDG_CONFIG_HOME and HOME's .config: must stay empty.
     std::string configDir() const { return dir_ + "/config"; }
 
-    // Runs the program with these arguments, without a display. With `interruptOnceExists`,
-    // Ctrl+C's signal is sent as soon as that file appears (the render has begun writing).
-    Outcome run(const std::vector<std::string>& args,
-                const std::string& interruptOnceExists = {}) const;
+    // Runs the program with these arguments, without a display.
+    Outcome run(const std::vector<std::string>& args) const;
     // Runs the program and, while it runs, `meanwhile` with its process id (to signal it, or to
     // take a sound server away from it); then waits for it to end.
     Outcome runWhile(const std::vector<std::string>& args,
@@ -43,7 +41,7 @@ public:
     Outcome runWithFileSizeLimit(const std::vector<std::string>& args, std::uint64_t bytes) const;
 
 private:
-    Outcome spawn(const std::vector<std::string>& args, const std::string& interruptOnceExists,
+    Outcome spawn(const std::vector<std::string>& args,
                   const std::function<void(int pid)>& meanwhile,
                   std::uint64_t fileSizeLimit = 0) const;
     std::string dir_;
