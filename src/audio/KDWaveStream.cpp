@@ -738,6 +738,16 @@ double KDWaveStream::OutputLatencyMs() const {
     return outputs_.bufferCount * OutputFrames() * 1000.0 / KDGraphRate + extra;
 }
 
+double KDWaveStream::ReactionMs() const {
+    double period = OutputFrames() * 1000.0 / KDGraphRate;
+    if (const KDCycleDevice* device = cycle_.device()) {
+        period = device->SampleRate() > 0
+                     ? device->PeriodFrames() * 1000.0 / device->SampleRate()
+                     : 0.0;
+    }
+    return OutputLatencyMs() + period;
+}
+
 int KDWaveStream::DeviceRate() const {
     if (const KDCycleDevice* device = cycle_.device()) return device->SampleRate();
     return outputs_.count > 0 ? outputs_.opened[0]->Rate() : KDGraphRate;

@@ -140,6 +140,10 @@ public:
     double OutputLatencyMs() const;
     // The rate the output device runs at; the graph always runs at 44100 Hz.
     int DeviceRate() const;
+    // How late the earliest audio that can still answer an outside event is heard, at most:
+    // the event may wait up to one period (a device buffer, or the server's cycle) for the
+    // next buffer to be computed, which then sounds after the output latency. Any thread.
+    double ReactionMs() const;
 
     int OutputFrames() const { return outputs_.bufferSize / 4; }
     int InputPeriodMs() const { return PeriodMs(inputs_.bufferSize); }

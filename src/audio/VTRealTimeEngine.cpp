@@ -340,6 +340,8 @@ void VTRealTimeEngine::RunBuffer(KDWaveStream& stream, const Sample* const* inpu
     }
     {
         std::lock_guard<SGMutex> hold(context_->mutex());
+        // The external clock is followed as late as a message may need to be answered at all.
+        midi_.chase().setSyncDelay(stream.ReactionMs());
         midi_.RunChaseStep(*context_, frames, t);
         for (int block = 0; block < frames / kBlock; ++block) {
             const int o = block * kBlock;

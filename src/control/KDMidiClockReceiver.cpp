@@ -5,7 +5,7 @@
 #include <cstdint>
 
 namespace {
-double onTimeBase(double stampMs, std::uint32_t openTime) {
+double onTimeBase(double stampMs, double openTime) {
     const double t = std::fmod(openTime + (std::isfinite(stampMs) ? stampMs : 0.0), 4294967296.0);
     return t < 0.0 ? t + 4294967296.0 : t;
 }
@@ -17,10 +17,12 @@ void KDMidiClockReceiver::reset(double defaultTempo) {
     songPosition_.store(0);
     positionTime_.store(0.0);
     tempoEstimate_.store(defaultTempo);
+    clockTempo_.store(0.0);
     writeIndex_ = 0;
     fill_ = 0;
     clocksCounted_ = 0;
     lastClock_ = 0.0;
+    pointed_ = false;
 }
 
 KDMidiClockReceiver::State KDMidiClockReceiver::state() const {
@@ -38,11 +40,11 @@ KDMidiClockReceiver::State KDMidiClockReceiver::state() const {
         if ((before & 1u) == 0 && sequence_.load(std::memory_order_relaxed) == before) break;
     }
     s.tempoEstimate = tempoEstimate_.load(std::memory_order_relaxed);
+    s.clockTempo = clockTempo_.load(std::memory_order_relaxed);
     return s;
 }
 
-void KDMidiClockReceiver::setPosition(std::int32_t position, double stampMs,
-                                      std::uint32_t openTime) {
+void KDMidiClockReceiver::setPosition(std::int32_t position, double stampMs, double openTime) {
     const std::uint32_t seq = sequence_.load(std::memory_order_relaxed);
     sequence_.store(seq + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
@@ -52,7 +54,7 @@ void KDMidiClockReceiver::setPosition(std::int32_t position, double stampMs,
 }
 
 void KDMidiClockReceiver::message(std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
-                                  double stampMs, std::uint32_t openTime) {
+                                  double stampMs, double openTime) {
     switch (status) {
         case 0xF8:
             clock(stampMs, openTime);
@@ -61,17 +63,29 @@ void KDMidiClockReceiver::message(std::uint8_t status, std::uint8_t data1, std::
             writeIndex_ = 0;
             fill_ = 0;
             clocksCounted_ = 0;
+            pointed_ = false;
+            clockTempo_.store(0.0, std::memory_order_relaxed);
             setPosition(-1, stampMs, openTime);
             transportRunning_.store(true, std::memory_order_release);
             break;
-        case 0xFB:  // continue: the next clock begins a new series of intervals
+        case 0xFB: {
+            // Continue: the next clock begins a new series of intervals. After a song position
+            // pointer it is the clock of the position pointed to, as the first clock after
+            // Start is tick 0, so until it comes the position stands one clock before; after a
+            // Stop it is the clock after the last one played.
             clocksCounted_ = 0;
+            if (pointed_ && !transportRunning_.load(std::memory_order_relaxed)) {
+                setPosition(songPosition_.load(std::memory_order_relaxed) - 1, stampMs, openTime);
+            }
+            pointed_ = false;
             transportRunning_.store(true, std::memory_order_release);
             break;
+        }
         case 0xFC:
             transportRunning_.store(false, std::memory_order_release);
             break;
         case 0xF2:  // song position pointer, in sixteenth notes of 6 clocks
+            pointed_ = true;
             setPosition((data1 & 0x7F) * 6 + (data2 & 0x7F) * 768, stampMs, openTime);
             break;
         default:
@@ -79,7 +93,7 @@ void KDMidiClockReceiver::message(std::uint8_t status, std::uint8_t data1, std::
     }
 }
 
-void KDMidiClockReceiver::clock(double stampMs, std::uint32_t openTime) {
+void KDMidiClockReceiver::clock(double stampMs, double openTime) {
     if (clocksCounted_ > 0) {
         // Stamps never go backwards on a real port; a broken source must not make the
         // estimate negative, so such an interval counts as zero.
@@ -97,11 +111,18 @@ void KDMidiClockReceiver::clock(double stampMs, std::uint32_t openTime) {
     if (transportRunning_.load(std::memory_order_relaxed) &&
         songPosition_.load(std::memory_order_relaxed) < INT32_MAX) {
         setPosition(songPosition_.load(std::memory_order_relaxed) + 1, stampMs, openTime);
+        pointed_ = false;
     }
 
-    if (fill_ < kIntervalsForEstimate) return;
     double sum = 0.0;
     for (int i = 0; i < fill_; ++i) sum += intervals_[i];
+    if (fill_ >= kIntervalsForClockTempo && sum > 0.0) {
+        const double tempo = 2500.0 / (sum / fill_);
+        if (std::isfinite(tempo)) {
+            clockTempo_.store(tempo < kMaxTempo ? tempo : kMaxTempo, std::memory_order_relaxed);
+        }
+    }
+    if (fill_ < kIntervalsForEstimate) return;
     // Until the ring is full, the missing intervals are taken at the default tempo.
     const double nominal = 1000.0 / (defaultTempo_ * 24.0 / 60.0);
     sum += (kIntervalRing - fill_) * nominal;

@@ -16,11 +16,17 @@ public:
         std::int32_t songPosition = 0;  // in MIDI clocks (= ticks); -1 right after Start
         double positionTime = 0.0;      // ms on the program's time base, with fractions
         double tempoEstimate = 120.0;   // BPM
+        // The tempo of the clocks received since the last Start or the port's opening, from
+        // their own intervals alone (the estimate above fills a short series with the default
+        // tempo); 0 until kIntervalsForClockTempo intervals are in. What the chase extrapolates
+        // the position with: a position is only ever carried one clock or so ahead.
+        double clockTempo = 0.0;
     };
 
     static constexpr int kIntervalRing = 48;
     // Intervals needed before the estimate leaves the default tempo.
     static constexpr int kIntervalsForEstimate = 13;
+    static constexpr int kIntervalsForClockTempo = 3;
     // An external clock faster than this is broken, not music; the estimate stays below it.
     static constexpr double kMaxTempo = 1000.0;
 
@@ -28,24 +34,25 @@ public:
     void reset(double defaultTempo);
 
     // One system message at stampMs (ms since the port opened); openTime (ms on the program's
-    // time base) turns stamps into that base. Messages other than 0xF2, 0xF8, 0xFA, 0xFB and
+    // time base, with fractions) turns stamps into that base. Messages other than 0xF2, 0xF8, 0xFA, 0xFB and
     // 0xFC are ignored.
     void message(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, double stampMs,
-                 std::uint32_t openTime);
+                 double openTime);
 
     State state() const;
     double defaultTempo() const { return defaultTempo_; }
     int intervalCount() const { return fill_; }
 
 private:
-    void clock(double stampMs, std::uint32_t openTime);
-    void setPosition(std::int32_t position, double stampMs, std::uint32_t openTime);
+    void clock(double stampMs, double openTime);
+    void setPosition(std::int32_t position, double stampMs, double openTime);
 
     std::atomic<bool> transportRunning_{false};
     std::atomic<std::uint32_t> sequence_{0};  // odd while the position pair is being written
     std::atomic<std::int32_t> songPosition_{0};
     std::atomic<double> positionTime_{0.0};
     std::atomic<double> tempoEstimate_{120.0};
+    std::atomic<double> clockTempo_{0.0};
 
     // Touched by the input's thread only (and by reset while the port is closed).
     double defaultTempo_ = 120.0;
@@ -54,4 +61,5 @@ private:
     int fill_ = 0;
     int clocksCounted_ = 0;
     double lastClock_ = 0.0;
+    bool pointed_ = false;  // the position is a song position pointer's, not yet clocked
 };

@@ -3,7 +3,7 @@
 
 #include "platform/KDTimeBase.h"
 
-KDMidiIn::KDMidiIn(KDMidiDriver& driver) : driver_(driver), timeSource_(&kdTimeGetTime) {
+KDMidiIn::KDMidiIn(KDMidiDriver& driver) : driver_(driver) {
     deviceNames_ = driver_.inputDeviceNames();
     deviceIndex_ = deviceNames_.empty() ? -1 : 0;
     clock_.reset(defaultTempo_);
@@ -42,7 +42,9 @@ void KDMidiIn::openPort() {
     clock_.reset(defaultTempo_);
     parser_.reset();
     stamp_ = 0.0;
-    openTime_.store(timeSource_ ? timeSource_() : kdTimeGetTime());
+    // Stamps count from here unless the port tells its own origin, which it does before it
+    // delivers anything (a real port takes a while to open, and its stamps begin when it is).
+    openTime_.store(timeSource_ ? static_cast<double>(timeSource_()) : kdTimeNowMs());
     port_ = driver_.openInput(deviceName(), *this);
     open_ = true;
 }

@@ -56,13 +56,15 @@ public:
     const KDMidiClockReceiver& clockReceiver() const { return clock_; }
     double defaultTempo() const { return defaultTempo_; }
 
-    // When the port opened, on the program's time base.
-    std::uint32_t openTime() const { return openTime_.load(); }
-    // The clock openTime is read from (the program's time base unless a test replaces it).
+    // When the port opened (the origin of its stamps), on the program's time base.
+    double openTime() const { return openTime_.load(); }
+    // The clock openTime is read from when the port tells no origin of its own (the program's
+    // time base, with fractions, unless a test replaces it).
     void setTimeSource(TimeSource source) { timeSource_ = std::move(source); }
 
 private:
     void midiBytes(const unsigned char* bytes, std::size_t size, double stampMs) override;
+    void midiOrigin(double originMs) override { openTime_.store(originMs); }
     void midiMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override;
 
     KDMidiDriver& driver_;
@@ -74,7 +76,7 @@ private:
     double defaultTempo_ = 120.0;
 
     std::atomic<KDMidiMessageHandler*> handler_{nullptr};
-    std::atomic<std::uint32_t> openTime_{0};
+    std::atomic<double> openTime_{0.0};
     KDMidiClockReceiver clock_;
 
     // Input thread only.

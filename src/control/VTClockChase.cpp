@@ -19,6 +19,10 @@ constexpr double kMsPerFrame = 1000.0 / SGSampleRate;
 constexpr double kTicksPerMsPerBpm = 24.0 / 60000.0;
 // How far each planned block moves its rate toward the mean still needed.
 constexpr double kApproach = 0.5;
+// How much of the distance between a play time and where the previous one said it would be is
+// believed at once; a distance beyond the resync limit is a new start and believed whole.
+constexpr double kTimeFollow = 1.0 / 16.0;
+constexpr double kResyncMs = 4.0;
 // Every planned rate stays within these multiples of the external tempo.
 constexpr double kSlowest = 0.25;
 constexpr double kFastest = 4.0;
@@ -27,16 +31,27 @@ double tempoOfRate(double ticksPerSample) {
     return ticksPerSample * SGSampleRate * 60.0 / SGTicksPerBeat;
 }
 
-double usableTempo(const KDMidiClockReceiver::State& external) {
+}  // namespace
+
+double VTClockChase::followedTempo(const KDMidiClockReceiver::State& external) {
+    if (external.clockTempo > 0.0 && sgIsUsableTempo(external.clockTempo)) return external.clockTempo;
     return sgIsUsableTempo(external.tempoEstimate) ? external.tempoEstimate : 120.0;
 }
 
-}  // namespace
+double VTClockChase::steadyPlayTime(double playTime, int frames) {
+    if (haveTime_) {
+        const double stray = kdTimeDifferenceMs(playTime, nextTime_);
+        if (std::fabs(stray) < kResyncMs) playTime = nextTime_ + stray * kTimeFollow;
+    }
+    haveTime_ = true;
+    nextTime_ = playTime + std::max(frames, 0) * kMsPerFrame;
+    return playTime;
+}
 
 double VTClockChase::externalPosition(const KDMidiClockReceiver::State& external, double t,
                                       double extraMs) {
     const double elapsed = kdTimeDifferenceMs(t, external.positionTime) + extraMs;
-    return external.songPosition + elapsed * usableTempo(external) * kTicksPerMsPerBpm;
+    return external.songPosition + elapsed * followedTempo(external) * kTicksPerMsPerBpm;
 }
 
 VTClockChase::LockChange VTClockChase::setLocked(bool locked) {
@@ -54,8 +69,10 @@ VTClockChase::LockChange VTClockChase::step(const KDMidiIn* input, SGDynSigConte
 
 VTClockChase::LockChange VTClockChase::step(bool inputOpen,
                                             const KDMidiClockReceiver::State& external,
-                                            SGDynSigContext& context, int frames, double playTime) {
+                                            SGDynSigContext& context, int frames, double heardAt) {
     blockCount_ = 0;
+    // Where the external clock was the sync delay before the buffer is heard.
+    const double playTime = steadyPlayTime(heardAt, frames) - delay_;
     if (!chaseSync_.load() || !inputOpen) return setLocked(false);
 
     LockChange change = LockChange::None;
@@ -78,7 +95,7 @@ VTClockChase::LockChange VTClockChase::step(bool inputOpen,
 void VTClockChase::plan(const KDMidiClockReceiver::State& external, SGDynSigContext& context,
                         int blocks, double playTime) {
     const double n = blocks * kBlock;
-    const double tempo = usableTempo(external);
+    const double tempo = followedTempo(external);
     const double w = tempo * SGTicksPerBeat / 60.0 / SGSampleRate;  // nominal ticks per sample
     const double target = externalPosition(external, playTime, n * kMsPerFrame);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 #include "control/KDMidiClockReceiver.h"
@@ -18,7 +19,15 @@ class VTSyncLockListener;
 //
 // Locks when the external transport runs; unlocks only on the external Stop, when chase sync
 // is switched off, or when the input is closed. Missing clocks do not unlock: the position is
-// extrapolated from the last one at the estimated tempo.
+// extrapolated from the last one at the clocks' tempo.
+//
+// The external clock is followed a fixed delay late (setSyncDelay): the time the program needs
+// to answer a message at all. Without it, the downbeat of a Start, or the position a song
+// position pointer names, would already be behind the audio being computed when the message
+// arrives, and would be skipped; with it, every beat, the first one too, sounds the same time
+// after the external clock's. Play times are smoothed over a few buffers, so that the
+// unevenness with which devices report them (whole milliseconds, a thread's wake-up) does not
+// move the beat.
 class VTClockChase {
 public:
     static constexpr int kMaxBlocks = 64;
@@ -28,7 +37,15 @@ public:
     bool chaseSync() const { return chaseSync_.load(); }
     bool syncLocked() const { return syncLocked_.load(); }
     // Forgets the lock without touching the clock (audio starting afresh).
-    void resetLock() { syncLocked_.store(false); }
+    void resetLock() {
+        syncLocked_.store(false);
+        haveTime_ = false;
+    }
+
+    // The delay the external clock is followed with, in ms (0 at first). Audio thread, before
+    // step(); it should stay the same while audio runs.
+    void setSyncDelay(double ms) { delay_ = std::isfinite(ms) && ms > 0.0 ? ms : 0.0; }
+    double syncDelay() const { return delay_; }
 
     // The listener is told about every lock change (on the audio thread); nullptr for none.
     void setListener(VTSyncLockListener* listener) { listener_.store(listener); }
@@ -52,15 +69,25 @@ public:
     // Where the external clock stands at time t, by extrapolation from its last clock.
     static double externalPosition(const KDMidiClockReceiver::State& external, double t,
                                    double extraMs = 0.0);
+    // The tempo the external clock is followed at: that of its own clocks once a few have come,
+    // else the estimate.
+    static double followedTempo(const KDMidiClockReceiver::State& external);
 
 private:
     LockChange setLocked(bool locked);
+    // The play time, smoothed: buffers follow each other by their length, so a time that
+    // strays only a little from where the previous one said it would be is mostly that.
+    double steadyPlayTime(double playTime, int frames);
     void plan(const KDMidiClockReceiver::State& external, SGDynSigContext& context, int blocks,
               double playTime);
 
     std::atomic<bool> chaseSync_{false};
     std::atomic<bool> syncLocked_{false};
     std::atomic<VTSyncLockListener*> listener_{nullptr};
+    // Audio thread only.
+    double delay_ = 0.0;
+    bool haveTime_ = false;
+    double nextTime_ = 0.0;
     int blockCount_ = 0;
     double blockTempos_[kMaxBlocks] = {};
 };

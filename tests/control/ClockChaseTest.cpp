@@ -174,15 +174,42 @@ TEST_F(Chase, ClockTooFarOffIsReseated) {
     EXPECT_NEAR(ctx.samplesPerTick(), sgSamplesPerTickFromTempo(300.0), 1e-9);
 }
 
+// Play times in whole milliseconds, as a device reports them: the clock still follows the exact
+// times to within a small fraction of a millisecond, and missing clocks keep the lock.
 TEST_F(Chase, MissingClocksKeepTheLockAndTheClockRunsOn) {
     const State ext = running(0, 1000, 120.0);
+    const double bufferMs = 1024 * 1000.0 / 44100.0;
     buffer(ext, 1024, 1000);
-    for (std::uint32_t t = 1023; t < 6000; t += 23) {
-        EXPECT_EQ(buffer(ext, 1024, t), Change::None);
+    double exact = 1000.0;
+    for (int k = 1; k < 215; ++k) {
+        exact = 1000.0 + k * bufferMs;
+        EXPECT_EQ(buffer(ext, 1024, std::round(exact)), Change::None);
     }
     EXPECT_TRUE(chase.syncLocked());
     EXPECT_TRUE(ctx.isClockRunning());
-    EXPECT_NEAR(ctx.clockPosition(), target(ext, 5991, 1024), 1e-6);
+    // 0.002 ticks at 120 BPM are 0.04 ms.
+    EXPECT_NEAR(ctx.clockPosition(), target(ext, exact, 1024), 0.002);
+}
+
+// The external clock is followed the sync delay late: a Start's downbeat still lies ahead of the
+// buffer computed when the Start has just arrived.
+TEST_F(Chase, TheSyncDelayKeepsTheDownbeatAhead) {
+    chase.setSyncDelay(30.0);
+    // Start and the first clock at 1000 ms, seen by a buffer heard at 1020 ms.
+    const State ext = running(0, 1000, 120.0);
+    buffer(ext, 256, 1020);
+    ASSERT_TRUE(chase.syncLocked());
+    const double wasAt = VTClockChase::externalPosition(ext, 1020 - 30.0);
+    EXPECT_LT(wasAt, 0.0);
+    // Tick 0 is reached 30 ms after the clock's time, that is when 1030 ms is heard.
+    double heard = 1020.0;
+    double position = ctx.clockPosition();
+    for (int k = 0; k < 8 && position < 0.0; ++k) {
+        heard += 256 * 1000.0 / 44100.0;
+        position = ctx.clockPosition();
+        buffer(ext, 256, heard);
+    }
+    EXPECT_NEAR(ctx.clockPosition(), target(ext, heard - 30.0, 256), 1e-6);
 }
 
 TEST_F(Chase, UnlocksOnlyOnStopOnChaseOffOrWhenTheInputCloses) {

@@ -62,8 +62,29 @@ TEST_F(Receiver, ContinueGoesOnFromTheSongPositionAndClocksWhileStoppedDoNotMove
     EXPECT_EQ(rx.state().songPosition, 96);
     send(0xFB, 400.0);
     EXPECT_TRUE(rx.state().transportRunning);
+    // Until the first clock the position stands one clock before the one pointed to; that
+    // clock is the pointed position itself, as the first clock after Start is tick 0.
+    EXPECT_EQ(rx.state().songPosition, 95);
+    EXPECT_DOUBLE_EQ(rx.state().positionTime, kOpen + 400.0);
     clocks(2, 120.0, 410.0);
+    EXPECT_EQ(rx.state().songPosition, 97);
+    EXPECT_DOUBLE_EQ(rx.state().positionTime, kOpen + 410.0 + 1000.0 / 48.0);
+    // After a Stop, Continue goes on with the clock after the last one played.
+    send(0xFC, 500.0);
+    send(0xFB, 600.0);
+    clocks(1, 120.0, 610.0);
     EXPECT_EQ(rx.state().songPosition, 98);
+}
+
+TEST_F(Receiver, ClockTempoComesFromTheClocksAloneAfterAFewIntervals) {
+    send(0xFA, 0.0);
+    double t = clocks(3, 150.0, 10.0);  // 2 intervals
+    EXPECT_DOUBLE_EQ(rx.state().clockTempo, 0.0);
+    clocks(1, 150.0, t);
+    EXPECT_NEAR(rx.state().clockTempo, 150.0, 1e-9);
+    EXPECT_DOUBLE_EQ(rx.state().tempoEstimate, 120.0);  // the estimate waits for 13
+    send(0xFA, 500.0);
+    EXPECT_DOUBLE_EQ(rx.state().clockTempo, 0.0);
 }
 
 TEST_F(Receiver, EstimateStaysAtDefaultUntilThirteenIntervals) {

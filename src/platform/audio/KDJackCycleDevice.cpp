@@ -8,6 +8,7 @@
 
 #include "platform/audio/KDAudioError.h"
 #include "platform/audio/KDJackBackend.h"
+#include "platform/audio/KDJackTime.h"
 
 KDJackCycleDevice::KDJackCycleDevice(int outputChannels, int inputChannels, KDCycleClient& client,
                                      const KDWaveClock& clock, Connections& connections)
@@ -45,6 +46,9 @@ int KDJackCycleDevice::Open(std::string& error) {
         RegisterPorts(false, inChannels_, inPorts_) != 0) {
         return Fail(KDAudioErrNoMem, "JACK cannot register a port", error);
     }
+    // The cycle's start is taken from the server's frame clock (see Process); the distance
+    // between the clocks is measured here, off the process thread.
+    (void)kdJackTimeToProgramMs(jack_get_time());
     jack_set_process_callback(jack_, ProcessThunk, this);
     jack_set_xrun_callback(jack_, XrunThunk, this);
     jack_set_buffer_size_callback(jack_, BufferSizeThunk, this);
@@ -182,7 +186,13 @@ int KDJackCycleDevice::ProcessThunk(jack_nframes_t frames, void* self) {
 
 int KDJackCycleDevice::Process(jack_nframes_t frames) {
     const std::int64_t start = clock_.Counter();
-    const std::uint32_t now = clock_.TimeMs();
+    // When the period's first frame is heard, less the latency: on the program's own clock, the
+    // time of that frame on the server's frame clock, exact to the frame, where the moment this
+    // thread happens to wake would add the scheduler's unevenness to every play time (and with
+    // it to the MIDI clock chase). A clock of a test's own is asked instead.
+    const double now = &clock_ == &KDSystemWaveClock::instance()
+                           ? kdJackTimeToProgramMs(jack_frames_to_time(jack_, jack_last_frame_time(jack_)))
+                           : static_cast<double>(clock_.TimeMs());
     if (!outPorts_.empty()) {
         jack_latency_range_t range{};
         jack_port_get_latency_range(outPorts_[0], JackPlaybackLatency, &range);

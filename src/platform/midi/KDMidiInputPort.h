@@ -8,11 +8,16 @@
 //
 // A delivery holds one or more MIDI bytes as the platform handed them over: usually one whole
 // message, but nothing guarantees that (raw JACK events may hold truncated messages, running
-// status, stray data bytes or system exclusive). stampMs is the delivery's time in milliseconds
-// since the port was opened; it never decreases.
+// status, stray data bytes or system exclusive). stampMs is when the bytes reached the port, in
+// milliseconds since the port's origin; it never decreases.
 class KDMidiInputCallback {
 public:
     virtual void midiBytes(const unsigned char* bytes, std::size_t size, double stampMs) = 0;
+
+    // The port's origin, on the program's time base (kdTimeNowMs), told once by a port that
+    // knows it, before it delivers anything (on the thread that opens the port). A port that
+    // does not tell counts its stamps from the moment it was asked to open.
+    virtual void midiOrigin(double originMs) { (void)originMs; }
 
 protected:
     ~KDMidiInputCallback() = default;

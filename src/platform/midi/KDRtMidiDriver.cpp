@@ -9,6 +9,9 @@
 #include <chrono>
 #include <optional>
 
+#include "platform/KDTimeBase.h"
+#include "platform/midi/KDJackMidiPort.h"
+
 namespace {
 
 // RtMidi reports problems through this hook instead of printing or throwing once it is set.
@@ -52,13 +55,20 @@ void silenceJack() {
     (void)once;
 }
 
-// RtMidi complains on the console when it finds no JACK server; ask the server first.
-bool hasJackServer() {
+// JACK's MIDI sources are asked of the server itself (the program's JACK MIDI input is a JACK
+// client of its own, not RtMidi's), in the server's order, under their full port names.
+void addJackSources(std::vector<Source>& sources) {
     jack_status_t status{};
     jack_client_t* probe = jack_client_open("vantrel-probe", JackNoStartServer, &status);
-    if (probe == nullptr) return false;
+    if (probe == nullptr) return;
+    if (const char** ports =
+            jack_get_ports(probe, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput)) {
+        for (unsigned int i = 0; ports[i] != nullptr; ++i) {
+            sources.push_back({RtMidi::UNIX_JACK, i, listedName(RtMidi::UNIX_JACK, ports[i])});
+        }
+        jack_free(ports);
+    }
     jack_client_close(probe);
-    return true;
 }
 
 std::vector<Source> listSources(const std::string& clientName) {
@@ -67,9 +77,12 @@ std::vector<Source> listSources(const std::string& clientName) {
     std::vector<RtMidi::Api> compiled;
     RtMidi::getCompiledApi(compiled);
     for (RtMidi::Api api : {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}) {
+        if (api == RtMidi::UNIX_JACK) {
+            addJackSources(sources);
+            continue;
+        }
         if (std::find(compiled.begin(), compiled.end(), api) == compiled.end()) continue;
-        if (api == RtMidi::LINUX_ALSA && !hasAlsaSequencer()) continue;
-        if (api == RtMidi::UNIX_JACK && !hasJackServer()) continue;
+        if (!hasAlsaSequencer()) continue;
         auto in = makeInput(api, clientName);
         if (!in) continue;
         try {
@@ -85,13 +98,16 @@ std::vector<Source> listSources(const std::string& clientName) {
     return sources;
 }
 
-// One open RtMidi input. RtMidi gives each message the time since the one before; the port
-// turns that into milliseconds since it opened, anchored to the arrival of the first message
-// and re-anchored whenever the sum strays from the real clock (a stalled or restarted source).
+// One open RtMidi input (the ALSA sequencer). RtMidi gives each message the time since the one
+// before; the port turns that into milliseconds since it opened, anchored to the arrival of the
+// first message and re-anchored whenever the sum strays from the real clock (a stalled or
+// restarted source). It tells its origin, so the stamps meet the program's time base exactly.
 class RtMidiPort : public KDMidiInputPort {
 public:
     RtMidiPort(std::unique_ptr<RtMidiIn> in, KDMidiInputCallback& callback)
-        : in_(std::move(in)), callback_(callback), opened_(std::chrono::steady_clock::now()) {}
+        : in_(std::move(in)), callback_(callback), opened_(std::chrono::steady_clock::now()) {
+        callback_.midiOrigin(kdTimeNowMs());
+    }
 
     ~RtMidiPort() override {
         // Destroying the RtMidi object stops its input thread (ALSA) or closes its JACK client,
@@ -170,6 +186,10 @@ std::unique_ptr<KDMidiInputPort> KDRtMidiDriver::openInput(const std::string& na
         }
     }
     if (!found) return nullptr;
+    if (found->api == RtMidi::UNIX_JACK) {
+        return KDJackMidiPort::open(clientName_, portName_, name.substr(std::string(kJackPrefix).size()),
+                                    callback);
+    }
     auto in = makeInput(found->api, clientName_);
     if (!in) return nullptr;
     auto port = std::make_unique<RtMidiPort>(std::move(in), callback);
