@@ -25,6 +25,8 @@ constexpr const char* kMidi = VTSettingsKeys::MidiAndSync;
 // A value older versions do not know and pass over.
 constexpr const char* kProcessingThreadsValue = "ProcessingThreads";
 constexpr int kBlock = static_cast<int>(SGBlockSize);
+// Added to the time the program needs to answer a message when it follows a MIDI clock.
+constexpr double kSyncMarginMs = 2.0;
 constexpr float kFromDevice = 1.0f / 32768.0f;
 
 std::string Indexed(const char* name, int i) { return name + std::to_string(i); }
@@ -340,8 +342,10 @@ void VTRealTimeEngine::RunBuffer(KDWaveStream& stream, const Sample* const* inpu
     }
     {
         std::lock_guard<SGMutex> hold(context_->mutex());
-        // The external clock is followed as late as a message may need to be answered at all.
-        midi_.chase().setSyncDelay(stream.ReactionMs());
+        // The external clock is followed as late as a message may need to be answered at all,
+        // and a little more: a beat due exactly at the first frame that can still carry it
+        // must not be lost to rounding.
+        midi_.chase().setSyncDelay(stream.ReactionMs() + kSyncMarginMs);
         midi_.RunChaseStep(*context_, frames, t);
         for (int block = 0; block < frames / kBlock; ++block) {
             const int o = block * kBlock;

@@ -3,6 +3,8 @@
 
 #include <jack/midiport.h>
 
+#include <cerrno>
+
 #include <vector>
 
 #include "platform/KDTimeBase.h"
