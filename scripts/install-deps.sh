@@ -43,6 +43,10 @@ test_packages=(
   # Sound servers the tests start in user space (no sound hardware needed): a JACK server on
   # its dummy driver, and PulseAudio with a null sink behind ALSA's default device.
   jackd2 pulseaudio pulseaudio-utils libasound2-plugins
+  # PipeWire, started headless by the tests with its session manager and its PulseAudio
+  # server (pipewire-alsa, its own ALSA plug-in, conflicts with pulseaudio in Debian 12: where
+  # it is installed the tests use it, elsewhere they reach PipeWire through its PulseAudio side).
+  pipewire wireplumber pipewire-pulse dbus
   # The fuzz targets: clang with its sanitizer runtimes and libFuzzer.
   clang libclang-rt-14-dev libfuzzer-14-dev
   # The installation's tests: the AppStream metainfo is validated, the manual page rendered.

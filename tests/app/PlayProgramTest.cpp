@@ -200,23 +200,20 @@ TEST_F(PlayOnJack, AServerThatVanishesEndsTheRunWithinTwoSeconds) {
     EXPECT_LT(took, 2.0);
 }
 
-// The desktop's path: ALSA's default device routed to a PulseAudio server of the test's own (a
-// null sink), chosen by a private ALSA configuration so that whatever the system routes its
-// default to does not matter. Played as a user plays it: `--play` with a first start's settings
-// (two buffers of 256 frames) for eight seconds, every 10 ms of what the sink received examined.
-// A run the machine disturbs may drop out, but its summary must then count xruns.
-TEST(PlayOnPulse, TheDefaultDevicePlaysEveryWindowOfTheToneAndCountsWhatItDrops) {
-    vantrel::test::PulseTestServer server;
-    std::string why;
-    if (!server.Start(why)) GTEST_SKIP() << why;
+// A first start's `--play` (two buffers of 256 frames) for eight seconds on ALSA's default
+// device, routed by `asoundrc` to a sound server of the test's own that records its null sink;
+// every 10 ms of what the sink received is examined. A run the machine disturbs may drop out,
+// but its summary must then count xruns.
+template <typename Server>
+void playsTheWholeTone(Server& server, const std::string& asoundrc) {
     const std::string file = server.directory() + "/monitor.raw";
     vantrel::test::WholeToneReport report;
+    std::string why;
     bool clean = false;
     bool recordedAny = false;
     for (int attempt = 0; attempt < vantrel::test::kToneAttempts && !clean; ++attempt) {
         Sandbox box;  // a first start every time
-        std::ofstream(box.dir() + "/home/.asoundrc")
-            << "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
+        std::ofstream(box.dir() + "/home/.asoundrc") << asoundrc;
         ASSERT_TRUE(server.StartRecording(file)) << "parec recorded nothing";
         const Outcome o = box.run({"--play", testTone(), "--seconds", "8"});
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -238,6 +235,29 @@ TEST(PlayOnPulse, TheDefaultDevicePlaysEveryWindowOfTheToneAndCountsWhatItDrops)
     }
     if (!recordedAny) GTEST_SKIP() << "parec lost the start of every recording";
     EXPECT_TRUE(clean) << report.describe();
+}
+
+// The desktop's path: ALSA's default device routed to a PulseAudio server of the test's own (a
+// null sink), chosen by a private ALSA configuration so that whatever the system routes its
+// default to does not matter.
+TEST(PlayOnPulse, TheDefaultDevicePlaysEveryWindowOfTheToneAndCountsWhatItDrops) {
+    vantrel::test::PulseTestServer server;
+    std::string why;
+    if (!server.Start(why)) GTEST_SKIP() << why;
+    playsTheWholeTone(server, "pcm.!default { type pulse }\nctl.!default { type pulse }\n");
+}
+
+// The same through PipeWire (with WirePlumber and its PulseAudio server), the sound server of
+// today's desktops, started headless by the test with a runtime folder and session bus of its
+// own.
+TEST(PlayOnPipeWire, TheDefaultDevicePlaysEveryWindowOfTheToneAndCountsWhatItDrops) {
+    vantrel::test::PipeWireTestServer server;
+    std::string why;
+    if (!server.Start(why)) GTEST_SKIP() << why;
+    std::printf("[ %-8s ] through %s\n", "route",
+                server.throughPipeWirePlugin() ? "PipeWire's ALSA plug-in"
+                                               : "ALSA's PulseAudio plug-in and pipewire-pulse");
+    playsTheWholeTone(server, server.alsaConfiguration());
 }
 
 }  // namespace

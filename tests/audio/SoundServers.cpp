@@ -269,6 +269,123 @@ bool PulseTestServer::StartRecording(const std::string& file) {
     return false;
 }
 
+// ------------------------------------------------------------------ PipeWire
+
+PipeWireTestServer::~PipeWireTestServer() {
+    recorder_.Stop();
+    pulse_.Stop();
+    wireplumber_.Stop();
+    pipewire_.Stop();
+    bus_.Stop();
+    if (!dir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+}
+
+bool PipeWireTestServer::WaitFor(const std::string& socket, ChildProcess& process,
+                                 int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        if (!process.Running()) return false;
+        struct stat st {};
+        if (stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return true;
+        sleepMs(50);
+    }
+    return false;
+}
+
+bool PipeWireTestServer::Start(std::string& why) {
+    for (const char* program : {"pipewire", "wireplumber", "pipewire-pulse", "pactl", "parec",
+                                "dbus-daemon"}) {
+        if (!onPath(program)) {
+            why = std::string(program) +
+                  " is not installed (Debian packages pipewire, wireplumber, pipewire-pulse, "
+                  "pulseaudio-utils, dbus)";
+            return false;
+        }
+    }
+    char pattern[] = "/tmp/vantrel-pipewire-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        why = "cannot create a runtime directory";
+        return false;
+    }
+    dir_ = pattern;
+    ::chmod(dir_.c_str(), 0700);
+    const std::string bus = "unix:path=" + dir_ + "/bus";
+    const std::string pulseSocket = dir_ + "/pulse/native";
+    env_ = {"XDG_RUNTIME_DIR=" + dir_, "PIPEWIRE_RUNTIME_DIR=" + dir_, "HOME=" + dir_,
+            "XDG_CONFIG_HOME=" + dir_ + "/config", "XDG_STATE_HOME=" + dir_ + "/state",
+            "DBUS_SESSION_BUS_ADDRESS=" + bus, "PULSE_SERVER=unix:" + pulseSocket,
+            "DISPLAY=", "WAYLAND_DISPLAY="};
+    if (!bus_.Start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus},
+                    env_, dir_ + "/bus.log") ||
+        !WaitFor(dir_ + "/bus", bus_, 5000)) {
+        why = "dbus-daemon did not start: " + readFile(dir_ + "/bus.log");
+        return false;
+    }
+    if (!pipewire_.Start({"pipewire"}, env_, dir_ + "/pipewire.log") ||
+        !WaitFor(dir_ + "/pipewire-0", pipewire_, 5000)) {
+        why = "pipewire did not start: " + readFile(dir_ + "/pipewire.log");
+        return false;
+    }
+    if (!wireplumber_.Start({"wireplumber"}, env_, dir_ + "/wireplumber.log") ||
+        !pulse_.Start({"pipewire-pulse"}, env_, dir_ + "/pulse.log") ||
+        !WaitFor(pulseSocket, pulse_, 5000)) {
+        why = "wireplumber or pipewire-pulse did not start: " + readFile(dir_ + "/wireplumber.log") +
+              readFile(dir_ + "/pulse.log");
+        return false;
+    }
+    // The test's own clients (the ALSA plug-ins in the program, parec, pactl) find this server.
+    for (const std::string& e : env_) {
+        const auto eq = e.find('=');
+        const std::string name = e.substr(0, eq);
+        if (name == "PIPEWIRE_RUNTIME_DIR" || name == "PULSE_SERVER") {
+            setenv(name.c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+    }
+    const std::string sink = "PULSE_SERVER=unix:" + pulseSocket +
+                             " pactl load-module module-null-sink sink_name=vantrel_null "
+                             "rate=44100 channels=2 >/dev/null 2>&1 && PULSE_SERVER=unix:" +
+                             pulseSocket + " pactl set-default-sink vantrel_null >/dev/null 2>&1";
+    bool made = false;
+    for (int attempt = 0; attempt < 50 && !made; ++attempt) {
+        made = std::system(sink.c_str()) == 0;
+        if (!made) sleepMs(100);
+    }
+    if (!made) {
+        why = "PipeWire's PulseAudio server did not make a null sink";
+        return false;
+    }
+    plugin_ = std::filesystem::exists("/usr/share/alsa/alsa.conf.d/50-pipewire.conf") &&
+              (std::filesystem::exists("/usr/lib/x86_64-linux-gnu/alsa-lib/"
+                                       "libasound_module_pcm_pipewire.so") ||
+               std::filesystem::exists("/usr/lib/aarch64-linux-gnu/alsa-lib/"
+                                       "libasound_module_pcm_pipewire.so"));
+    return true;
+}
+
+std::string PipeWireTestServer::alsaConfiguration() const {
+    if (plugin_) {
+        return "pcm.!default { type pipewire }\nctl.!default { type pipewire }\n";
+    }
+    return "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
+}
+
+bool PipeWireTestServer::StartRecording(const std::string& file) {
+    bool started = recorder_.Start({"sh", "-c",
+                                    "exec parec -d vantrel_null.monitor --format=s16le "
+                                    "--rate=44100 --channels=2 --raw --latency-msec=20 > '" +
+                                        file + "'"},
+                                   env_, dir_ + "/parec.log");
+    for (int waited = 0; started && waited < 5000; waited += 20) {
+        std::error_code error;
+        if (std::filesystem::file_size(file, error) > 0 && !error) return true;
+        if (!recorder_.Running()) return false;
+        sleepMs(20);
+    }
+    return false;
+}
+
 // ------------------------------------------------------------------ JACK recorder
 
 struct JackPortRecorder::State {

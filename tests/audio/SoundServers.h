@@ -73,6 +73,34 @@ private:
     std::string dir_;
 };
 
+// PipeWire with its session manager (WirePlumber) and its PulseAudio server, started headless
+// in a private runtime directory with a session bus of its own, and one null sink at 44.1 kHz
+// stereo made the default. ALSA's default device reaches it through PipeWire's own ALSA plug-in
+// where that is installed, else through ALSA's PulseAudio plug-in and PipeWire's PulseAudio
+// server (alsaConfiguration() says which, for a PrivateAlsaHome or a sandbox's .asoundrc).
+class PipeWireTestServer {
+public:
+    ~PipeWireTestServer();
+    bool Start(std::string& why);
+    const std::string& directory() const { return dir_; }
+    std::string alsaConfiguration() const;
+    bool throughPipeWirePlugin() const { return plugin_; }
+    // Records the null sink's monitor into `file` (raw s16le stereo) until StopRecording.
+    bool StartRecording(const std::string& file);
+    void StopRecording() { recorder_.Stop(); }
+
+private:
+    bool WaitFor(const std::string& socket, ChildProcess& process, int timeoutMs);
+    ChildProcess bus_;
+    ChildProcess pipewire_;
+    ChildProcess wireplumber_;
+    ChildProcess pulse_;
+    ChildProcess recorder_;
+    std::string dir_;
+    std::vector<std::string> env_;
+    bool plugin_ = false;
+};
+
 // A JACK client of the test ("vantrel-test-recorder", one port "in") that records what reaches
 // its port into memory reserved beforehand.
 class JackPortRecorder {
