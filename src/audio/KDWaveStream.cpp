@@ -741,9 +741,8 @@ double KDWaveStream::OutputLatencyMs() const {
 double KDWaveStream::ReactionMs() const {
     double period = OutputFrames() * 1000.0 / KDGraphRate;
     if (const KDCycleDevice* device = cycle_.device()) {
-        period = device->SampleRate() > 0
-                     ? device->PeriodFrames() * 1000.0 / device->SampleRate()
-                     : 0.0;
+        period =
+            device->SampleRate() > 0 ? device->PeriodFrames() * 1000.0 / device->SampleRate() : 0.0;
     }
     return OutputLatencyMs() + period;
 }

@@ -34,8 +34,8 @@ public:
     void reset(double defaultTempo);
 
     // One system message at stampMs (ms since the port opened); openTime (ms on the program's
-    // time base, with fractions) turns stamps into that base. Messages other than 0xF2, 0xF8, 0xFA, 0xFB and
-    // 0xFC are ignored.
+    // time base, with fractions) turns stamps into that base. Messages other than 0xF2, 0xF8, 0xFA,
+    // 0xFB and 0xFC are ignored.
     void message(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, double stampMs,
                  double openTime);
 

@@ -34,7 +34,8 @@ double tempoOfRate(double ticksPerSample) {
 }  // namespace
 
 double VTClockChase::followedTempo(const KDMidiClockReceiver::State& external) {
-    if (external.clockTempo > 0.0 && sgIsUsableTempo(external.clockTempo)) return external.clockTempo;
+    if (external.clockTempo > 0.0 && sgIsUsableTempo(external.clockTempo))
+        return external.clockTempo;
     return sgIsUsableTempo(external.tempoEstimate) ? external.tempoEstimate : 120.0;
 }
 

@@ -75,8 +75,8 @@ public:
 
     // Connects the first audio output of another client (the program's SoundOut) to the rig.
     bool connectProgram() {
-        const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE,
-                                            JackPortIsOutput);
+        const char** ports =
+            jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
         if (ports == nullptr) return false;
         bool done = false;
         for (const char** p = ports; *p != nullptr && !done; ++p) {
@@ -95,8 +95,9 @@ public:
         startAfter_ = static_cast<std::int64_t>(leadMs * kRate / 1000.0);
         command_.store(kRecordAndStart);
     }
-    // Stop at the next clock halfway between beats; `gapMs` later a song position pointer to `sixteenths`, Continue, and the clocks
-    // again from the position pointed to, the first one 10 ms after Continue.
+    // Stop at the next clock halfway between beats; `gapMs` later a song position pointer to
+    // `sixteenths`, Continue, and the clocks again from the position pointed to, the first one 10
+    // ms after Continue.
     void stopAndContinueAt(int sixteenths, double gapMs) {
         pointTo_ = sixteenths;
         gapFrames_ = static_cast<std::int64_t>(gapMs * kRate / 1000.0);
@@ -262,8 +263,9 @@ std::string writeKickPatch(const Sandbox& box) {
                                box.path("samples/kick.wav"),
                                std::filesystem::copy_options::overwrite_existing);
     const std::string path = box.path("kicks.vtx");
-    const std::string none = "{ {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, "
-                             "{  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  } }{ }";
+    const std::string none =
+        "{ {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, "
+        "{  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  } }{ }";
     std::ofstream(path)
         << ".vtx 0.6\ntempo:\n\t120\ncontraptions:\n"
         << "\tDrums\tDrums_1\t{ 1, 0, 0, \"samples/kick.wav\", \"\", \"\", \"\", \"\", 1, 0, 0, 0, "
@@ -271,7 +273,8 @@ std::string writeKickPatch(const Sandbox& box) {
         << none << "{ 40 40 F Z Z 0 0 Z Z Z Z  }\t\n"
         << "\tSoundOut\tSoundOut\t{ \"\", 0, 0, 0, 300 }\t" << none
         << "{ 640 120 F Z Z 0 0 Z Z Z Z  }\t\n"
-        << "connections:\n\tDrums_1\t0\tSoundOut\t0\n\tDrums_1\t0\tSoundOut\t1\ncontrollers:\nend\n";
+        << "connections:\n\tDrums_1\t0\tSoundOut\t0\n\tDrums_1\t0\tSoundOut\t1\ncontrollers:"
+           "\nend\n";
     return path;
 }
 
@@ -374,9 +377,9 @@ std::string describe(const std::vector<double>& v) {
 struct ChaseRun {
     const char* name;
     double bpm;
-    bool runClock;     // the program's own transport runs before the Start (the default)
+    bool runClock;  // the program's own transport runs before the Start (the default)
     double clockSeconds;
-    bool pointer;      // stop, song position pointer, continue halfway
+    bool pointer;  // stop, song position pointer, continue halfway
 };
 
 class ClockChaseProgram : public ::testing::Test {
@@ -396,10 +399,13 @@ protected:
         const std::string source = "midi\tJACK: " + rig.midiPort();
         const auto firstMidi = listed.out.find("midi\t");
         if (firstMidi == std::string::npos || listed.out.compare(firstMidi, source.size(), source))
-            GTEST_SKIP() << "a first start would not choose the test's JACK source:\n" << listed.out;
+            GTEST_SKIP() << "a first start would not choose the test's JACK source:\n"
+                         << listed.out;
         const std::string patch = writeKickPatch(box);
 
-        std::vector<std::string> args{"--play", patch, "--device", "JACK", "--seconds", "60"};
+        // Ended by Ctrl+C once the clock is done; the seconds only bound a run that hangs.
+        const std::string limit = std::to_string(static_cast<int>(run.clockSeconds) + 60);
+        std::vector<std::string> args{"--play", patch, "--device", "JACK", "--seconds", limit};
         if (!run.runClock) args.push_back("--no-clock");
         bool ready = false;
         const Outcome o = box.runWhile(args, [&](int pid) {
@@ -434,11 +440,10 @@ protected:
         // With its own transport running the program plays kicks before the Start; from the
         // beat after the downbeat on, only the external clock's may sound. Without it the
         // downbeat itself must sound.
-        const RunResult r =
-            measure(rig.recording(), beats, run.runClock ? 1 : 0, rig.xrunFrames());
+        const RunResult r = measure(rig.recording(), beats, run.runClock ? 1 : 0, rig.xrunFrames());
         if (r.excused > static_cast<int>(beats.size()) / 2)
-            GTEST_SKIP() << "the server missed " << rig.xruns() << " cycles, near "
-                         << r.excused << " of " << beats.size() << " beats: the machine is too busy";
+            GTEST_SKIP() << "the server missed " << rig.xruns() << " cycles, near " << r.excused
+                         << " of " << beats.size() << " beats: the machine is too busy";
         EXPECT_TRUE(r.problems.empty()) << r.problems << "offsets (ms): " << describe(r.offsetsMs);
         ASSERT_FALSE(r.offsetsMs.empty());
         const auto [lo, hi] = std::minmax_element(r.offsetsMs.begin(), r.offsetsMs.end());

@@ -283,8 +283,7 @@ PipeWireTestServer::~PipeWireTestServer() {
     }
 }
 
-bool PipeWireTestServer::WaitFor(const std::string& socket, ChildProcess& process,
-                                 int timeoutMs) {
+bool PipeWireTestServer::WaitFor(const std::string& socket, ChildProcess& process, int timeoutMs) {
     for (int waited = 0; waited < timeoutMs; waited += 50) {
         if (!process.Running()) return false;
         struct stat st {};
@@ -295,8 +294,8 @@ bool PipeWireTestServer::WaitFor(const std::string& socket, ChildProcess& proces
 }
 
 bool PipeWireTestServer::Start(std::string& why) {
-    for (const char* program : {"pipewire", "wireplumber", "pipewire-pulse", "pactl", "parec",
-                                "dbus-daemon"}) {
+    for (const char* program :
+         {"pipewire", "wireplumber", "pipewire-pulse", "pactl", "parec", "dbus-daemon"}) {
         if (!onPath(program)) {
             why = std::string(program) +
                   " is not installed (Debian packages pipewire, wireplumber, pipewire-pulse, "
@@ -313,10 +312,15 @@ bool PipeWireTestServer::Start(std::string& why) {
     ::chmod(dir_.c_str(), 0700);
     const std::string bus = "unix:path=" + dir_ + "/bus";
     const std::string pulseSocket = dir_ + "/pulse/native";
-    env_ = {"XDG_RUNTIME_DIR=" + dir_, "PIPEWIRE_RUNTIME_DIR=" + dir_, "HOME=" + dir_,
-            "XDG_CONFIG_HOME=" + dir_ + "/config", "XDG_STATE_HOME=" + dir_ + "/state",
-            "DBUS_SESSION_BUS_ADDRESS=" + bus, "PULSE_SERVER=unix:" + pulseSocket,
-            "DISPLAY=", "WAYLAND_DISPLAY="};
+    env_ = {"XDG_RUNTIME_DIR=" + dir_,
+            "PIPEWIRE_RUNTIME_DIR=" + dir_,
+            "HOME=" + dir_,
+            "XDG_CONFIG_HOME=" + dir_ + "/config",
+            "XDG_STATE_HOME=" + dir_ + "/state",
+            "DBUS_SESSION_BUS_ADDRESS=" + bus,
+            "PULSE_SERVER=unix:" + pulseSocket,
+            "DISPLAY=",
+            "WAYLAND_DISPLAY="};
     if (!bus_.Start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus},
                     env_, dir_ + "/bus.log") ||
         !WaitFor(dir_ + "/bus", bus_, 5000)) {
@@ -331,8 +335,9 @@ bool PipeWireTestServer::Start(std::string& why) {
     if (!wireplumber_.Start({"wireplumber"}, env_, dir_ + "/wireplumber.log") ||
         !pulse_.Start({"pipewire-pulse"}, env_, dir_ + "/pulse.log") ||
         !WaitFor(pulseSocket, pulse_, 5000)) {
-        why = "wireplumber or pipewire-pulse did not start: " + readFile(dir_ + "/wireplumber.log") +
-              readFile(dir_ + "/pulse.log");
+        why =
+            "wireplumber or pipewire-pulse did not start: " + readFile(dir_ + "/wireplumber.log") +
+            readFile(dir_ + "/pulse.log");
         return false;
     }
     // The test's own clients (the ALSA plug-ins in the program, parec, pactl) find this server.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // End to end through a real JACK server: the test starts jackd with its dummy driver under a
 // name of its own, a JACK MIDI client of the test sends controller changes, malformed events
-// and a MIDI clock, and the program's own RtMidi JACK input carries them to a registered
+// and a MIDI clock, and the program's own JACK MIDI input carries them to a registered
 // controller client and to the clock chase.
 
 #include <gtest/gtest.h>
@@ -319,10 +319,12 @@ TEST(JackEndToEnd, ControllersAndClockArriveThroughTheProgramsJackInput) {
         }
         ASSERT_TRUE(inputs.chase().syncLocked());
         EXPECT_TRUE(ctx.isClockRunning());
-        // JACK MIDI stamps are as fine as the server's cycle (5.8 ms), hence the margins.
-        EXPECT_NEAR(inputs.ChaseInput().syncState().tempoEstimate, kBpm, kBpm * 0.03);
+        // Every event is stamped at its own frame, so the clocks' intervals are exact to a
+        // frame (23 µs), whatever the server's cycle.
+        EXPECT_NEAR(inputs.ChaseInput().syncState().tempoEstimate, kBpm, kBpm * 0.002);
+        EXPECT_NEAR(inputs.ChaseInput().syncState().clockTempo, kBpm, kBpm * 0.002);
         ASSERT_GT(tempoCount, 0);
-        EXPECT_NEAR(tempoSum / tempoCount, kBpm, kBpm * 0.04);
+        EXPECT_NEAR(tempoSum / tempoCount, kBpm, kBpm * 0.01);
 
         // External Stop unlocks and stops the clock.
         EXPECT_TRUE(deliver([&] { sender.send({0xFC}); },

@@ -186,13 +186,14 @@ int KDJackCycleDevice::ProcessThunk(jack_nframes_t frames, void* self) {
 
 int KDJackCycleDevice::Process(jack_nframes_t frames) {
     const std::int64_t start = clock_.Counter();
-    // When the period's first frame is heard, less the latency: on the program's own clock, the
-    // time of that frame on the server's frame clock, exact to the frame, where the moment this
-    // thread happens to wake would add the scheduler's unevenness to every play time (and with
-    // it to the MIDI clock chase). A clock of a test's own is asked instead.
-    const double now = &clock_ == &KDSystemWaveClock::instance()
-                           ? kdJackTimeToProgramMs(jack_frames_to_time(jack_, jack_last_frame_time(jack_)))
-                           : static_cast<double>(clock_.TimeMs());
+    // The period's start on the program's clock: the time of its first frame on the server's
+    // frame clock, exact to the frame, where the moment this thread happens to wake would add the
+    // scheduler's unevenness to every play time (and with it to the MIDI clock chase). A clock
+    // of a test's own is asked instead.
+    const double now =
+        &clock_ == &KDSystemWaveClock::instance()
+            ? kdJackTimeToProgramMs(jack_frames_to_time(jack_, jack_last_frame_time(jack_)))
+            : static_cast<double>(clock_.TimeMs());
     if (!outPorts_.empty()) {
         jack_latency_range_t range{};
         jack_port_get_latency_range(outPorts_[0], JackPlaybackLatency, &range);

@@ -27,8 +27,7 @@ std::unique_ptr<KDJackMidiPort> KDJackMidiPort::open(const std::string& clientNa
     port->origin_ = kdJackTimeToProgramMs(jack_get_time());
     callback.midiOrigin(port->origin_);
     if (jack_activate(port->client_) != 0) return nullptr;
-    const int connected =
-        jack_connect(port->client_, source.c_str(), jack_port_name(port->port_));
+    const int connected = jack_connect(port->client_, source.c_str(), jack_port_name(port->port_));
     if (connected != 0 && connected != EEXIST) return nullptr;
     return port;
 }

@@ -187,8 +187,8 @@ std::unique_ptr<KDMidiInputPort> KDRtMidiDriver::openInput(const std::string& na
     }
     if (!found) return nullptr;
     if (found->api == RtMidi::UNIX_JACK) {
-        return KDJackMidiPort::open(clientName_, portName_, name.substr(std::string(kJackPrefix).size()),
-                                    callback);
+        return KDJackMidiPort::open(clientName_, portName_,
+                                    name.substr(std::string(kJackPrefix).size()), callback);
     }
     auto in = makeInput(found->api, clientName_);
     if (!in) return nullptr;
