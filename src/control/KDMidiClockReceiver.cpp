@@ -18,6 +18,7 @@ void KDMidiClockReceiver::reset(double defaultTempo) {
     positionTime_.store(0.0);
     tempoEstimate_.store(defaultTempo);
     clockTempo_.store(0.0);
+    stopTime_.store(0.0);
     writeIndex_ = 0;
     fill_ = 0;
     clocksCounted_ = 0;
@@ -41,6 +42,7 @@ KDMidiClockReceiver::State KDMidiClockReceiver::state() const {
     }
     s.tempoEstimate = tempoEstimate_.load(std::memory_order_relaxed);
     s.clockTempo = clockTempo_.load(std::memory_order_relaxed);
+    s.stopTime = stopTime_.load(std::memory_order_relaxed);
     return s;
 }
 
@@ -82,6 +84,7 @@ void KDMidiClockReceiver::message(std::uint8_t status, std::uint8_t data1, std::
             break;
         }
         case 0xFC:
+            stopTime_.store(onTimeBase(stampMs, openTime), std::memory_order_relaxed);
             transportRunning_.store(false, std::memory_order_release);
             break;
         case 0xF2:  // song position pointer, in sixteenth notes of 6 clocks

@@ -21,6 +21,8 @@ public:
         // tempo); 0 until kIntervalsForClockTempo intervals are in. What the chase extrapolates
         // the position with: a position is only ever carried one clock or so ahead.
         double clockTempo = 0.0;
+        // When the last Stop came, ms on the program's time base (0 before any).
+        double stopTime = 0.0;
     };
 
     static constexpr int kIntervalRing = 48;
@@ -53,6 +55,7 @@ private:
     std::atomic<double> positionTime_{0.0};
     std::atomic<double> tempoEstimate_{120.0};
     std::atomic<double> clockTempo_{0.0};
+    std::atomic<double> stopTime_{0.0};
 
     // Touched by the input's thread only (and by reset while the port is closed).
     double defaultTempo_ = 120.0;

@@ -82,8 +82,11 @@ VTClockChase::LockChange VTClockChase::step(bool inputOpen,
         context.startClock();
         context.setClockPosition(externalPosition(external, playTime));
     } else if (!external.transportRunning && syncLocked_.load()) {
-        context.stopClock();
-        return setLocked(false);
+        // The Stop is followed as late as the clock, so the beats before it still sound.
+        if (delay_ <= 0.0 || kdTimeDifferenceMs(playTime, external.stopTime) >= 0.0) {
+            context.stopClock();
+            return setLocked(false);
+        }
     }
     if (!syncLocked_.load()) return change;
 

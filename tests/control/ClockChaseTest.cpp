@@ -191,6 +191,25 @@ TEST_F(Chase, MissingClocksKeepTheLockAndTheClockRunsOn) {
     EXPECT_NEAR(ctx.clockPosition(), target(ext, exact, 1024), 0.002);
 }
 
+// A Stop is followed as late as the clock: the buffers heard before the Stop's time plus the
+// sync delay run on, the first one heard after it stops the clock.
+TEST_F(Chase, TheSyncDelayHoldsTheStopBackAsLongAsTheClock) {
+    chase.setSyncDelay(30.0);
+    State ext = running(0, 1000, 120.0);
+    const double bufferMs = 256 * 1000.0 / 44100.0;
+    double heard = 1040.0;
+    buffer(ext, 256, heard);
+    ASSERT_TRUE(chase.syncLocked());
+    ext.transportRunning = false;
+    ext.stopTime = 1020.0;  // due to be heard at 1050 ms
+    for (heard += bufferMs; heard - 30.0 < 1020.0; heard += bufferMs) {
+        EXPECT_EQ(buffer(ext, 256, heard), Change::None) << heard;
+        EXPECT_TRUE(ctx.isClockRunning());
+    }
+    EXPECT_EQ(buffer(ext, 256, heard), Change::Unlocked);
+    EXPECT_FALSE(ctx.isClockRunning());
+}
+
 // The external clock is followed the sync delay late: a Start's downbeat still lies ahead of the
 // buffer computed when the Start has just arrived.
 TEST_F(Chase, TheSyncDelayKeepsTheDownbeatAhead) {

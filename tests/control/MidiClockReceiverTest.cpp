@@ -44,6 +44,7 @@ TEST_F(Receiver, StartCountsClocksFromMinusOne) {
     EXPECT_DOUBLE_EQ(s.positionTime, kOpen + 120.0 + 2 * 1000.0 / 48.0);  // the third clock
     send(0xFC, 200.0);
     EXPECT_FALSE(rx.state().transportRunning);
+    EXPECT_DOUBLE_EQ(rx.state().stopTime, kOpen + 200.0);
 }
 
 TEST_F(Receiver, SongPositionCountsSixteenthNotes) {
