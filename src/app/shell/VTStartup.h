@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/shell/VTStartupRequest.h"
+#include "audio/VTRealTimeEngine.h"
 
 class KDAudioSystem;
 class KDMidiDriver;
@@ -82,7 +83,6 @@ private:
     VTSplashWindow* splash_ = nullptr;  // deletes itself when its time is over
     VTStartupRequest request_;
     bool nullFallback_ = false;
-    int storedOutDevice_ = 0;
-    int storedInDevice_ = 0;
+    VTRealTimeEngine::DeviceChoices storedChoices_;
     bool down_ = false;
 };
