@@ -201,6 +201,23 @@ std::vector<VTRealTimeEngine::MissingDevice> VTRealTimeEngine::MissingDevices() 
     return missing;
 }
 
+std::string VTRealTimeEngine::MissingDevicesText() const {
+    const std::vector<MissingDevice> missing = MissingDevices();
+    if (missing.empty()) return {};
+    std::string text = missing.size() == 1 ? "The device stored in the settings for "
+                                           : "The devices stored in the settings for ";
+    for (std::size_t k = 0; k < missing.size(); ++k) {
+        if (k > 0) text += k + 1 == missing.size() ? " and " : ", ";
+        text += missing[k].role;
+        text += " (";
+        text += missing[k].stored;
+        text += ")";
+    }
+    text += missing.size() == 1 ? " is not there any more; choose another in Settings, or plug it in and restart"
+                                : " are not there any more; choose others in Settings, or plug them in and restart";
+    return text;
+}
+
 VTRealTimeEngine::DeviceChoices VTRealTimeEngine::SavedDeviceChoices() const {
     return DeviceChoices{inDevice_, outDevice_, keptIn_, keptOut_};
 }

@@ -98,6 +98,9 @@ public:
         std::string name;    // what the settings keep naming: "JACK"; empty for a number
     };
     std::vector<MissingDevice> MissingDevices() const;
+    // What the window's status bar says of them: "The device stored in the settings for
+    // SoundOut ("JACK") is not there any more; ..."; empty when every one is there.
+    std::string MissingDevicesText() const;
     // The main output's or input's entry of MissingDevices(); empty when it is there.
     std::string VanishedOutDevice() const { return keptOut_[0].stored; }
     std::string VanishedInDevice() const { return keptIn_[0].stored; }

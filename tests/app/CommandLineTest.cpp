@@ -134,6 +134,16 @@ TEST(CommandLine, MistakesAreNamed) {
          "--threads must be a whole number from 1 to 8, not \"two\""},
         {{"--play", "s.vtx", "--threads"}, "--threads needs a value"},
         {{"--threads", "2"}, "Bad command line parameter number 1: \"--threads\""},
+        {{"--play", "s.vtx", "--midi-in"}, "--midi-in needs a value"},
+        {{"--play", "s.vtx", "--sync-in="}, "--sync-in needs a value"},
+        {{"--play", "s.vtx", "--no-autoconnect=1"},
+         "option '--no-autoconnect' doesn't allow an argument"},
+        {{"--play", "s.vtx", "--jack-name", "Studio:A"}, "--jack-name \"Studio:A\" holds a \":\""},
+        {{"--play", "s.vtx", "--jack-name", std::string(59, 'x')},
+         "--jack-name \"" + std::string(59, 'x') + "\" is longer than 58 characters"},
+        {{"--midi-in", "Keys"}, "Bad command line parameter number 1: \"--midi-in\""},
+        {{"--render", "s.vtx", "o.wav", "--jack-name", "X"},
+         "Bad command line parameter number 4: \"--jack-name\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -141,6 +151,25 @@ TEST(CommandLine, MistakesAreNamed) {
         EXPECT_EQ(r.action, Action::Error);
         EXPECT_EQ(r.error, c.error);
     }
+}
+
+// The MIDI inputs and the JACK client of --play: every --midi-in is kept, in order.
+TEST(CommandLine, MidiInputsAndTheJackClientForThePlayer) {
+    VTCommandRequest r = VTCommandLine::parse(
+        Args{"--play", "s.vtx", "--midi-in", "JACK: keys:out", "--midi-in=Pads", "--sync-in",
+             "Clock", "--jack-name=Studio A", "--no-autoconnect"});
+    ASSERT_EQ(r.action, Action::Play) << r.error;
+    EXPECT_EQ(r.midiInputs, (Args{"JACK: keys:out", "Pads"}));
+    EXPECT_EQ(r.syncInput, "Clock");
+    EXPECT_EQ(r.jackName, "Studio A");
+    EXPECT_FALSE(r.autoconnect);
+    EXPECT_EQ(VTCommandLine::midiClientName(r.jackName), "Studio A MIDI");
+
+    r = VTCommandLine::parse(Args{"--play", "s.vtx"});
+    EXPECT_TRUE(r.midiInputs.empty());
+    EXPECT_TRUE(r.syncInput.empty());
+    EXPECT_EQ(r.jackName, "Vantrel");
+    EXPECT_TRUE(r.autoconnect);
 }
 
 TEST(CommandLine, ThreadsForTheRenderAndThePlayer) {
@@ -211,7 +240,8 @@ TEST(CommandLine, OtherArgumentsAreLeftToTheMainWindow) {
 TEST(CommandLine, UsageNamesEveryOption) {
     const std::string u = VTCommandLine::usage("vantrel");
     for (const char* word : {"--render", "--mode", "pattern", "soundin", "timed", "--preroll",
-                             "--length", "--threads", "--help", "--version"})
+                             "--length", "--threads", "--help", "--version", "--midi-in",
+                             "--sync-in", "--jack-name", "--no-autoconnect"})
         EXPECT_NE(u.find(word), std::string::npos) << word;
 }
 
