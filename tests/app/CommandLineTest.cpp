@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 
 #include "app/cli/VTCommandLine.h"
 
@@ -7,6 +8,7 @@ namespace {
 
 using Action = VTCommandRequest::Action;
 using Args = std::vector<std::string>;
+const std::size_t kLongestJackName = static_cast<std::size_t>(jack_client_name_size()) - 1 - 5;
 
 TEST(CommandLine, HelpAndVersionWinWherever) {
     struct Case {
@@ -139,8 +141,10 @@ TEST(CommandLine, MistakesAreNamed) {
         {{"--play", "s.vtx", "--no-autoconnect=1"},
          "option '--no-autoconnect' doesn't allow an argument"},
         {{"--play", "s.vtx", "--jack-name", "Studio:A"}, "--jack-name \"Studio:A\" holds a \":\""},
-        {{"--play", "s.vtx", "--jack-name", std::string(59, 'x')},
-         "--jack-name \"" + std::string(59, 'x') + "\" is longer than 58 characters"},
+        // JACK's longest client name, less the " MIDI" of the MIDI ports' client.
+        {{"--play", "s.vtx", "--jack-name", std::string(kLongestJackName + 1, 'x')},
+         "--jack-name \"" + std::string(kLongestJackName + 1, 'x') + "\" is longer than " +
+             std::to_string(kLongestJackName) + " characters"},
         {{"--midi-in", "Keys"}, "Bad command line parameter number 1: \"--midi-in\""},
         {{"--render", "s.vtx", "o.wav", "--jack-name", "X"},
          "Bad command line parameter number 4: \"--jack-name\""},
@@ -164,6 +168,12 @@ TEST(CommandLine, MidiInputsAndTheJackClientForThePlayer) {
     EXPECT_EQ(r.jackName, "Studio A");
     EXPECT_FALSE(r.autoconnect);
     EXPECT_EQ(VTCommandLine::midiClientName(r.jackName), "Studio A MIDI");
+
+    // The window takes the JACK client's two options too, and passes them on.
+    r = VTCommandLine::parse(Args{"song.vtx", "--jack-name", "Studio B", "--no-autoconnect"});
+    ASSERT_EQ(r.action, Action::Window) << r.error;
+    EXPECT_EQ(r.windowArguments, (Args{"song.vtx", "--jack-name", "Studio B", "--no-autoconnect"}));
+    EXPECT_EQ(VTCommandLine::parse(Args{"--jack-name=a:b"}).action, Action::Error);
 
     r = VTCommandLine::parse(Args{"--play", "s.vtx"});
     EXPECT_TRUE(r.midiInputs.empty());

@@ -136,6 +136,19 @@ private:
             request_.windowArguments.push_back(a);
             return true;
         }
+        if (name == "--no-autoconnect") {
+            request_.windowArguments.push_back(a);
+            request_.autoconnect = false;
+            return true;
+        }
+        if (name == "--jack-name") {
+            const std::size_t first = i_;
+            std::optional<std::string> value = valueOf(a, name);
+            if (!value) return true;
+            jackName(*value);
+            for (std::size_t k = first; k <= i_; ++k) request_.windowArguments.push_back(args_[k]);
+            return true;
+        }
         if (name == "--screenshot") {
             const std::size_t first = i_;
             if (!valueOf(a, name)) return true;
@@ -361,6 +374,7 @@ std::string VTCommandLine::usage(const std::string& program) {
     const std::string indent(program.size(), ' ');
     std::string u;
     u += "Usage: " + program + " [PATCH.vtx] [/STARTDACS] [/STARTADCS] [/STARTCLOCK]\n";
+    u += "       " + indent + " [--jack-name NAME] [--no-autoconnect]\n";
     u += "       " + program + " --render PATCH.vtx OUT.wav [--mode pattern|soundin|timed]\n";
     u += "       " + indent + "          [--preroll N] [--length N] [--threads N]\n";
     u += "       " + program + " --play PATCH.vtx [--seconds N] [--device NAME]\n";
@@ -399,6 +413,7 @@ changes no settings: what the options choose is for this run only.
   --jack-name NAME     the JACK client's name (default "Vantrel"); the MIDI ports
                        are in a client of their own, NAME followed by " MIDI"
   --no-autoconnect     leave the JACK ports unconnected
+                       (the window takes these two as well)
   --no-clock           leave the transport stopped
   --threads N          process the patch on N threads (1 to 8)
 A device that is not there ends the run with the list of those that are.

@@ -27,7 +27,6 @@
 #include "platform/VTHelpViewer.h"
 #include "platform/VTSettingsStore.h"
 #include "platform/audio/KDAudioSystem.h"
-#include "platform/audio/KDJackCycleDevice.h"
 #include "platform/midi/KDRtMidiDriver.h"
 #include "wave/VTSharedSoundFilePaths.h"
 
@@ -82,10 +81,7 @@ void VTStartup::prepareServices() {
     VTMidiControllerFactory::install();
 
     if (!options_.midi) {
-        // The MIDI ports' client takes a name of its own, so that JACK never renames the
-        // audio client ("Vantrel-01") when both are open.
-        ownMidi_ = std::make_unique<KDRtMidiDriver>(std::string(KDJackCycleDevice::kClientName) +
-                                                    " MIDI");
+        ownMidi_ = std::make_unique<KDRtMidiDriver>(options_.midiClientName);
         options_.midi = ownMidi_.get();
     }
     KDAudioSystem& audio = options_.audio ? *options_.audio : KDAudioSystem::Default();

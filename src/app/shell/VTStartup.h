@@ -31,7 +31,8 @@ public:
         std::vector<std::string> arguments;  // as given to main, the program name first
         VTSettingsStore* settings = nullptr;  // required; not owned
         KDAudioSystem* audio = nullptr;       // none: the program's devices
-        KDMidiDriver* midi = nullptr;         // none: RtMidi
+        KDMidiDriver* midi = nullptr;         // none: RtMidi, its client named as below
+        std::string midiClientName = "Vantrel MIDI";
         std::string helpDirectory;            // empty: the program's help folder
         // The document type is registered for this program below this data folder, unless the
         // program is installed for the system with its desktop files; an empty program file

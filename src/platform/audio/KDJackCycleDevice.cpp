@@ -33,16 +33,16 @@ int KDJackCycleDevice::Fail(int code, const char* text, std::string& error) {
 
 int KDJackCycleDevice::Open(std::string& error) {
     jack_status_t status{};
-    jack_ = jack_client_open(naming_.clientName.c_str(),
-                             static_cast<jack_options_t>(JackNoStartServer | JackUseExactName),
-                             &status);
-    if (!jack_ && (status & JackNameNotUnique)) {
+    jack_ = jack_client_open(naming_.clientName.c_str(), JackNoStartServer, &status);
+    if (!jack_) return Fail(KDAudioErrNoDriver, "JACK server is not running", error);
+    clientName_ = jack_get_client_name(jack_);
+    // The name is asked for exactly. JackUseExactName would say no more than that the open
+    // failed (JACK 2 reports a server error for it), so the name JACK gave is compared instead.
+    if (clientName_ != naming_.clientName) {
         const std::string why = "JACK already has a client called \"" + naming_.clientName +
                                 "\" (another program, or Vantrel running twice)";
         return Fail(KDAudioErrAllocated, why.c_str(), error);
     }
-    if (!jack_) return Fail(KDAudioErrNoDriver, "JACK server is not running", error);
-    clientName_ = jack_get_client_name(jack_);
     rate_ = static_cast<int>(jack_get_sample_rate(jack_));
     period_.store(static_cast<int>(jack_get_buffer_size(jack_)));
     if (rate_ <= 0) return Fail(KDAudioErrBadFormat, "JACK reports no sample rate", error);
