@@ -157,7 +157,8 @@ int VTRealTimeEngine::StoredDevice(Side side, int i, int current, MissingDevice&
     const int listed = static_cast<int>(names.size());
     kept = MissingDevice{};
     kept.role = RoleName(side, i);
-    if (auto name = settings_.readString(kWave, Indexed(input ? kInDeviceName : kOutDeviceName, i))) {
+    const std::string nameValue = Indexed(input ? kInDeviceName : kOutDeviceName, i);
+    if (auto name = settings_.readString(kWave, nameValue)) {
         for (int k = 0; k < listed; ++k) {
             if (names[k] == *name) return k;
         }
@@ -213,8 +214,9 @@ std::string VTRealTimeEngine::MissingDevicesText() const {
         text += missing[k].stored;
         text += ")";
     }
-    text += missing.size() == 1 ? " is not there any more; choose another in Settings, or plug it in and restart"
-                                : " are not there any more; choose others in Settings, or plug them in and restart";
+    text += missing.size() == 1
+                ? " is not there any more; choose another in Settings, or plug it in and restart"
+                : " are not there any more; choose others in Settings, or plug them in and restart";
     return text;
 }
 

@@ -122,7 +122,8 @@ void VTMidiInputs::RefreshDeviceLists() {
     int sync = syncIn_.deviceIndex();
     const std::string keptControllers = keptControllers_;
     const std::string keptSync = keptSync_;
-    const int c = keptControllers.empty() ? -1 : FindDevice(controllersIn_.deviceNames(), keptControllers);
+    const int c =
+        keptControllers.empty() ? -1 : FindDevice(controllersIn_.deviceNames(), keptControllers);
     const int s = keptSync.empty() ? -1 : FindDevice(syncIn_.deviceNames(), keptSync);
     if (c < 0 && s < 0) return;
     if (c >= 0) controllers = c;

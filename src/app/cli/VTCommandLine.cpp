@@ -378,9 +378,9 @@ std::string VTCommandLine::usage(const std::string& program) {
     u += "       " + program + " --render PATCH.vtx OUT.wav [--mode pattern|soundin|timed]\n";
     u += "       " + indent + "          [--preroll N] [--length N] [--threads N]\n";
     u += "       " + program + " --play PATCH.vtx [--seconds N] [--device NAME]\n";
-    u += "       " + indent + "        [--input-device NAME] [--midi-in NAME]... [--sync-in NAME]\n";
-    u += "       " + indent + "        [--jack-name NAME] [--no-autoconnect] [--no-clock]\n";
-    u += "       " + indent + "        [--threads N]\n";
+    u += "       " + indent + "        [--input-device NAME] [--midi-in NAME]...\n";
+    u += "       " + indent + "        [--sync-in NAME] [--jack-name NAME] [--no-autoconnect]\n";
+    u += "       " + indent + "        [--no-clock] [--threads N]\n";
     u += "       " + program + " --list-devices\n";
     u += "       " + program + " --help | --version\n";
     u += "Options take their value as the next argument or after \"=\"; \"--\" ends the options.\n";

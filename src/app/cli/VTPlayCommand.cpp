@@ -144,8 +144,9 @@ void VTPlayCommand::reportMissing(VTRealTimeEngine& engine) {
                           : "using \"" + midi.controllersIn().deviceName() + "\" instead";
         } else if (d.role == "MIDI sync") {
             if (!request_.syncInput.empty()) continue;
-            instead = midi.SyncInDevice() < 0 ? std::string("the clock chase has no device")
-                                              : "using \"" + midi.syncIn().deviceName() + "\" instead";
+            instead = midi.SyncInDevice() < 0
+                          ? std::string("the clock chase has no device")
+                          : "using \"" + midi.syncIn().deviceName() + "\" instead";
         }
         fail("the " + d.role + " device stored in the settings (" + d.stored +
              ") is not there any more; " + instead);

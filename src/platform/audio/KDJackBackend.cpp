@@ -59,7 +59,8 @@ std::string KDJackBackend::PortName(KDAudioDirection direction, int channel) {
 
 std::string KDJackBackend::ClientNameProblem(const std::string& name, const std::string& suffix) {
     // jack_client_name_size() counts the terminating zero.
-    const std::size_t longest = static_cast<std::size_t>(jack_client_name_size()) - 1 - suffix.size();
+    const std::size_t longest =
+        static_cast<std::size_t>(jack_client_name_size()) - 1 - suffix.size();
     if (name.empty()) return "is empty";
     if (name.size() > longest) return "is longer than " + std::to_string(longest) + " characters";
     // JACK writes a port's full name as "client:port".

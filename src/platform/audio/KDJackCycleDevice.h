@@ -13,9 +13,9 @@
 #include "platform/audio/KDPeriodAdapter.h"
 #include "platform/audio/KDWaveClock.h"
 
-// One JACK client, "Vantrel" unless named otherwise, with a port per channel named after the program's logical outputs
-// and inputs. The graph's cycle runs inside JACK's process callback: no thread or queue of the
-// program's own in between. The server's period may be any size and its rate any rate: a
+// One JACK client, "Vantrel" unless named otherwise, with a port per channel named after the
+// program's logical outputs and inputs. The graph's cycle runs inside JACK's process callback:
+// no thread or queue of the program's own in between. The server's period may be any size and its rate any rate: a
 // KDPeriodAdapter carries the frames between its periods and the graph's blocks. Everything is
 // reserved in Open; the callback neither allocates nor locks anything.
 class KDJackCycleDevice : public KDCycleDevice {
