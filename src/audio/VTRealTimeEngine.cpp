@@ -24,6 +24,9 @@ constexpr const char* kWave = VTSettingsKeys::WaveStream;
 constexpr const char* kMidi = VTSettingsKeys::MidiAndSync;
 // A value older versions do not know and pass over.
 constexpr const char* kProcessingThreadsValue = "ProcessingThreads";
+// The device choices by name, beside the numbers ("InDevice0" ...) older versions read.
+constexpr const char* kInDeviceName = "InDeviceName";
+constexpr const char* kOutDeviceName = "OutDeviceName";
 constexpr int kBlock = static_cast<int>(SGBlockSize);
 // Added to the time the program needs to answer a message when it follows a MIDI clock.
 constexpr double kSyncMarginMs = 2.0;
@@ -105,19 +108,9 @@ void VTRealTimeEngine::ReadSettings() {
         stream_.SetInputBufferSize(kFirstStartBufferFrames * 4);
         stream_.SetInputBufferCount(kFirstStartInputBuffers);
     } else {
-        const int inCount = static_cast<int>(stream_.InputDeviceNames().size());
-        const int outCount = static_cast<int>(stream_.OutputDeviceNames().size());
-        auto index = [&](const std::string& name, int listed, int current, int* vanished) {
-            auto v = settings_.readInteger(kWave, name);
-            if (!v) return current;
-            if (*v >= listed && vanished && *v <= INT32_MAX) *vanished = static_cast<int>(*v);
-            return (*v < 0 || *v >= listed) ? 0 : static_cast<int>(*v);
-        };
         for (int i = 0; i < kLogicalCount; ++i) {
-            inDevice_[i] =
-                index(Indexed("InDevice", i), inCount, inDevice_[i], i == 0 ? &vanishedIn_ : nullptr);
-            outDevice_[i] = index(Indexed("OutDevice", i), outCount, outDevice_[i],
-                                  i == 0 ? &vanishedOut_ : nullptr);
+            inDevice_[i] = StoredDevice(Side::Input, i, inDevice_[i], keptIn_[i]);
+            outDevice_[i] = StoredDevice(Side::Output, i, outDevice_[i], keptOut_[i]);
         }
         auto count = [&](const char* name, int current) {
             auto v = settings_.readInteger(kWave, name);
@@ -141,17 +134,124 @@ void VTRealTimeEngine::ReadSettings() {
         stream_.SetInputBufferSize(stream_.OutputBufferSize());
 
     if (settings_.keyExists(kMidi)) {
+        // A name, where there is one, is the choice; older settings hold numbers only, which
+        // are read this once and stored as names from then on.
+        auto controllersName =
+            settings_.readString(kMidi, VTMidiInputs::kControllersDeviceNameValue);
+        auto syncName = settings_.readString(kMidi, VTMidiInputs::kSyncInDeviceNameValue);
         auto controllers = settings_.readInteger(kMidi, VTMidiInputs::kControllersDeviceValue);
         auto sync = settings_.readInteger(kMidi, VTMidiInputs::kSyncInDeviceValue);
-        midi_.ApplyStoredDevices(controllers ? *controllers : midi_.ControllersDevice(),
-                                 sync ? *sync : midi_.SyncInDevice());
+        midi_.ApplyStoredDevices(controllers && !controllersName ? *controllers
+                                                                 : midi_.ControllersDevice(),
+                                 sync && !syncName ? *sync : midi_.SyncInDevice());
+        if (controllersName || syncName)
+            midi_.ApplyStoredNames(controllersName ? *controllersName : midi_.ControllersChoice(),
+                                   syncName ? *syncName : midi_.SyncInChoice());
     }
+}
+
+// A device choice as stored: by name, or from older settings by number, which is read this
+// once and stored as a name from then on. A name not listed now leaves the choice at "(None)"
+// and is kept, to be stored again until the user chooses another.
+int VTRealTimeEngine::StoredDevice(Side side, int i, int current, MissingDevice& kept) {
+    const bool input = side == Side::Input;
+    const auto& names = input ? stream_.InputDeviceNames() : stream_.OutputDeviceNames();
+    const int listed = static_cast<int>(names.size());
+    kept = MissingDevice{};
+    kept.role = RoleName(side, i);
+    const std::string nameValue = Indexed(input ? kInDeviceName : kOutDeviceName, i);
+    if (auto name = settings_.readString(kWave, nameValue)) {
+        for (int k = 0; k < listed; ++k) {
+            if (names[k] == *name) return k;
+        }
+        kept.stored = "\"" + *name + "\"";
+        kept.name = *name;
+        return 0;
+    }
+    auto v = settings_.readInteger(kWave, Indexed(input ? "InDevice" : "OutDevice", i));
+    if (!v) return current;
+    if (*v >= listed) kept.stored = "number " + std::to_string(*v) + " of the list then";
+    return (*v < 0 || *v >= listed) ? 0 : static_cast<int>(*v);
+}
+
+std::string VTRealTimeEngine::RoleName(Side side, int i) {
+    if (side == Side::Input) return i == 0 ? "SoundIn" : "AuxIn" + std::to_string(i);
+    return i == 0 ? "SoundOut" : "AuxOut" + std::to_string(i);
+}
+
+void VTRealTimeEngine::SetInDevice(int i, int index) {
+    if (index != inDevice_[i]) keptIn_[i] = MissingDevice{};
+    inDevice_[i] = index;
+}
+
+void VTRealTimeEngine::SetOutDevice(int i, int index) {
+    if (index != outDevice_[i]) keptOut_[i] = MissingDevice{};
+    outDevice_[i] = index;
+}
+
+std::vector<VTRealTimeEngine::MissingDevice> VTRealTimeEngine::MissingDevices() const {
+    std::vector<MissingDevice> missing;
+    for (const auto* kept : {&keptOut_, &keptIn_}) {
+        for (const MissingDevice& d : *kept) {
+            if (!d.stored.empty()) missing.push_back(d);
+        }
+    }
+    auto midi = [&](const char* role, const std::string& name) {
+        if (!name.empty()) missing.push_back(MissingDevice{role, "\"" + name + "\"", name});
+    };
+    midi("MIDI controllers", midi_.MissingControllersDevice());
+    midi("MIDI sync", midi_.MissingSyncInDevice());
+    return missing;
+}
+
+std::string VTRealTimeEngine::MissingDevicesText() const {
+    const std::vector<MissingDevice> missing = MissingDevices();
+    if (missing.empty()) return {};
+    std::string text = missing.size() == 1 ? "The device stored in the settings for "
+                                           : "The devices stored in the settings for ";
+    for (std::size_t k = 0; k < missing.size(); ++k) {
+        if (k > 0) text += k + 1 == missing.size() ? " and " : ", ";
+        text += missing[k].role;
+        text += " (";
+        text += missing[k].stored;
+        text += ")";
+    }
+    text += missing.size() == 1
+                ? " is not there any more; choose another in Settings, or plug it in and restart"
+                : " are not there any more; choose others in Settings, or plug them in and restart";
+    return text;
+}
+
+VTRealTimeEngine::DeviceChoices VTRealTimeEngine::SavedDeviceChoices() const {
+    return DeviceChoices{inDevice_, outDevice_, keptIn_, keptOut_};
+}
+
+void VTRealTimeEngine::RestoreDeviceChoices(const DeviceChoices& choices) {
+    inDevice_ = choices.in;
+    outDevice_ = choices.out;
+    keptIn_ = choices.keptIn;
+    keptOut_ = choices.keptOut;
+}
+
+std::string VTRealTimeEngine::StoredName(Side side, int i) const {
+    const MissingDevice& kept = side == Side::Input ? keptIn_[i] : keptOut_[i];
+    if (!kept.name.empty()) return kept.name;
+    const auto& names =
+        side == Side::Input ? stream_.InputDeviceNames() : stream_.OutputDeviceNames();
+    const int index = side == Side::Input ? inDevice_[i] : outDevice_[i];
+    return index >= 0 && index < static_cast<int>(names.size()) ? names[index] : names.front();
 }
 
 void VTRealTimeEngine::WriteSettings() {
     for (int i = 0; i < kLogicalCount; ++i) {
         settings_.writeInteger(kWave, Indexed("InDevice", i), inDevice_[i]);
         settings_.writeInteger(kWave, Indexed("OutDevice", i), outDevice_[i]);
+    }
+    // The names beside the numbers: a later start finds each device wherever it is listed
+    // then, and older versions still read the numbers.
+    for (int i = 0; i < kLogicalCount; ++i) {
+        settings_.writeString(kWave, Indexed(kInDeviceName, i), StoredName(Side::Input, i));
+        settings_.writeString(kWave, Indexed(kOutDeviceName, i), StoredName(Side::Output, i));
     }
     settings_.writeInteger(kWave, "InputBufferSize", stream_.InputBufferSize());
     settings_.writeInteger(kWave, "InputBufferCount", stream_.InputBufferCount());
@@ -165,6 +265,9 @@ void VTRealTimeEngine::WriteSettings() {
         settings_.deleteValue(kWave, kProcessingThreadsValue);
     settings_.writeInteger(kMidi, VTMidiInputs::kControllersDeviceValue, midi_.ControllersDevice());
     settings_.writeInteger(kMidi, VTMidiInputs::kSyncInDeviceValue, midi_.SyncInDevice());
+    settings_.writeString(kMidi, VTMidiInputs::kControllersDeviceNameValue,
+                          midi_.ControllersChoice());
+    settings_.writeString(kMidi, VTMidiInputs::kSyncInDeviceNameValue, midi_.SyncInChoice());
     settings_.flush();
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "audio/KDWaveProcessor.h"
 #include "audio/KDWaveStream.h"
@@ -72,6 +73,7 @@ public:
 
     KDWaveStream& WaveStream() { return stream_; }
     VTMidiInputs& MidiInputs() { return midi_; }
+    const VTMidiInputs& MidiInputs() const { return midi_; }
 
     // The document's signal context; none runs nothing and plays silence. Change it only while
     // audio is off.
@@ -80,15 +82,39 @@ public:
     SGDynSigContext* SignalContext() const { return context_; }
 
     // Device choices: indices into the stream's device names, 0 = "(None)". They take effect
-    // at the next start.
+    // at the next start. A new choice replaces a stored device that has gone (below).
     int InDevice(int i) const { return inDevice_[i]; }
     int OutDevice(int i) const { return outDevice_[i]; }
-    void SetInDevice(int i, int index) { inDevice_[i] = index; }
-    void SetOutDevice(int i, int index) { outDevice_[i] = index; }
-    // A device number the settings stored for the main input or output that is no longer in
-    // the list (the choice then reads as "(None)"), or -1.
-    int VanishedInDevice() const { return vanishedIn_; }
-    int VanishedOutDevice() const { return vanishedOut_; }
+    void SetInDevice(int i, int index);
+    void SetOutDevice(int i, int index);
+
+    // A device the settings name for a logical input or output, or for a MIDI input, that is
+    // not listed now (a sound card unplugged, a server not running). Its choice reads as
+    // "(None)" (the first MIDI device listed, for MIDI) until the user chooses again; until
+    // then the settings keep naming it, for when it comes back.
+    struct MissingDevice {
+        std::string role;    // "SoundOut", "AuxIn3", "MIDI controllers", "MIDI sync"
+        std::string stored;  // "\"JACK\"", or "number 7 of the list then" from older settings
+        std::string name;    // what the settings keep naming: "JACK"; empty for a number
+    };
+    std::vector<MissingDevice> MissingDevices() const;
+    // What the window's status bar says of them: "The device stored in the settings for
+    // SoundOut ("JACK") is not there any more; ..."; empty when every one is there.
+    std::string MissingDevicesText() const;
+    // The main output's or input's entry of MissingDevices(); empty when it is there.
+    std::string VanishedOutDevice() const { return keptOut_[0].stored; }
+    std::string VanishedInDevice() const { return keptIn_[0].stored; }
+
+    // Every device choice, kept devices included: a run that plays on other devices for a
+    // while (the window's fall-back to "Null Output") puts them back before they are stored.
+    struct DeviceChoices {
+        std::array<int, kLogicalCount> in{};
+        std::array<int, kLogicalCount> out{};
+        std::array<MissingDevice, kLogicalCount> keptIn{};
+        std::array<MissingDevice, kLogicalCount> keptOut{};
+    };
+    DeviceChoices SavedDeviceChoices() const;
+    void RestoreDeviceChoices(const DeviceChoices& choices);
 
     // Returns true; device failures raise EWaveOutError or EWaveInError, and audio stays off.
     bool StartAudio();
@@ -146,6 +172,9 @@ private:
     void BuildOutputOrder();
     void FindIdlePairs();
     int DeviceChannels(Side side, int index) const;
+    int StoredDevice(Side side, int i, int current, MissingDevice& kept);
+    std::string StoredName(Side side, int i) const;
+    static std::string RoleName(Side side, int i);
 
     // The buffer cycle, on the device's thread, for 16-bit and float device samples.
     template <typename Sample>
@@ -171,8 +200,10 @@ private:
 
     std::array<int, kLogicalCount> inDevice_{};
     std::array<int, kLogicalCount> outDevice_{};
-    int vanishedIn_ = -1;
-    int vanishedOut_ = -1;
+    // Stored devices that are not listed now, written back while the choice is left alone;
+    // `stored` is empty where the device is there.
+    std::array<MissingDevice, kLogicalCount> keptIn_{};
+    std::array<MissingDevice, kLogicalCount> keptOut_{};
     bool running_ = false;
 
     Mapping inMap_;

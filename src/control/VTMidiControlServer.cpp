@@ -104,7 +104,7 @@ void VTMidiControlServer::clearLearnTarget() {
 
 std::uint8_t VTMidiControlServer::controllerValue(int channel, int controller) const {
     if (channel < 0 || channel > 15 || controller < 0 || controller > 63) return 0;
-    return controllerValues_[channel][controller];
+    return controllerValues_[channel][controller].load(std::memory_order_relaxed);
 }
 
 void VTMidiControlServer::deliver(const Table& table, int key, int value) {
@@ -136,11 +136,12 @@ void VTMidiControlServer::dispatch(std::uint8_t status, std::uint8_t data1, std:
             const int key7 = controlKey(kControlChange7, channel, n);
             deliver(*table, key7, data2 * 128);
             if (n <= 63) {
-                controllerValues_[channel][n] = data2;
+                controllerValues_[channel][n].store(data2, std::memory_order_relaxed);
                 const int m = n >= 32 ? n - 32 : n;
                 const int key14 = controlKey(kControlChange14, channel, m);
                 const int value =
-                    controllerValues_[channel][m] * 128 + controllerValues_[channel][m + 32];
+                    controllerValues_[channel][m].load(std::memory_order_relaxed) * 128 +
+                    controllerValues_[channel][m + 32].load(std::memory_order_relaxed);
                 deliver(*table, key14, value);
                 learnKey = key14;
             } else {

@@ -91,6 +91,6 @@ private:
     std::atomic<int> readers_[2] = {0, 0};
     std::atomic<VTMidiLearnTarget*> learnTarget_{nullptr};
 
-    // Written by dispatch only.
-    std::uint8_t controllerValues_[16][64] = {};
+    // Written by dispatch only, which may run on several inputs' threads at once.
+    std::atomic<std::uint8_t> controllerValues_[16][64] = {};
 };

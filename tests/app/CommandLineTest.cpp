@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 
 #include "app/cli/VTCommandLine.h"
 
@@ -7,6 +8,7 @@ namespace {
 
 using Action = VTCommandRequest::Action;
 using Args = std::vector<std::string>;
+const std::size_t kLongestJackName = static_cast<std::size_t>(jack_client_name_size()) - 1 - 5;
 
 TEST(CommandLine, HelpAndVersionWinWherever) {
     struct Case {
@@ -134,6 +136,18 @@ TEST(CommandLine, MistakesAreNamed) {
          "--threads must be a whole number from 1 to 8, not \"two\""},
         {{"--play", "s.vtx", "--threads"}, "--threads needs a value"},
         {{"--threads", "2"}, "Bad command line parameter number 1: \"--threads\""},
+        {{"--play", "s.vtx", "--midi-in"}, "--midi-in needs a value"},
+        {{"--play", "s.vtx", "--sync-in="}, "--sync-in needs a value"},
+        {{"--play", "s.vtx", "--no-autoconnect=1"},
+         "option '--no-autoconnect' doesn't allow an argument"},
+        {{"--play", "s.vtx", "--jack-name", "Studio:A"}, "--jack-name \"Studio:A\" holds a \":\""},
+        // JACK's longest client name, less the " MIDI" of the MIDI ports' client.
+        {{"--play", "s.vtx", "--jack-name", std::string(kLongestJackName + 1, 'x')},
+         "--jack-name \"" + std::string(kLongestJackName + 1, 'x') + "\" is longer than " +
+             std::to_string(kLongestJackName) + " characters"},
+        {{"--midi-in", "Keys"}, "Bad command line parameter number 1: \"--midi-in\""},
+        {{"--render", "s.vtx", "o.wav", "--jack-name", "X"},
+         "Bad command line parameter number 4: \"--jack-name\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -141,6 +155,31 @@ TEST(CommandLine, MistakesAreNamed) {
         EXPECT_EQ(r.action, Action::Error);
         EXPECT_EQ(r.error, c.error);
     }
+}
+
+// The MIDI inputs and the JACK client of --play: every --midi-in is kept, in order.
+TEST(CommandLine, MidiInputsAndTheJackClientForThePlayer) {
+    VTCommandRequest r = VTCommandLine::parse(
+        Args{"--play", "s.vtx", "--midi-in", "JACK: keys:out", "--midi-in=Pads", "--sync-in",
+             "Clock", "--jack-name=Studio A", "--no-autoconnect"});
+    ASSERT_EQ(r.action, Action::Play) << r.error;
+    EXPECT_EQ(r.midiInputs, (Args{"JACK: keys:out", "Pads"}));
+    EXPECT_EQ(r.syncInput, "Clock");
+    EXPECT_EQ(r.jackName, "Studio A");
+    EXPECT_FALSE(r.autoconnect);
+    EXPECT_EQ(VTCommandLine::midiClientName(r.jackName), "Studio A MIDI");
+
+    // The window takes the JACK client's two options too, and passes them on.
+    r = VTCommandLine::parse(Args{"song.vtx", "--jack-name", "Studio B", "--no-autoconnect"});
+    ASSERT_EQ(r.action, Action::Window) << r.error;
+    EXPECT_EQ(r.windowArguments, (Args{"song.vtx", "--jack-name", "Studio B", "--no-autoconnect"}));
+    EXPECT_EQ(VTCommandLine::parse(Args{"--jack-name=a:b"}).action, Action::Error);
+
+    r = VTCommandLine::parse(Args{"--play", "s.vtx"});
+    EXPECT_TRUE(r.midiInputs.empty());
+    EXPECT_TRUE(r.syncInput.empty());
+    EXPECT_EQ(r.jackName, "Vantrel");
+    EXPECT_TRUE(r.autoconnect);
 }
 
 TEST(CommandLine, ThreadsForTheRenderAndThePlayer) {
@@ -211,7 +250,8 @@ TEST(CommandLine, OtherArgumentsAreLeftToTheMainWindow) {
 TEST(CommandLine, UsageNamesEveryOption) {
     const std::string u = VTCommandLine::usage("vantrel");
     for (const char* word : {"--render", "--mode", "pattern", "soundin", "timed", "--preroll",
-                             "--length", "--threads", "--help", "--version"})
+                             "--length", "--threads", "--help", "--version", "--midi-in",
+                             "--sync-in", "--jack-name", "--no-autoconnect"})
         EXPECT_NE(u.find(word), std::string::npos) << word;
 }
 

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -30,6 +34,15 @@ std::vector<std::string> lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) result.push_back(line);
     return result;
+}
+
+std::string settingsFile(const Sandbox& box) {
+    return box.configDir() + "/Harlowfen/Vantrel-0.8.ini";
+}
+
+void writeSettings(const Sandbox& box, const std::string& text) {
+    std::filesystem::create_directories(box.configDir() + "/Harlowfen");
+    std::ofstream(settingsFile(box), std::ios::binary | std::ios::trunc) << text;
 }
 
 const std::regex kSummary(
@@ -64,10 +77,8 @@ TEST(PlayProgram, PlaysForTheSecondsAskedOnTheNamedDeviceForThisRunOnly) {
     EXPECT_TRUE(std::regex_match(lines(o.out).at(0), kSummary)) << o.out;
     EXPECT_THAT(o.out, HasSubstr("Played 1.0 s on \"Null Output\" at 44100 Hz"));
     EXPECT_LT(took, 8.0);
-    // The first device stays the stored choice: Null Output was for this run only.
-    const std::string ini =
-        ProgramRunner::readText(box.configDir() + "/Harlowfen/Vantrel-0.8.ini");
-    EXPECT_THAT(ini, HasSubstr("OutDevice0=1"));
+    // Null Output was for this run only, and a run without a window stores nothing at all.
+    EXPECT_FALSE(std::filesystem::exists(settingsFile(box)));
 }
 
 TEST(PlayProgram, CtrlCEndsTheRunWithItsSummary) {
@@ -88,41 +99,69 @@ struct BadInput {
     const char* message;
 };
 
-// Settings name devices by their place in the list; one stored beyond the end of today's list
-// has gone (a sound card unplugged, a server not running).
-TEST(PlayProgram, AStoredDeviceThatHasGoneIsNamedAndTheFirstListedPlaysInstead) {
+// A device the settings name that is not there (a sound card unplugged, a server not running)
+// is said, the first device listed plays instead, and the settings stay as they were, for when
+// it comes back. Settings of older versions hold numbers, newer ones names beside them.
+struct GoneCase {
+    const char* name;
+    const char* settings;
+    const char* stored;  // as the message gives it
+};
+
+class PlayWithAStoredDeviceGone : public ::testing::TestWithParam<GoneCase> {};
+
+TEST_P(PlayWithAStoredDeviceGone, IsNamedTheFirstListedPlaysAndTheSettingsStayAsTheyWere) {
     Sandbox box;
     // The first device listed is what a first start plays on, and what stands in.
     std::string first;
     for (const std::string& line : lines(box.run({"--list-devices"}).out))
         if (first.empty() && line.rfind("out\t", 0) == 0) first = line.substr(4);
     ASSERT_FALSE(first.empty());
-    ASSERT_EQ(box.run({"--play", testTone(), "--seconds", "0.2"}).status, 0);
-    const std::string iniPath = box.configDir() + "/Harlowfen/Vantrel-0.8.ini";
-    std::string ini = ProgramRunner::readText(iniPath);
-    for (const char* key : {"OutDevice0=1", "InDevice0=1"}) {
-        const std::size_t at = ini.find(key);
-        ASSERT_NE(at, std::string::npos) << key;
-        ini.replace(at + std::string(key).size() - 1, 1, "7");
-    }
-    std::ofstream(iniPath, std::ios::binary | std::ios::trunc) << ini;
+    writeSettings(box, GetParam().settings);
+    const std::string before = ProgramRunner::readText(settingsFile(box));
 
     const Outcome o = box.run({"--play", testTone(), "--seconds", "0.3"});
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_THAT(o.err, HasSubstr("the output device stored in the settings (number 7 of the list "
-                                 "then) is not there any more; playing on \"" + first +
+    const std::string stored = GetParam().stored;
+    EXPECT_THAT(o.err, HasSubstr("the output device stored in the settings (" + stored +
+                                 ") is not there any more; playing on \"" + first +
                                  "\" instead"));
-    EXPECT_THAT(o.err, HasSubstr("the input device stored in the settings (number 7"));
+    EXPECT_THAT(o.err, HasSubstr("the input device stored in the settings (" + stored));
+    EXPECT_THAT(o.err, HasSubstr("the AuxOut1 device stored in the settings (" + stored +
+                                 ") is not there any more; AuxOut1 has no device"));
     EXPECT_THAT(o.out, HasSubstr("on \"" + first + "\"")) << "not silently on no device";
-    // The stored choice stays, for when the device comes back.
-    ini = ProgramRunner::readText(iniPath);
-    EXPECT_THAT(ini, HasSubstr("OutDevice0=7"));
-    EXPECT_THAT(ini, HasSubstr("InDevice0=7"));
+    EXPECT_EQ(ProgramRunner::readText(settingsFile(box)), before);
 
     // A device named for the run is used without a word about the stored one.
-    const Outcome named = box.run({"--play", testTone(), "--seconds", "0.2", "--device", "Null Output"});
+    const Outcome named =
+        box.run({"--play", testTone(), "--seconds", "0.2", "--device", "Null Output"});
     ASSERT_EQ(named.status, 0) << named.err;
     EXPECT_THAT(named.err, ::testing::Not(HasSubstr("output device stored")));
+    EXPECT_EQ(ProgramRunner::readText(settingsFile(box)), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, PlayWithAStoredDeviceGone,
+    ::testing::Values(
+        GoneCase{"NumbersOfOlderSettings",
+                 "[WaveStream]\nInDevice0=7\nOutDevice0=7\nOutDevice1=7\n", "number 7 of the list then"},
+        // The number beside the name counts for nothing once there is a name: "1" was JACK
+        // when it was stored.
+        GoneCase{"Names",
+                 "[WaveStream]\nInDevice0=1\nInDeviceName0=JACK\nOutDevice0=1\n"
+                 "OutDeviceName0=JACK\nOutDevice1=1\nOutDeviceName1=JACK\n",
+                 "\"JACK\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A MIDI device of the settings that is not there is said too; the run goes on without it.
+TEST(PlayProgram, AStoredMidiDeviceThatHasGoneIsNamed) {
+    Sandbox box;
+    writeSettings(box, "[MidiAndSync]\nControllersDevice=0\nControllersDeviceName=USB Keys\n");
+    const Outcome o = box.run({"--play", testTone(), "--seconds", "0.2", "--device", "Null Output"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    // Without a MIDI device on the machine (no ALSA sequencer, no JACK server) none stands in.
+    EXPECT_THAT(o.err, HasSubstr("the MIDI controllers device stored in the settings "
+                                 "(\"USB Keys\") is not there any more; "));
 }
 
 class PlayBadInput : public ::testing::TestWithParam<BadInput> {};
@@ -153,6 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "no output device called \"Nowhere\". The devices are:\n  out\tNull Output"},
         BadInput{"UnknownInput", {"--play", "PATCH", "--input-device", "Nowhere"}, 1,
                  "in\tNull Input"},
+        BadInput{"UnknownMidiIn", {"--play", "PATCH", "--midi-in", "Nowhere"}, 1,
+                 "there is no MIDI device called \"Nowhere\". The devices are:\n  out\tNull Output"},
+        BadInput{"UnknownSyncIn", {"--play", "PATCH", "--sync-in=Nowhere"}, 1,
+                 "there is no MIDI device called \"Nowhere\""},
+        BadInput{"NoMidiInValue", {"--play", "PATCH", "--midi-in"}, 2, "--midi-in needs a value"},
+        BadInput{"ColonInJackName", {"--play", "PATCH", "--jack-name", "a:b"}, 2, "holds a \":\""},
         BadInput{"MissingPatch", {"--play", "/nonexistent/patch.vtx"}, 1, "no such file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -183,6 +228,133 @@ TEST_F(PlayOnJack, ADeviceThatWillNotOpenGivesItsErrorText) {
     EXPECT_EQ(o.status, 1);
     EXPECT_THAT(o.err, HasSubstr("JACK cannot register a port"));
     EXPECT_TRUE(o.out.empty());
+}
+
+// A JACK client of the test's own: a MIDI source for --midi-in to name (sending nothing), and
+// the eyes that read the server's ports and connections, as jack_lsp -c does.
+class JackMidiSource {
+public:
+    ~JackMidiSource() {
+        if (client_) jack_client_close(client_);
+    }
+    bool Open() {
+        jack_status_t status{};
+        client_ = jack_client_open("vantrel-test-keys", JackNoStartServer, &status);
+        if (!client_) return false;
+        port_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        if (!port_) return false;
+        jack_set_process_callback(
+            client_,
+            [](jack_nframes_t frames, void* self) {
+                auto* source = static_cast<JackMidiSource*>(self);
+                jack_midi_clear_buffer(jack_port_get_buffer(source->port_, frames));
+                return 0;
+            },
+            this);
+        return jack_activate(client_) == 0;
+    }
+    // The name --list-devices gives the source.
+    std::string Listed() const { return std::string("JACK: ") + jack_port_name(port_); }
+    std::vector<std::string> Ports() const {
+        std::vector<std::string> names;
+        if (const char** ports = jack_get_ports(client_, nullptr, nullptr, 0)) {
+            for (const char** p = ports; *p; ++p) names.emplace_back(*p);
+            jack_free(ports);
+        }
+        return names;
+    }
+    std::vector<std::string> Connections(const std::string& port) const {
+        std::vector<std::string> names;
+        jack_port_t* p = jack_port_by_name(client_, port.c_str());
+        if (!p) return names;
+        if (const char** c = jack_port_get_all_connections(client_, p)) {
+            for (const char** k = c; *k; ++k) names.emplace_back(*k);
+            jack_free(c);
+        }
+        return names;
+    }
+    bool Has(const std::string& port) const { return jack_port_by_name(client_, port.c_str()); }
+
+private:
+    jack_client_t* client_ = nullptr;
+    jack_port_t* port_ = nullptr;
+};
+
+struct NamingCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::string client;  // the audio ports'; the MIDI ports' is this and " MIDI"
+    bool connected;
+};
+
+class PlayOnJackNamed : public PlayOnJack, public ::testing::WithParamInterface<NamingCase> {};
+
+// With MIDI open the audio ports keep the client name asked for ("Vantrel" unless named), the
+// MIDI port sits in a client of its own, and saved connection scripts find both.
+TEST_P(PlayOnJackNamed, TheAudioClientKeepsItsNameWhileMidiIsOpen) {
+    start();
+    JackMidiSource source;
+    ASSERT_TRUE(source.Open());
+    const NamingCase& c = GetParam();
+    std::vector<std::string> args{"--play", testTone(), "--seconds", "3", "--device", "JACK",
+                                  "--midi-in", source.Listed(), "--sync-in", source.Listed()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const std::string out = c.client + ":SoundOut L";
+    const std::string midi = c.client + " MIDI:MIDI In";
+    std::vector<std::string> ports;
+    std::vector<std::string> outConnections;
+    std::vector<std::string> midiConnections;
+    const Outcome o = box.runWhile(args, [&](int) {
+        const auto until = Clock::now() + std::chrono::milliseconds(2500);
+        while (Clock::now() < until) {
+            outConnections = source.Connections(out);
+            midiConnections = source.Connections(midi);
+            if (source.Has(out) && !midiConnections.empty() &&
+                (!c.connected || !outConnections.empty()))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ports = source.Ports();
+        outConnections = source.Connections(out);
+    });
+    ASSERT_EQ(o.status, 0) << o.err;
+    // Every port of the program is in one of its two clients, under the names asked for.
+    for (const std::string& port : {out, c.client + ":SoundOut R", midi})
+        EXPECT_NE(std::find(ports.begin(), ports.end(), port), ports.end()) << port;
+    for (const std::string& port : ports) {
+        if (port.rfind("system:", 0) == 0 || port.rfind("vantrel-test-keys:", 0) == 0) continue;
+        EXPECT_TRUE(port.rfind(c.client + ":", 0) == 0 || port.rfind(c.client + " MIDI:", 0) == 0)
+            << port;
+    }
+    EXPECT_EQ(midiConnections, std::vector<std::string>{"vantrel-test-keys:out"});
+    if (c.connected) {
+        EXPECT_EQ(outConnections, std::vector<std::string>{"system:playback_1"});
+    } else {
+        EXPECT_TRUE(outConnections.empty()) << outConnections.front();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, PlayOnJackNamed,
+    ::testing::Values(NamingCase{"Default", {}, "Vantrel", true},
+                      NamingCase{"Named", {"--jack-name", "Studio A"}, "Studio A", true},
+                      NamingCase{"Unconnected", {"--no-autoconnect"}, "Vantrel", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A name JACK has given already is not taken with a number behind it: the run says why.
+TEST_F(PlayOnJack, ANameAnotherClientHoldsEndsTheRunWithTheReason) {
+    start();
+    jack_status_t status{};
+    jack_client_t* other = jack_client_open("Vantrel", JackNoStartServer, &status);
+    ASSERT_NE(other, nullptr);
+    const Outcome o = box.run({"--play", testTone(), "--seconds", "1", "--device", "JACK"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_THAT(o.err, HasSubstr("JACK already has a client called \"Vantrel\""));
+    const Outcome named = box.run(
+        {"--play", testTone(), "--seconds", "0.5", "--device", "JACK", "--jack-name", "Vantrel 2"});
+    jack_client_close(other);
+    EXPECT_EQ(named.status, 0) << named.err;
 }
 
 TEST_F(PlayOnJack, AServerThatVanishesEndsTheRunWithinTwoSeconds) {

@@ -145,8 +145,14 @@ TEST_F(EngineSettings, EveryValueIsWrittenAtDestructionAndReadBack) {
         e.MidiInputs().SetMidiDevices(1, -1);
         engine.reset();
     }
-    EXPECT_EQ(settings.valueNames(kWave).size(), 21u);
-    EXPECT_EQ(settings.valueNames(kMidi).size(), 2u);
+    // 21 values, and the sixteen device names beside the numbers; two MIDI numbers and names.
+    EXPECT_EQ(settings.valueNames(kWave).size(), 37u);
+    EXPECT_EQ(settings.valueNames(kMidi).size(), 4u);
+    EXPECT_EQ(settings.readString(kWave, "OutDeviceName2"), "Quad");
+    EXPECT_EQ(settings.readString(kWave, "OutDeviceName3"), "(None)");
+    EXPECT_EQ(settings.readString(kWave, "InDeviceName5"), "In Quad");
+    EXPECT_EQ(settings.readString(kMidi, "ControllersDeviceName"), "Clock");
+    EXPECT_EQ(settings.readString(kMidi, "SyncInDeviceName"), "(None)");
     EXPECT_EQ(settings.readInteger(kWave, "OutDevice0"), 1);
     EXPECT_EQ(settings.readInteger(kWave, "OutDevice2"), kQuad);
     EXPECT_EQ(settings.readInteger(kWave, "InDevice5"), kInQuad);
@@ -169,6 +175,114 @@ TEST_F(EngineSettings, EveryValueIsWrittenAtDestructionAndReadBack) {
     EXPECT_FALSE(again.WaveStream().Overdrive());
     EXPECT_EQ(again.MidiInputs().ControllersDevice(), 1);
     EXPECT_EQ(again.MidiInputs().SyncInDevice(), -1);
+}
+
+// Numbers shift when devices come and go (a server started, a card plugged in): the name
+// finds the device wherever it is listed now, whatever number was stored beside it.
+TEST_F(EngineSettings, ADeviceIsFoundByItsNameWhereverItIsListedNow) {
+    settings.writeInteger(kWave, "OutDevice0", kStereoA);
+    settings.writeString(kWave, "OutDeviceName0", "Quad");
+    settings.writeInteger(kWave, "InDevice1", 0);
+    settings.writeString(kWave, "InDeviceName1", "In Quad");
+    settings.writeInteger(kMidi, "ControllersDevice", 0);
+    settings.writeString(kMidi, "ControllersDeviceName", "Clock");
+    VTRealTimeEngine& e = create();
+    EXPECT_EQ(e.OutDevice(0), kQuad);
+    EXPECT_EQ(e.InDevice(1), kInQuad);
+    EXPECT_EQ(e.MidiInputs().ControllersDevice(), 1);
+    EXPECT_TRUE(e.MissingDevices().empty());
+}
+
+// A device that is not there now is said, reads as "(None)" (the first MIDI device, for MIDI)
+// and stays the stored choice, for when it comes back, until the user chooses another.
+TEST_F(EngineSettings, AStoredDeviceThatIsNotListedIsSaidAndStoredAgain) {
+    settings.writeInteger(kWave, "OutDevice0", kStereoA);  // the JACK that was first, then
+    settings.writeString(kWave, "OutDeviceName0", "JACK");
+    settings.writeInteger(kWave, "OutDevice4", 7);  // older settings: a number only
+    settings.writeString(kMidi, "SyncInDeviceName", "USB Keys:USB Keys MIDI 1 24:0");
+    {
+        VTRealTimeEngine& e = create();
+        EXPECT_EQ(e.OutDevice(0), 0);
+        EXPECT_EQ(e.OutDevice(4), 0);
+        EXPECT_EQ(e.MidiInputs().SyncInDevice(), 0);
+        EXPECT_EQ(e.VanishedOutDevice(), "\"JACK\"");
+        EXPECT_EQ(e.VanishedInDevice(), "");
+        const auto missing = e.MissingDevices();
+        ASSERT_EQ(missing.size(), 3u);
+        EXPECT_EQ(missing[0].role, "SoundOut");
+        EXPECT_EQ(missing[1].role, "AuxOut4");
+        EXPECT_EQ(missing[1].stored, "number 7 of the list then");
+        EXPECT_EQ(missing[2].role, "MIDI sync");
+        EXPECT_EQ(missing[2].stored, "\"USB Keys:USB Keys MIDI 1 24:0\"");
+        EXPECT_EQ(e.MissingDevicesText(),
+                  "The devices stored in the settings for SoundOut (\"JACK\"), AuxOut4 (number 7 "
+                  "of the list then) and MIDI sync (\"USB Keys:USB Keys MIDI 1 24:0\") are not "
+                  "there any more; choose others in Settings, or plug them in and restart");
+        engine.reset();
+    }
+    EXPECT_EQ(settings.readString(kWave, "OutDeviceName0"), "JACK");
+    EXPECT_EQ(settings.readInteger(kWave, "OutDevice0"), 0);
+    EXPECT_EQ(settings.readString(kWave, "OutDeviceName4"), "(None)");
+    EXPECT_EQ(settings.readString(kMidi, "SyncInDeviceName"), "USB Keys:USB Keys MIDI 1 24:0");
+
+    // Plugged in again, on another sequencer client: found by its name without the numbers.
+    midiDriver.addDevice("USB Keys:USB Keys MIDI 1 28:0");
+    {
+        VTRealTimeEngine& e = create();
+        EXPECT_EQ(e.MidiInputs().SyncInDevice(), 2);
+        // A choice made replaces the device that has gone.
+        e.SetOutDevice(0, kQuad);
+        EXPECT_EQ(e.VanishedOutDevice(), "");
+        engine.reset();
+    }
+    EXPECT_EQ(settings.readString(kWave, "OutDeviceName0"), "Quad");
+    EXPECT_EQ(settings.readString(kMidi, "SyncInDeviceName"), "USB Keys:USB Keys MIDI 1 28:0");
+}
+
+// Older settings hold numbers only: they are read as before, once, and stored as names.
+TEST_F(EngineSettings, NumbersOfOlderSettingsAreReadOnceAndStoredAsNames) {
+    settings.writeInteger(kWave, "OutDevice2", kQuad);
+    settings.writeInteger(kWave, "InDevice0", kInA);
+    settings.writeInteger(kMidi, "ControllersDevice", 1);
+    settings.writeInteger(kMidi, "SyncInDevice", -1);
+    create();
+    EXPECT_EQ(engine->OutDevice(2), kQuad);
+    EXPECT_EQ(engine->MidiInputs().ControllersDevice(), 1);
+    EXPECT_EQ(engine->MidiInputs().SyncInDevice(), -1);
+    engine.reset();
+    EXPECT_EQ(settings.readString(kWave, "OutDeviceName2"), "Quad");
+    EXPECT_EQ(settings.readString(kWave, "InDeviceName0"), "In A");
+    EXPECT_EQ(settings.readString(kMidi, "ControllersDeviceName"), "Clock");
+    EXPECT_EQ(settings.readString(kMidi, "SyncInDeviceName"), "(None)");
+}
+
+// A run on a machine without MIDI chose nothing: a keyboard there at a later start is opened,
+// as at a first start. A choice of "(None)" stays none.
+TEST_F(EngineSettings, NoMidiDeviceToChooseIsNotAChoiceOfNone) {
+    KDSimulatedMidiDriver noMidi;
+    {
+        VTRealTimeEngine e(*system, pool, settings, noMidi, midiServer, &context);
+        EXPECT_EQ(e.MidiInputs().ControllersDevice(), -1);
+    }
+    EXPECT_EQ(settings.readInteger(kMidi, "ControllersDevice"), -1);  // as older versions wrote
+    EXPECT_EQ(settings.readString(kMidi, "ControllersDeviceName"), "");
+    EXPECT_EQ(settings.readString(kMidi, "SyncInDeviceName"), "");
+    settings.writeString(kMidi, "SyncInDeviceName", "(None)");
+    VTRealTimeEngine& e = create();
+    EXPECT_EQ(e.MidiInputs().ControllersDevice(), 0);
+    EXPECT_TRUE(e.MidiInputs().CanEnableMidiControllers());
+    EXPECT_EQ(e.MidiInputs().SyncInDevice(), -1);
+    EXPECT_TRUE(e.MissingDevices().empty());
+}
+
+// Older versions wrote -1 also where there was nothing to choose: with no device listed now
+// either, it is stored as no choice, so a keyboard plugged in later is opened.
+TEST_F(EngineSettings, AnOlderNoneWithoutDevicesIsNoChoice) {
+    settings.writeInteger(kMidi, "ControllersDevice", -1);
+    KDSimulatedMidiDriver noMidi;
+    { VTRealTimeEngine e(*system, pool, settings, noMidi, midiServer, &context); }
+    EXPECT_EQ(settings.readString(kMidi, "ControllersDeviceName"), "");
+    EXPECT_EQ(create().MidiInputs().ControllersDevice(), 0);
 }
 
 TEST_F(EngineSettings, DestructionWhileRunningStopsAndSaves) {

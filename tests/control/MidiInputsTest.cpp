@@ -140,3 +140,59 @@ TEST(InputsWithoutDevices, OfferNothingToEnable) {
     inputs.RunChaseStep(ctx, 1024, 0.0);
     EXPECT_FALSE(inputs.chase().syncLocked());
 }
+
+// `--play --midi-in A --midi-in B`: every device named feeds the controllers while they are on,
+// and the chase shares the port of the one it follows.
+TEST(MoreControllersDevices, AllReachTheServerAndTheChaseSharesTheirPort) {
+    KDSimulatedMidiDriver driver{{"Keys", "Pads", "Clock"}};
+    VTMidiControlServer server;
+    Probe probe{server};
+    probe.setSource(0xB0, 0, 7);
+    VTMidiInputs inputs{driver, server};
+    inputs.SetMidiDevices(0, 1);
+    inputs.AddControllersDevice(1);
+    inputs.AddControllersDevice(9);  // not listed: nothing added
+    EXPECT_EQ(inputs.ExtraControllersCount(), 1);
+    EXPECT_EQ(&inputs.ChaseInput(), &inputs.ExtraControllersIn(0));
+
+    inputs.EnableMidiControllers();
+    inputs.EnableChaseSync();
+    EXPECT_EQ(driver.openPorts("Keys"), 1);
+    EXPECT_EQ(driver.openPorts("Pads"), 1);
+    driver.send("Keys", {0xB0, 7, 1}, 0.0);
+    driver.send("Pads", {0xB0, 7, 2}, 0.0);
+    driver.send("Pads", {0xFA}, 1.0);
+    EXPECT_EQ(probe.values, (std::vector<int>{128, 256}));
+    EXPECT_TRUE(inputs.ChaseInput().syncState().transportRunning);
+
+    inputs.DisableMidiControllers();  // the chase keeps the shared port open
+    EXPECT_EQ(driver.openPorts("Keys"), 0);
+    EXPECT_EQ(driver.openPorts("Pads"), 1);
+    driver.send("Pads", {0xB0, 7, 3}, 2.0);
+    EXPECT_EQ(probe.values.size(), 2u);
+    inputs.DisableChaseSync();
+    EXPECT_EQ(driver.openPorts("Pads"), 0);
+}
+
+// The ALSA sequencer ends a port's name with its client and port numbers, which change when a
+// device is plugged in again; a name is found without them only when that leaves one device.
+TEST(MidiDeviceNames, AreFoundWholeOrWithoutTheSequencersNumbers) {
+    const std::vector<std::string> names{"Midi Through:Midi Through Port-0 14:0",
+                                         "USB Keys:USB Keys MIDI 1 28:0", "Twin 20:0",
+                                         "Twin 21:0", "JACK: keys:out"};
+    struct Case {
+        const char* wanted;
+        int found;
+    } cases[] = {
+        {"USB Keys:USB Keys MIDI 1 28:0", 1},
+        {"USB Keys:USB Keys MIDI 1 24:0", 1},
+        {"USB Keys:USB Keys MIDI 1", 1},
+        {"Twin 21:0", 3},
+        {"Twin 22:0", -1},  // two devices alike: neither is surely the one meant
+        {"JACK: keys:out", 4},
+        {"JACK: keys", -1},
+        {"USB Keys", -1},
+        {"", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(VTMidiInputs::FindDevice(names, c.wanted), c.found) << c.wanted;
+}

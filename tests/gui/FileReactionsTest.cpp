@@ -291,6 +291,23 @@ TEST_F(FileReactions, OpeningAPatchWithUnreadableSoundsSaysSoOnceInTheStatusBar)
     EXPECT_TRUE(form->statusBar()->currentMessage().isEmpty());
 }
 
+// A stored device that is not there is said when the window opens, and again after the first
+// patch opened (the command line's) unless that patch has sounds to report; then it is gone.
+TEST_F(FileReactions, AStoredDeviceThatIsNotThereIsSaidInTheStatusBar) {
+    const std::string notice =
+        "The device stored in the settings for SoundOut (\"JACK\") is not there any more; "
+        "choose another in Settings, or plug it in and restart";
+    engine.missingText = notice;
+    make();
+    EXPECT_EQ(form->statusBar()->currentMessage().toStdString(), notice);
+    const std::string plain = path("plain.vtx");
+    write(plain, ".vtx 0.6\ncontraptions:\n" + playerEntry("LoopPlayer_1", "") + "end\n");
+    ASSERT_TRUE(form->OpenPath(plain));
+    EXPECT_EQ(form->statusBar()->currentMessage().toStdString(), notice);
+    ASSERT_TRUE(form->OpenPath(plain));
+    EXPECT_TRUE(form->statusBar()->currentMessage().isEmpty());
+}
+
 TEST_F(FileReactions, OpeningAPatchWithKindsThatAreNotInstalledNamesThemInOneMessage) {
     make();
     const std::string patch = path("kinds.vtx");

@@ -53,6 +53,7 @@ public:
     MeterSnapshot CurrentMeterSnapshot() override { return snapshot; }
     std::string CpuLoadText() const override { return cpuText; }
     std::string DeviceStatusText() const override { return running ? deviceText : std::string(); }
+    std::string MissingDevicesText() const override { return missingText; }
     bool TakeOverloadIndicator() override { return std::exchange(overload, false); }
     bool MidiControllersEnabled() const override { return midiOn; }
     bool CanEnableMidiControllers() const override { return canMidi; }
@@ -72,6 +73,7 @@ public:
     MeterSnapshot snapshot;
     std::string cpuText = "CPU Load: 12.50";
     std::string deviceText = "JACK at 48000 Hz: latency 8.7 ms, 2 xruns";
+    std::string missingText;
     bool overload = false;
     bool midiOn = false, canMidi = false, chaseOn = false, canChase = false;
 };

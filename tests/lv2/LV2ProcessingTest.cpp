@@ -2,10 +2,12 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "LV2FixtureSaveGate.h"
 
@@ -211,4 +213,37 @@ TEST(LV2Processing, SynthesiserPlaysNotesFromTheSimulatedMidiPort) {
     EXPECT_LT(rms(after, after.size() - 4410, after.size()), playing * 0.1)
         << "the note ends after its release";
     inputs.DisableMidiControllers();
+}
+
+// `--play --midi-in A --midi-in B`: two inputs' threads push at once. Every message arrives,
+// each input's in its own order; a reader meeting a slot still being written waits for it.
+TEST(LV2MidiHub, TwoInputsPushingAtOnceLoseNothing) {
+    LV2MidiHub& hub = LV2MidiHub::instance();
+    std::uint64_t position = hub.position();
+    constexpr int kEach = 400;  // both together stay within the ring
+    std::vector<LV2MidiHub::Message> taken;
+    taken.reserve(2 * kEach);
+    auto read = [&] { hub.read(position, [&](const LV2MidiHub::Message& m) { taken.push_back(m); }); };
+    {
+        std::atomic<bool> go{false};
+        auto input = [&](std::uint8_t status) {
+            while (!go.load()) std::this_thread::yield();
+            for (int k = 0; k < kEach; ++k) hub.push(status, static_cast<std::uint8_t>(k % 128), k / 128);
+        };
+        std::thread a(input, 0x90);
+        std::thread b(input, 0xB1);
+        go = true;
+        for (int k = 0; k < 50; ++k) read();  // reading while they write
+        a.join();
+        b.join();
+    }
+    read();
+    ASSERT_EQ(taken.size(), 2u * kEach);
+    int next[2] = {0, 0};
+    for (const LV2MidiHub::Message& m : taken) {
+        const int input = m.bytes[0] == 0x90 ? 0 : 1;
+        const int k = next[input]++;
+        EXPECT_EQ(m.bytes[1], k % 128);
+        EXPECT_EQ(m.bytes[2], k / 128);
+    }
 }

@@ -176,6 +176,7 @@ TEST_F(Startup, AnOutputThatCannotOpenGivesWayToTheNullOutputForThisRunOnly) {
     }
     // The user's choice, the card, is what the engine stored.
     EXPECT_EQ(settings.readInteger(VTSettingsKeys::WaveStream, "OutDevice0"), 1);
+    EXPECT_EQ(settings.readString(VTSettingsKeys::WaveStream, "OutDeviceName0"), "Busy card");
 }
 
 TEST_F(Startup, ServicesComeUpAndShutDownStoresWhatTheNextStartReads) {

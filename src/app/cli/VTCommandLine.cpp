@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "VTVersion.h"
+#include "platform/audio/KDJackBackend.h"
 #include "signal/SGWorkerPool.h"
 
 namespace {
@@ -116,7 +117,7 @@ private:
             return;
         }
         if (name == "--help" || name == "--version" || name == "--no-clock" ||
-            isWindowSwitch(name)) {
+            name == "--no-autoconnect" || isWindowSwitch(name)) {
             if (name != a) return noValueAllowed(name);
         }
         if ((rendering() || playing()) && threadsOption(a)) return;
@@ -133,6 +134,19 @@ private:
         const std::string name = a.substr(0, a.find('='));
         if (isWindowSwitch(name)) {
             request_.windowArguments.push_back(a);
+            return true;
+        }
+        if (name == "--no-autoconnect") {
+            request_.windowArguments.push_back(a);
+            request_.autoconnect = false;
+            return true;
+        }
+        if (name == "--jack-name") {
+            const std::size_t first = i_;
+            std::optional<std::string> value = valueOf(a, name);
+            if (!value) return true;
+            jackName(*value);
+            for (std::size_t k = first; k <= i_; ++k) request_.windowArguments.push_back(args_[k]);
             return true;
         }
         if (name == "--screenshot") {
@@ -161,9 +175,11 @@ private:
     // An option of this program, given where it does not belong (a render option without
     // --render, say).
     static bool isKnown(const std::string& name) {
-        static const char* const names[] = {"--mode",    "--preroll", "--length",
-                                            "--threads", "--seconds", "--device",
-                                            "--input-device", "--no-clock", "--screenshot"};
+        static const char* const names[] = {"--mode",      "--preroll",        "--length",
+                                            "--threads",   "--seconds",        "--device",
+                                            "--input-device", "--no-clock",    "--screenshot",
+                                            "--midi-in",   "--sync-in",        "--jack-name",
+                                            "--no-autoconnect"};
         for (const char* n : names)
             if (name == n) return true;
         return isWindowSwitch(name);
@@ -241,7 +257,12 @@ private:
             request_.runClock = false;
             return true;
         }
-        static const char* const names[] = {"--seconds", "--device", "--input-device"};
+        if (a == "--no-autoconnect") {
+            request_.autoconnect = false;
+            return true;
+        }
+        static const char* const names[] = {"--seconds", "--device",  "--input-device",
+                                            "--midi-in", "--sync-in", "--jack-name"};
         for (const char* name : names) {
             const std::string n = name;
             if (a != n && !startsWith(a, (n + "=").c_str())) continue;
@@ -249,6 +270,9 @@ private:
             if (!value) return true;
             if (n == "--device") request_.outputDevice = *value;
             if (n == "--input-device") request_.inputDevice = *value;
+            if (n == "--midi-in") request_.midiInputs.push_back(*value);
+            if (n == "--sync-in") request_.syncInput = *value;
+            if (n == "--jack-name") jackName(*value);
             if (n == "--seconds") {
                 std::optional<double> seconds = parseNumber(*value);
                 if (!seconds || *seconds <= 0.0) {
@@ -276,6 +300,15 @@ private:
             return std::nullopt;
         }
         return args_[++i_];
+    }
+
+    void jackName(const std::string& v) {
+        const std::string problem = KDJackBackend::ClientNameProblem(v, kMidiClientSuffix);
+        if (problem.empty()) {
+            request_.jackName = v;
+        } else {
+            fail("--jack-name " + quoted(v) + " " + problem);
+        }
     }
 
     void mode(const std::string& v) {
@@ -331,16 +364,23 @@ VTCommandRequest VTCommandLine::parse(int argc, const char* const* argv) {
     return parse(args);
 }
 
+std::string VTCommandLine::midiClientName(const std::string& jackName) {
+    return jackName + kMidiClientSuffix;
+}
+
 std::string VTCommandLine::versionText() { return std::string("Vantrel ") + VANTREL_VERSION; }
 
 std::string VTCommandLine::usage(const std::string& program) {
     const std::string indent(program.size(), ' ');
     std::string u;
     u += "Usage: " + program + " [PATCH.vtx] [/STARTDACS] [/STARTADCS] [/STARTCLOCK]\n";
+    u += "       " + indent + " [--jack-name NAME] [--no-autoconnect]\n";
     u += "       " + program + " --render PATCH.vtx OUT.wav [--mode pattern|soundin|timed]\n";
     u += "       " + indent + "          [--preroll N] [--length N] [--threads N]\n";
     u += "       " + program + " --play PATCH.vtx [--seconds N] [--device NAME]\n";
-    u += "       " + indent + "        [--input-device NAME] [--no-clock] [--threads N]\n";
+    u += "       " + indent + "        [--input-device NAME] [--midi-in NAME]...\n";
+    u += "       " + indent + "        [--sync-in NAME] [--jack-name NAME] [--no-autoconnect]\n";
+    u += "       " + indent + "        [--no-clock] [--threads N]\n";
     u += "       " + program + " --list-devices\n";
     u += "       " + program + " --help | --version\n";
     u += "Options take their value as the next argument or after \"=\"; \"--\" ends the options.\n";
@@ -362,14 +402,23 @@ Ctrl+C stops a render and leaves no file.
 
 --play plays the patch live, without a window, on the stored sound devices (those of
 the settings dialog) until Ctrl+C, then prints one line: seconds played, device,
-latency and xruns. MIDI controllers and the clock chase work as in the window.
+latency and xruns. MIDI controllers and the clock chase work as in the window. It
+changes no settings: what the options choose is for this run only.
   --seconds N          stop after N seconds
-  --device NAME        play on this output device, for this run only
-  --input-device NAME  record from this input device, for this run only
+  --device NAME        play on this output device
+  --input-device NAME  record from this input device
+  --midi-in NAME       take MIDI controllers from this device; give it again for
+                       more devices
+  --sync-in NAME       follow the MIDI clock of this device
+  --jack-name NAME     the JACK client's name (default "Vantrel"); the MIDI ports
+                       are in a client of their own, NAME followed by " MIDI"
+  --no-autoconnect     leave the JACK ports unconnected
+                       (the window takes these two as well)
   --no-clock           leave the transport stopped
-  --threads N          process the patch on N threads (1 to 8), for this run only
+  --threads N          process the patch on N threads (1 to 8)
+A device that is not there ends the run with the list of those that are.
 --list-devices prints one line per device: "out", "in" or "midi", a tab and the name
-that --device and --input-device take.
+that --device, --input-device, --midi-in and --sync-in take.
 )";
     return u;
 }

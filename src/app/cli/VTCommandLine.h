@@ -31,6 +31,14 @@ struct VTCommandRequest {
     std::string outputDevice;
     std::string inputDevice;
     bool runClock = true;
+    // --play's MIDI inputs for this run only (empty: the stored ones): every --midi-in device
+    // feeds the controllers, --sync-in names the device the clock chase follows.
+    std::vector<std::string> midiInputs;
+    std::string syncInput;
+    // --play's JACK client: its name (the MIDI ports' client is this name and " MIDI") and
+    // whether its ports are connected to the system's.
+    std::string jackName = "Vantrel";
+    bool autoconnect = true;
     // --threads N of --render and --play: the threads that process the patch (none given: the
     // render takes the default, the player the stored setting).
     std::optional<int> threads;
@@ -49,6 +57,10 @@ public:
     static VTCommandRequest parse(const std::vector<std::string>& arguments);
     static VTCommandRequest parse(int argc, const char* const* argv);
     static std::string usage(const std::string& program);
+    // The client of the MIDI ports: the JACK client's name followed by " MIDI", so that the
+    // two never take each other's name.
+    static constexpr const char* kMidiClientSuffix = " MIDI";
+    static std::string midiClientName(const std::string& jackName);
     // "Vantrel 0.8.0": what --version prints.
     static std::string versionText();
 

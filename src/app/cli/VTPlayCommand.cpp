@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/cli/VTPlayCommand.h"
 
-#include <array>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -18,7 +18,9 @@
 #include "document/KDMessageDocumentDialogs.h"
 #include "document/VTDocAppData.h"
 #include "document/VTDocument.h"
+#include "platform/VTReadOnlySettingsStore.h"
 #include "platform/audio/KDAudioSystem.h"
+#include "platform/audio/KDJackBackend.h"
 #include "platform/midi/KDRtMidiDriver.h"
 #include "platform/qt/VTIniSettingsStore.h"
 #include "signal/SGConstants.h"
@@ -45,29 +47,6 @@ std::string joinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-// What the program's device choices were before this run changed them.
-struct StoredChoices {
-    std::array<int, VTRealTimeEngine::kLogicalCount> in{};
-    std::array<int, VTRealTimeEngine::kLogicalCount> out{};
-    int threads = 1;
-    explicit StoredChoices(const VTRealTimeEngine& engine) : threads(engine.ProcessingThreads()) {
-        for (int i = 0; i < VTRealTimeEngine::kLogicalCount; ++i) {
-            in[i] = engine.InDevice(i);
-            out[i] = engine.OutDevice(i);
-        }
-        // A device that has gone stays the stored choice, for when it comes back.
-        if (engine.VanishedInDevice() >= 0) in[0] = engine.VanishedInDevice();
-        if (engine.VanishedOutDevice() >= 0) out[0] = engine.VanishedOutDevice();
-    }
-    void putBack(VTRealTimeEngine& engine) const {
-        for (int i = 0; i < VTRealTimeEngine::kLogicalCount; ++i) {
-            engine.SetInDevice(i, in[i]);
-            engine.SetOutDevice(i, out[i]);
-        }
-        engine.SetProcessingThreads(threads);
-    }
-};
-
 }  // namespace
 
 VTPlayCommand::VTPlayCommand(const VTCommandRequest& request, Streams streams)
@@ -91,7 +70,7 @@ std::vector<std::string> VTPlayCommand::deviceLines(const KDWaveStream& stream,
 
 int VTPlayCommand::listDevices(Streams streams) {
     KDWaveStream stream(KDAudioSystem::Default());
-    KDRtMidiDriver midi;
+    KDRtMidiDriver midi(VTCommandLine::midiClientName(VTCommandRequest().jackName));
     for (const std::string& line : deviceLines(stream, midi.inputDeviceNames())) {
         std::fprintf(streams.out, "%s\n", line.c_str());
     }
@@ -134,9 +113,9 @@ bool VTPlayCommand::choose(VTRealTimeEngine& engine, bool output, const std::str
 // A stored device that is no longer there would leave the run silent without a word: this run
 // uses the first device listed, as a first start does, and says so.
 void VTPlayCommand::replaceVanished(VTRealTimeEngine& engine, bool output) {
-    const int vanished = output ? engine.VanishedOutDevice() : engine.VanishedInDevice();
+    const std::string vanished = output ? engine.VanishedOutDevice() : engine.VanishedInDevice();
     const std::string& wanted = output ? request_.outputDevice : request_.inputDevice;
-    if (vanished < 0 || !wanted.empty()) return;
+    if (vanished.empty() || !wanted.empty()) return;
     KDWaveStream& stream = engine.WaveStream();
     const auto& names = output ? stream.OutputDeviceNames() : stream.InputDeviceNames();
     const char* kind = output ? "output" : "input";
@@ -148,19 +127,69 @@ void VTPlayCommand::replaceVanished(VTRealTimeEngine& engine, bool output) {
         else
             engine.SetInDevice(0, 1);
     }
-    fail(std::string("the ") + kind + " device stored in the settings (number " +
-         std::to_string(vanished) + " of the list then) is not there any more; playing on " +
-         instead + " instead");
+    fail(std::string("the ") + kind + " device stored in the settings (" + vanished +
+         ") is not there any more; playing on " + instead + " instead");
+}
+
+// The other devices the settings name that are not there: said, and left as they fell back.
+void VTPlayCommand::reportMissing(VTRealTimeEngine& engine) {
+    const VTMidiInputs& midi = engine.MidiInputs();
+    for (const VTRealTimeEngine::MissingDevice& d : engine.MissingDevices()) {
+        if (d.role == "SoundOut" || d.role == "SoundIn") continue;  // replaceVanished
+        std::string instead = d.role + " has no device";
+        if (d.role == "MIDI controllers") {
+            if (!request_.midiInputs.empty()) continue;
+            instead = midi.ControllersDevice() < 0
+                          ? std::string("no MIDI controllers device is open")
+                          : "using \"" + midi.controllersIn().deviceName() + "\" instead";
+        } else if (d.role == "MIDI sync") {
+            if (!request_.syncInput.empty()) continue;
+            instead = midi.SyncInDevice() < 0
+                          ? std::string("the clock chase has no device")
+                          : "using \"" + midi.syncIn().deviceName() + "\" instead";
+        }
+        fail("the " + d.role + " device stored in the settings (" + d.stored +
+             ") is not there any more; " + instead);
+    }
+}
+
+int VTPlayCommand::findMidi(const VTRealTimeEngine& engine, const std::string& name) const {
+    const auto& names = engine.MidiInputs().controllersIn().deviceNames();
+    const int index = VTMidiInputs::FindDevice(names, name);
+    if (index < 0)
+        fail("there is no MIDI device called \"" + name + "\". The devices are:\n" +
+             joinLines(listing_));
+    return index;
+}
+
+// --midi-in and --sync-in: the devices named, for this run only.
+bool VTPlayCommand::chooseMidi(VTRealTimeEngine& engine) {
+    VTMidiInputs& midi = engine.MidiInputs();
+    std::vector<int> controllers;
+    for (const std::string& name : request_.midiInputs) {
+        const int index = findMidi(engine, name);
+        if (index < 0) return false;
+        if (std::find(controllers.begin(), controllers.end(), index) == controllers.end())
+            controllers.push_back(index);
+    }
+    int sync = midi.SyncInDevice();
+    if (!request_.syncInput.empty()) {
+        sync = findMidi(engine, request_.syncInput);
+        if (sync < 0) return false;
+    }
+    midi.SetMidiDevices(controllers.empty() ? midi.ControllersDevice() : controllers.front(), sync);
+    for (std::size_t k = 1; k < controllers.size(); ++k) midi.AddControllersDevice(controllers[k]);
+    return true;
 }
 
 bool VTPlayCommand::chooseDevices(VTRealTimeEngine& engine) {
     replaceVanished(engine, true);
     replaceVanished(engine, false);
-    if (request_.outputDevice.empty() && request_.inputDevice.empty()) return true;
+    reportMissing(engine);
     listing_ = deviceLines(engine.WaveStream(), engine.MidiInputs().controllersIn().deviceNames());
     if (!request_.outputDevice.empty() && !choose(engine, true, request_.outputDevice)) return false;
     if (!request_.inputDevice.empty() && !choose(engine, false, request_.inputDevice)) return false;
-    return true;
+    return chooseMidi(engine);
 }
 
 int VTPlayCommand::run() {
@@ -170,11 +199,15 @@ int VTPlayCommand::run() {
         return kFailed;
     }
     VTRenderCommand::prepareProgram(request_.patch);
-    VTIniSettingsStore settings;
-    KDRtMidiDriver midi;
+    // The user's settings are read, never written: what this run's options choose is for
+    // this run only, and nothing else of a run without a window is worth keeping.
+    VTIniSettingsStore userSettings;
+    VTReadOnlySettingsStore settings(userSettings);
+    KDAudioSystem::DefaultJack().SetNaming(
+        KDJackCycleDevice::Naming{request_.jackName, request_.autoconnect});
+    KDRtMidiDriver midi(VTCommandLine::midiClientName(request_.jackName));
     VTRealTimeEngine engine(KDAudioSystem::Default(), VTIOContraptionPool::instance(), settings,
                            midi, VTMidiControlServer::global());
-    const StoredChoices stored(engine);
     if (request_.threads) engine.SetProcessingThreads(*request_.threads);
     int status = kFailed;
     if (chooseDevices(engine)) {
@@ -190,8 +223,6 @@ int VTPlayCommand::run() {
             status = play(engine, *document);
         }
     }
-    // The devices named for this run are not stored as the user's choice.
-    stored.putBack(engine);
     return status;
 }
 

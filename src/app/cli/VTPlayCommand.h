@@ -15,7 +15,7 @@ class VTDocument;
 // live on the stored devices (or, for this run only, on the ones named) with the transport
 // running, MIDI controllers and the clock chase as in the window. It plays until Ctrl+C or the
 // seconds asked for, prints one summary line and exits 0; a device that cannot be found, opened
-// or kept (its server vanished) ends it with a message and exit 1.
+// or kept (its server vanished) ends it with a message and exit 1. It stores no settings.
 //
 // `vantrel --list-devices`: one line per device, "out", "in" or "midi", a tab and the name, in
 // the settings dialog's order.
@@ -41,6 +41,9 @@ public:
 
 private:
     bool chooseDevices(VTRealTimeEngine& engine);
+    bool chooseMidi(VTRealTimeEngine& engine);
+    int findMidi(const VTRealTimeEngine& engine, const std::string& name) const;
+    void reportMissing(VTRealTimeEngine& engine);
     void replaceVanished(VTRealTimeEngine& engine, bool output);
     bool choose(VTRealTimeEngine& engine, bool output, const std::string& name);
     int play(VTRealTimeEngine& engine, VTDocument& document);

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "app/gui/BraskDocAppData.h"
 #include "app/gui/BraskDocDialogs.h"
@@ -149,6 +150,10 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
     BuildMenus();
     BuildToolbars();
     BuildStatusBar();
+    // A stored device that is not there is said once, and stays said until the first document
+    // opened has had its say.
+    deviceNotice_ = engine_.MissingDevicesText();
+    if (!deviceNotice_.empty()) statusBar()->showMessage(QString::fromStdString(deviceNotice_));
 
     engine_.SetSignalContext(&document_->Context());
     view_ = std::make_unique<VTPatchView>(Patcher());
@@ -609,8 +614,13 @@ void TMainForm::AfterReplace(const std::optional<std::string>& previousPath) {
 
 void TMainForm::ReportUnreadableSoundFiles() {
     const std::vector<std::string> unreadable = document_->SoundFileProblems();
+    const std::string notice = std::exchange(deviceNotice_, std::string());
     if (unreadable.empty()) {
-        statusBar()->clearMessage();
+        if (notice.empty()) {
+            statusBar()->clearMessage();
+        } else {
+            statusBar()->showMessage(QString::fromStdString(notice));
+        }
         return;
     }
     std::string text = unreadable.front();

@@ -318,4 +318,6 @@ private:
     std::unique_ptr<VTPatchView> view_;
     std::unique_ptr<VTPatchClipboard> clipboard_;
     bool layoutStored_ = false;
+    // The stored devices not there at start-up, until the first document opened shows them.
+    std::string deviceNotice_;
 };

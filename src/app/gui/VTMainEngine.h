@@ -32,6 +32,8 @@ public:
     virtual bool TakeOverloadIndicator() = 0;
     // The output device, its latency and its xruns while audio runs; empty otherwise.
     virtual std::string DeviceStatusText() const { return {}; }
+    // The stored devices not there at start-up, said once in the status bar; empty for none.
+    virtual std::string MissingDevicesText() const { return {}; }
 
     virtual bool MidiControllersEnabled() const = 0;
     virtual bool CanEnableMidiControllers() const = 0;

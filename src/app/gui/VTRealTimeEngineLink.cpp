@@ -17,6 +17,9 @@ VTMainEngine::MeterSnapshot VTRealTimeEngineLink::CurrentMeterSnapshot() {
 std::string VTRealTimeEngineLink::CpuLoadText() const { return engine_.CpuLoadText(); }
 bool VTRealTimeEngineLink::TakeOverloadIndicator() { return engine_.TakeOverloadIndicator(); }
 std::string VTRealTimeEngineLink::DeviceStatusText() const { return engine_.DeviceStatusText(); }
+std::string VTRealTimeEngineLink::MissingDevicesText() const {
+    return engine_.MissingDevicesText();
+}
 bool VTRealTimeEngineLink::MidiControllersEnabled() const {
     return engine_.MidiInputs().MidiControllersEnabled();
 }

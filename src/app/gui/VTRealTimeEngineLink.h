@@ -19,6 +19,7 @@ public:
     std::string CpuLoadText() const override;
     bool TakeOverloadIndicator() override;
     std::string DeviceStatusText() const override;
+    std::string MissingDevicesText() const override;
     bool MidiControllersEnabled() const override;
     bool CanEnableMidiControllers() const override;
     void EnableMidiControllers() override;

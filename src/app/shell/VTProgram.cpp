@@ -17,6 +17,8 @@
 #include "app/shell/VTStartupMainWindow.h"
 #include "editors/plugins/VTX11Display.h"
 #include "platform/VTProgramPaths.h"
+#include "platform/audio/KDAudioSystem.h"
+#include "platform/audio/KDJackBackend.h"
 #include "platform/qt/VTIniSettingsStore.h"
 
 namespace VTProgram {
@@ -43,6 +45,31 @@ std::string takeScreenshotOption(std::vector<std::string>& args) {
         }
     }
     return file;
+}
+
+// Takes "--jack-name NAME" (or "--jack-name=NAME") and "--no-autoconnect" out of the arguments
+// and names the JACK client with them; the command line has checked the name.
+void takeJackOptions(std::vector<std::string>& args, std::string& midiClient) {
+    KDJackCycleDevice::Naming naming;
+    for (std::size_t i = 1; i < args.size();) {
+        if (args[i] == "--") break;
+        if (args[i] == "--no-autoconnect") {
+            naming.autoconnect = false;
+        } else if (args[i] == "--jack-name" && i + 1 < args.size()) {
+            naming.clientName = args[i + 1];
+            args.erase(args.begin() + static_cast<long>(i));
+        } else if (args[i].rfind("--jack-name=", 0) == 0) {
+            naming.clientName = args[i].substr(std::strlen("--jack-name="));
+        } else {
+            ++i;
+            continue;
+        }
+        args.erase(args.begin() + static_cast<long>(i));
+    }
+    KDAudioSystem::DefaultJack().SetNaming(naming);
+    // The MIDI ports' client: a name of its own, so that JACK never renames the audio client
+    // ("Vantrel-01") when both are open.
+    midiClient = naming.clientName + " MIDI";
 }
 
 // Unattended runs: every message goes to standard error with the safe answer, as when no box
@@ -75,6 +102,8 @@ bool hasDisplay() {
 int run(int argc, char** argv, const VTStartup::MainWindowMaker& makeMainWindow) {
     std::vector<std::string> args(argv, argv + argc);
     const std::string screenshot = takeScreenshotOption(args);
+    std::string midiClient;
+    takeJackOptions(args, midiClient);
     if (!hasDisplay()) {
         // Without a display a bad argument is still worth its message, as from a script.
         if (!VTStartupCommandLine::parse(args).error.empty()) {
@@ -97,6 +126,7 @@ int run(int argc, char** argv, const VTStartup::MainWindowMaker& makeMainWindow)
     // Qt has taken out the options that are its own ("-style", "-platform" ...).
     args.assign(argv, argv + argc);
     takeScreenshotOption(args);
+    takeJackOptions(args, midiClient);
     // A picture is taken unattended: messages go to standard error instead of waiting.
     VTQtMessageBox windowBox;
     VTStandardErrorMessageBox unattendedBox;
@@ -107,6 +137,7 @@ int run(int argc, char** argv, const VTStartup::MainWindowMaker& makeMainWindow)
     VTStartup::Options options;
     options.arguments = args;
     options.settings = &settings;
+    options.midiClientName = midiClient;
     options.programFile = VTProgramPaths::programFile();
     options.dataHome = VTProgramPaths::dataHome();
     if (!screenshot.empty()) {

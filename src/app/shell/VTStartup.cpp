@@ -81,7 +81,7 @@ void VTStartup::prepareServices() {
     VTMidiControllerFactory::install();
 
     if (!options_.midi) {
-        ownMidi_ = std::make_unique<KDRtMidiDriver>();
+        ownMidi_ = std::make_unique<KDRtMidiDriver>(options_.midiClientName);
         options_.midi = ownMidi_.get();
     }
     KDAudioSystem& audio = options_.audio ? *options_.audio : KDAudioSystem::Default();
@@ -128,8 +128,7 @@ void VTStartup::useNullOutputIfNeeded() {
         const int nullOut = indexOf(engine.WaveStream().OutputDeviceNames(), kNullOutput);
         if (nullOut < 0) return;
         std::fprintf(stderr, "Vantrel: %s; playing on \"%s\" instead.\n", e.what(), kNullOutput);
-        storedOutDevice_ = engine.OutDevice(0);
-        storedInDevice_ = engine.InDevice(0);
+        storedChoices_ = engine.SavedDeviceChoices();
         engine.SetOutDevice(0, nullOut);
         const int nullIn = indexOf(engine.WaveStream().InputDeviceNames(), kNullInput);
         if (nullIn >= 0 && engine.InDevice(0) != 0) engine.SetInDevice(0, nullIn);
@@ -163,10 +162,7 @@ void VTStartup::shutDown() {
     main_.reset();
     if (VTHelpViewer::current() == help_.get()) VTHelpViewer::setCurrent(nullptr);
     help_.reset();
-    if (engine_ && nullFallback_) {
-        engine_->SetOutDevice(0, storedOutDevice_);
-        engine_->SetInDevice(0, storedInDevice_);
-    }
+    if (engine_ && nullFallback_) engine_->RestoreDeviceChoices(storedChoices_);
     engine_.reset();
     if (options_.settings) options_.settings->flush();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/shell/VTStartupRequest.h"
+#include "audio/VTRealTimeEngine.h"
 
 class KDAudioSystem;
 class KDMidiDriver;
@@ -30,7 +31,8 @@ public:
         std::vector<std::string> arguments;  // as given to main, the program name first
         VTSettingsStore* settings = nullptr;  // required; not owned
         KDAudioSystem* audio = nullptr;       // none: the program's devices
-        KDMidiDriver* midi = nullptr;         // none: RtMidi
+        KDMidiDriver* midi = nullptr;         // none: RtMidi, its client named as below
+        std::string midiClientName = "Vantrel MIDI";
         std::string helpDirectory;            // empty: the program's help folder
         // The document type is registered for this program below this data folder, unless the
         // program is installed for the system with its desktop files; an empty program file
@@ -82,7 +84,6 @@ private:
     VTSplashWindow* splash_ = nullptr;  // deletes itself when its time is over
     VTStartupRequest request_;
     bool nullFallback_ = false;
-    int storedOutDevice_ = 0;
-    int storedInDevice_ = 0;
+    VTRealTimeEngine::DeviceChoices storedChoices_;
     bool down_ = false;
 };

@@ -36,13 +36,24 @@ int KDAudioSystem::Open(KDAudioDirection direction, const Entry& entry, const KD
     return entry.backend->Open(direction, entry.index, format, client, clock_, device, error);
 }
 
+namespace {
+KDJackBackend* defaultJack = nullptr;
+}  // namespace
+
 KDAudioSystem& KDAudioSystem::Default() {
     static KDAudioSystem* system = [] {
         auto* s = new KDAudioSystem();
         s->AddBackend(std::make_unique<KDAlsaBackend>());
-        s->AddBackend(std::make_unique<KDJackBackend>());
+        auto jack = std::make_unique<KDJackBackend>();
+        defaultJack = jack.get();
+        s->AddBackend(std::move(jack));
         s->AddBackend(std::make_unique<KDNullBackend>());
         return s;
     }();
     return *system;
+}
+
+KDJackBackend& KDAudioSystem::DefaultJack() {
+    Default();
+    return *defaultJack;
 }

@@ -8,6 +8,8 @@
 #include "platform/audio/KDAudioBackend.h"
 #include "platform/audio/KDWaveClock.h"
 
+class KDJackBackend;
+
 // All wave devices the program can use, from every backend, in one list per direction, and the
 // clock the stream measures time with.
 class KDAudioSystem {
@@ -36,6 +38,8 @@ public:
     // The program's devices: ALSA (system default first), JACK when a server runs, then
     // "Null Output" / "Null Input".
     static KDAudioSystem& Default();
+    // The JACK backend of Default(), to name its client.
+    static KDJackBackend& DefaultJack();
 
 private:
     const KDWaveClock& clock_;

@@ -40,7 +40,7 @@ int KDJackBackend::OpenCycle(int outputChannels, int inputChannels, KDCycleClien
         return KDAudioErrBadFormat;
     }
     auto jack = std::make_unique<KDJackCycleDevice>(outputChannels, inputChannels, client, clock,
-                                                    connections_);
+                                                    connections_, naming_);
     if (int code = jack->Open(error)) return code;
     device = std::move(jack);
     return KDAudioOk;
@@ -55,4 +55,15 @@ std::string KDJackBackend::PortName(KDAudioDirection direction, int channel) {
         name = pair == 0 ? "SoundIn" : "AuxIn" + std::to_string(pair);
     }
     return name + (channel % 2 == 0 ? " L" : " R");
+}
+
+std::string KDJackBackend::ClientNameProblem(const std::string& name, const std::string& suffix) {
+    // jack_client_name_size() counts the terminating zero.
+    const std::size_t longest =
+        static_cast<std::size_t>(jack_client_name_size()) - 1 - suffix.size();
+    if (name.empty()) return "is empty";
+    if (name.size() > longest) return "is longer than " + std::to_string(longest) + " characters";
+    // JACK writes a port's full name as "client:port".
+    if (name.find(':') != std::string::npos) return "holds a \":\"";
+    return {};
 }

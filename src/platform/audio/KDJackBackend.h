@@ -28,6 +28,15 @@ public:
     // The port name of one channel: pair p is logical input or output p.
     static std::string PortName(KDAudioDirection direction, int channel);
 
+    // The client's name and whether a first start connects its ports ("--jack-name",
+    // "--no-autoconnect"); they apply from the next start of audio.
+    void SetNaming(const KDJackCycleDevice::Naming& naming) { naming_ = naming; }
+    const KDJackCycleDevice::Naming& ClientNaming() const { return naming_; }
+    // What is wrong with a client name that leaves room for `suffix` (" MIDI", the MIDI
+    // ports' client) behind it; empty when it will do.
+    static std::string ClientNameProblem(const std::string& name, const std::string& suffix);
+
 private:
     KDJackCycleDevice::Connections connections_;
+    KDJackCycleDevice::Naming naming_;
 };

@@ -12,11 +12,17 @@
 
 KDJackCycleDevice::KDJackCycleDevice(int outputChannels, int inputChannels, KDCycleClient& client,
                                      const KDWaveClock& clock, Connections& connections)
+    : KDJackCycleDevice(outputChannels, inputChannels, client, clock, connections, Naming{}) {}
+
+KDJackCycleDevice::KDJackCycleDevice(int outputChannels, int inputChannels, KDCycleClient& client,
+                                     const KDWaveClock& clock, Connections& connections,
+                                     const Naming& naming)
     : outChannels_(std::clamp(outputChannels, 0, KDJackBackend::kChannels)),
       inChannels_(std::clamp(inputChannels, 0, KDJackBackend::kChannels)),
       client_(client),
       clock_(clock),
-      connections_(connections) {}
+      connections_(connections),
+      naming_(naming) {}
 
 KDJackCycleDevice::~KDJackCycleDevice() { Close(); }
 
@@ -28,9 +34,16 @@ int KDJackCycleDevice::Fail(int code, const char* text, std::string& error) {
 
 int KDJackCycleDevice::Open(std::string& error) {
     jack_status_t status{};
-    jack_ = jack_client_open(kClientName, JackNoStartServer, &status);
+    jack_ = jack_client_open(naming_.clientName.c_str(), JackNoStartServer, &status);
     if (!jack_) return Fail(KDAudioErrNoDriver, "JACK server is not running", error);
     clientName_ = jack_get_client_name(jack_);
+    // The name is asked for exactly. JackUseExactName would say no more than that the open
+    // failed (JACK 2 reports a server error for it), so the name JACK gave is compared instead.
+    if (clientName_ != naming_.clientName) {
+        const std::string why = "JACK already has a client called \"" + naming_.clientName +
+                                "\" (another program, or Vantrel running twice)";
+        return Fail(KDAudioErrAllocated, why.c_str(), error);
+    }
     rate_ = static_cast<int>(jack_get_sample_rate(jack_));
     period_.store(static_cast<int>(jack_get_buffer_size(jack_)));
     if (rate_ <= 0) return Fail(KDAudioErrBadFormat, "JACK reports no sample rate", error);
@@ -60,8 +73,10 @@ int KDJackCycleDevice::Open(std::string& error) {
         RestoreConnections(true, outPorts_);
         RestoreConnections(false, inPorts_);
     } else {
-        ConnectPhysicalPorts(true, outPorts_);
-        ConnectPhysicalPorts(false, inPorts_);
+        if (naming_.autoconnect) {
+            ConnectPhysicalPorts(true, outPorts_);
+            ConnectPhysicalPorts(false, inPorts_);
+        }
         connections_.started = true;
     }
     return KDAudioOk;
@@ -103,7 +118,7 @@ void KDJackCycleDevice::RestoreConnections(bool output, const std::vector<jack_p
         auto it = connections_.byPort.find(jack_port_short_name(port));
         if (it == connections_.byPort.end()) {
             // A port the last start did not have: as on a first start.
-            ConnectPhysicalPorts(output, {port});
+            if (naming_.autoconnect) ConnectPhysicalPorts(output, {port});
             continue;
         }
         for (const std::string& other : it->second) {

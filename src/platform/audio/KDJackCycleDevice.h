@@ -13,9 +13,9 @@
 #include "platform/audio/KDPeriodAdapter.h"
 #include "platform/audio/KDWaveClock.h"
 
-// One JACK client, "Vantrel", with a port per channel named after the program's logical outputs
-// and inputs. The graph's cycle runs inside JACK's process callback: no thread or queue of the
-// program's own in between. The server's period may be any size and its rate any rate: a
+// One JACK client, "Vantrel" unless named otherwise, with a port per channel named after the
+// program's logical outputs and inputs. The graph's cycle runs inside JACK's process callback:
+// no thread or queue of the program's own in between. The server's period may be any size and its rate any rate: a
 // KDPeriodAdapter carries the frames between its periods and the graph's blocks. Everything is
 // reserved in Open; the callback neither allocates nor locks anything.
 class KDJackCycleDevice : public KDCycleDevice {
@@ -28,9 +28,18 @@ public:
         bool started = false;
         std::map<std::string, std::vector<std::string>> byPort;
     };
+    // How the client shows itself: its name, which is asked for exactly (a client that JACK
+    // renamed "Vantrel-01" would break every saved connection script), and whether a first
+    // start connects the ports to the system's.
+    struct Naming {
+        std::string clientName = kClientName;
+        bool autoconnect = true;
+    };
 
     KDJackCycleDevice(int outputChannels, int inputChannels, KDCycleClient& client,
                       const KDWaveClock& clock, Connections& connections);
+    KDJackCycleDevice(int outputChannels, int inputChannels, KDCycleClient& client,
+                      const KDWaveClock& clock, Connections& connections, const Naming& naming);
     ~KDJackCycleDevice() override;
 
     // Connects to the server, registers the ports, activates and connects them to the system's
@@ -65,6 +74,7 @@ private:
     KDCycleClient& client_;
     const KDWaveClock& clock_;
     Connections& connections_;
+    const Naming naming_;
 
     jack_client_t* jack_ = nullptr;
     std::string clientName_;

@@ -21,9 +21,9 @@ void LV2MidiHub::push(std::uint8_t status, std::uint8_t data1, std::uint8_t data
     const std::uint32_t size = 1u + static_cast<std::uint32_t>(dataBytes(status));
     const std::uint32_t packed = status | (std::uint32_t(data1 & 0x7F) << 8) |
                                  (size == 3 ? std::uint32_t(data2 & 0x7F) << 16 : 0u) | (size << 24);
-    const std::uint64_t at = written_.load(std::memory_order_relaxed);
-    slots_[at % kCapacity].store(packed, std::memory_order_relaxed);
-    written_.store(at + 1, std::memory_order_release);
+    const std::uint64_t at = written_.fetch_add(1, std::memory_order_acq_rel);
+    slots_[at % kCapacity].store((std::uint64_t{Mark(at)} << 32) | packed,
+                                 std::memory_order_release);
 }
 
 LV2MidiHub::Message LV2MidiHub::unpack(std::uint32_t packed) {
