@@ -2,7 +2,6 @@
 #include "contraptions/VTContraptionFormState.h"
 
 #include "contraptions/VTContraption.h"
-#include "contraptions/VTContraptionFactory.h"
 #include "contraptions/VTContraptionMaker.h"
 
 VTContraptionFormState::~VTContraptionFormState() {
@@ -27,7 +26,8 @@ void VTContraptionFormState::closeEditor() {
     if (!form_) return;
     savePosition(*form_);
     form_.reset();
-    VTContraptionFactory::instance().notifyModified();
+    // Which editors are open, and where, is written with the document but is no edit of the
+    // patch: looking at a document and closing its editors must not end in a question to save.
 }
 
 void VTContraptionFormState::savePosition(const VTEditorWindow& window) {

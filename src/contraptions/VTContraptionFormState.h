@@ -22,8 +22,9 @@ public:
     // Opens the editor window through the maker if none is open (kinds without an editor, or a
     // program without a user interface, get none), then brings it into view.
     void showEditor();
-    // Keeps the window's position, destroys it and marks the document modified. Called when the
-    // user closes the window.
+    // Keeps the window's position and destroys it. Called when the user closes the window. The
+    // document is not marked modified: the editor layout is saved with the next save, but on its
+    // own it is no change to ask about.
     void closeEditor();
     bool hasEditorWindow() const { return form_ != nullptr; }
     VTEditorWindow* editorWindow() const { return form_.get(); }

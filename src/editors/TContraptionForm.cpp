@@ -12,7 +12,6 @@
 #include <set>
 
 #include "contraptions/VTContraption.h"
-#include "contraptions/VTContraptionFactory.h"
 #include "document/VTDocument.h"
 #include "editors/VTCheckBoxBinding.h"
 #include "editors/VTFormHeader.h"
@@ -359,7 +358,8 @@ void TContraptionForm::setContentBounds(const QRect& bounds) {
     if (snapped == geometry()) return;
     setGeometry(snapped);
     if (pane_) pane_->fitContent();
-    if (isOpen_) VTContraptionFactory::instance().notifyModified();
+    // A moved or resized editor is kept with the next save but does not mark the document
+    // modified, as opening and closing one do not.
 }
 
 QPoint TContraptionForm::scrollOffset() const { return pane_ ? pane_->scrollOffset() : QPoint(); }
@@ -423,12 +423,10 @@ void TContraptionForm::open(const std::string& caption, int editorLeft, int edit
     header_->label().setText(QString::fromStdString(caption));
     setWindowTitle(QString::fromStdString(caption));
     if (pane_) setParent(pane_->content(), windowFlags() & ~Qt::Window);
-    // Placing a new window where the document kept it is no change of the document.
     const QSize size(roundUpToGrid(width()), roundUpToGrid(height()));
     const QPoint kept(editorLeft, editorTop);
     const QPoint at = placingFree_ ? kept : placeKept(kept, size, reachableArea(), visibleArea());
     setContentBounds(QRect(at, size));
-    isOpen_ = true;
     if (pane_) pane_->formOpened(this);
     if (VTPatchEdits* edits = patchEdits()) edits->TakeBaseline(contraption_);
     watchPresses();

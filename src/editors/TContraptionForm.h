@@ -169,7 +169,6 @@ private:
     VTPropertiesPane* pane_ = nullptr;
     QMenu parameterMenu_;
     int menuProperty_ = -1;
-    bool isOpen_ = false;
     // While openAtFreePlace opens the window at the place the pane found.
     bool placingFree_ = false;
 };

@@ -200,7 +200,7 @@ TEST(Contraption, EditorsComeFromTheInstalledFactoryForKindsThatHaveOne) {
     EXPECT_EQ(a->formState().editorLeft(), 120) << "the open window's position counts";
     a->formState().closeEditor();
     EXPECT_EQ(editors.log.destroyed, 1);
-    EXPECT_EQ(modified.count, 1);
+    EXPECT_EQ(modified.count, 0) << "closing an editor is no change of the patch";
     EXPECT_EQ(a->formState().editorLeft(), 120) << "kept while the window is closed";
     EXPECT_EQ(a->formState().editorTop(), 80);
 }

@@ -89,7 +89,7 @@ TEST_F(FormDrag, TwentyThreePixelsMoveByTwentyAndKeepThree) {
     drag({30, 8}, 23, 0);
     EXPECT_EQ(form->pos(), QPoint(120, 40));
     EXPECT_EQ(form->dragTracker().accumulated(), QPoint(3, 0));
-    EXPECT_GT(modified, 0);
+    EXPECT_EQ(modified, 0) << "kept with the document, but no change to ask about";
     // The kept 3 pixels count: 7 more make the next ten.
     Press(header, {30, 8});
     MoveHeld(header, {37, 8});
@@ -159,7 +159,7 @@ TEST_F(FormDrag, CloseButtonClosesAfterItsClickAndKeepsThePosition) {
     EXPECT_FALSE(c->formState().hasEditorWindow());
     EXPECT_EQ(c->formState().editorLeft(), 140);
     EXPECT_EQ(c->formState().editorTop(), 60);
-    EXPECT_GT(modified, 0);
+    EXPECT_EQ(modified, 0) << "closing an editor is no change of the patch";
 }
 
 TEST_F(FormDrag, APressAnywhereBringsTheWindowToTheFront) {

@@ -17,17 +17,26 @@ std::vector<std::string> titles(const QMenu& menu) {
     return out;
 }
 
+QAction* item(const QMenu& menu, const std::string& title) {
+    for (QAction* a : menu.actions())
+        if (a->text().toStdString() == title) return a;
+    ADD_FAILURE() << "no item " << title;
+    static QAction none;
+    return &none;
+}
+
 QMenu* submenu(const QMenu& menu, const std::string& title) {
     for (QAction* a : menu.actions())
         if (a->menu() && a->text().toStdString() == title) return a->menu();
     return nullptr;
 }
 
-TEST_F(MainFormTest, ThePopupHoldsEditHelpDeleteAndNewByCategory) {
+TEST_F(MainFormTest, ThePopupHoldsNodeCommandsAndNewByCategory) {
     make();
     const std::vector<std::string> popup = titles(form->PatcherPopup());
-    EXPECT_EQ(popup, (std::vector<std::string>{"Edit", "Help", "", "Delete", "", "New"}));
-    EXPECT_EQ(form->PatcherPopup().defaultAction()->text(), "Edit");
+    EXPECT_EQ(popup, (std::vector<std::string>{"Delete", "Duplicate", "", "Open Editor", "Help",
+                                               "", "New"}));
+    EXPECT_EQ(form->PatcherPopup().defaultAction()->text(), "Open Editor");
     const std::vector<std::string> categories = titles(form->NewMenu());
     const std::vector<std::string> first(categories.begin(), categories.begin() + 6);
     EXPECT_EQ(first, (std::vector<std::string>{"Input / Output", "Signal Generators", "Effects",
@@ -97,8 +106,8 @@ TEST_F(MainFormTest, MakersThatCannotCreateAreDisabledWhenThePopupOpens) {
     form->PatcherPressed(200, 200, true);
     EXPECT_FALSE(form->MakerAction(makerIndex("SoundOut"))->isEnabled()) << "one main output";
     EXPECT_TRUE(form->MakerAction(makerIndex("TestGen"))->isEnabled());
-    EXPECT_FALSE(form->PatcherPopup().actions()[0]->isEnabled()) << "Edit: no node there";
-    EXPECT_FALSE(form->PatcherPopup().actions()[1]->isEnabled()) << "Help: no node there";
+    for (const char* title : {"Delete", "Duplicate", "Open Editor", "Help"})
+        EXPECT_FALSE(item(form->PatcherPopup(), title)->isEnabled()) << title << ": no node there";
     form->PatcherPopup().hide();
 }
 
@@ -111,10 +120,10 @@ TEST_F(MainFormTest, EditAndHelpActOnTheNodeUnderTheRightPress) {
     make();
     VTContraption* gen = addFromMenu("TestGen", 20, 20);
     form->PatcherPressed(25, 25, true);
-    ASSERT_TRUE(form->PatcherPopup().actions()[0]->isEnabled());
-    ASSERT_TRUE(form->PatcherPopup().actions()[1]->isEnabled());
-    form->PatcherPopup().actions()[1]->trigger();
-    form->PatcherPopup().actions()[0]->trigger();
+    ASSERT_TRUE(item(form->PatcherPopup(), "Open Editor")->isEnabled());
+    ASSERT_TRUE(item(form->PatcherPopup(), "Help")->isEnabled());
+    item(form->PatcherPopup(), "Help")->trigger();
+    item(form->PatcherPopup(), "Open Editor")->trigger();
     form->PatcherPopup().hide();
     EXPECT_TRUE(gen->formState().hasEditorWindow());
     EXPECT_EQ(help.topics, std::vector<int>{gen->maker().helpContext()});
@@ -175,6 +184,64 @@ TEST_F(MainFormTest, WiringAndDeletingOnThePatcherEditTheDocument) {
     EXPECT_EQ(doc().ContraptionCount(), 1);
     EXPECT_EQ(doc().FindContraption("SoundOut"), nullptr);
     EXPECT_EQ(engine.deviceUpdates, updates + 1);
+}
+
+TEST_F(MainFormTest, DeleteAndDuplicateActOnTheNodeUnderTheRightPressAsOneStepEach) {
+    make();
+    VTContraption* gen = addFromMenu("TestGen", 20, 20);
+    VTContraption* out = addFromMenu("SoundOut", 40, 150);
+    VTContraption* other = addFromMenu("TestGen", 200, 20);
+    drag(nodeOf(gen), 0, nodeOf(out), 1);
+    drag(nodeOf(other), 0, nodeOf(out), 0);
+    const std::string genName = gen->name();
+    const std::string before = doc().WriteText();
+
+    // Duplicate: a copy of the node alone, 25 pixels right and down, without its wires to
+    // nodes that were not copied; the selection is the copy.
+    panel().ClearSelection();
+    panel().AddToSelection(nodeOf(other));
+    const KDPoint at{nodeOf(gen)->Left() + 4, nodeOf(gen)->Top() + 10};
+    form->PatcherPressed(at.x, at.y, true);
+    form->PatcherPopup().hide();
+    const int pasteX = form->PatchClipboard().OriginX();
+    item(form->PatcherPopup(), "Duplicate")->trigger();
+    ASSERT_EQ(doc().ContraptionCount(), 4);
+    VTContraption* copy = doc().ContraptionAt(3);
+    EXPECT_NE(copy->name(), genName);
+    EXPECT_EQ(nodeOf(copy)->Left(), nodeOf(gen)->Left() + 25);
+    EXPECT_EQ(nodeOf(copy)->Top(), nodeOf(gen)->Top() + 25);
+    EXPECT_EQ(copy->connectionCount(), 0);
+    EXPECT_EQ(panel().SelectedNodeCount(), 1);
+    EXPECT_EQ(panel().SelectedNode(0), nodeOf(copy));
+    EXPECT_EQ(form->PatchClipboard().OriginX(), pasteX) << "the next paste goes where it did";
+    EXPECT_NE(form->UndoAction()->text().indexOf("Duplicate"), -1);
+    form->EditUndo();
+    EXPECT_EQ(doc().WriteText(), before);
+
+    // Delete: the node with its wires, one step; the node of another selection stays.
+    form->PatcherPressed(at.x, at.y, true);
+    form->PatcherPopup().hide();
+    item(form->PatcherPopup(), "Delete")->trigger();
+    EXPECT_EQ(doc().FindContraption(genName), nullptr);
+    EXPECT_EQ(doc().ContraptionCount(), 2);
+    EXPECT_EQ(panel().ConnectionCount(), 1);
+    form->EditUndo();
+    EXPECT_EQ(doc().WriteText(), before);
+    form->EditRedo();
+    EXPECT_EQ(doc().ContraptionCount(), 2);
+
+    // A node of the selection stands for the selection.
+    form->EditUndo();
+    panel().ClearSelection();
+    panel().AddToSelection(nodeOf(doc().FindContraption(genName)));
+    panel().AddToSelection(nodeOf(doc().ContraptionAt(2)));
+    form->PatcherPressed(nodeOf(doc().ContraptionAt(2))->Left() + 4,
+                         nodeOf(doc().ContraptionAt(2))->Top() + 10, true);
+    form->PatcherPopup().hide();
+    item(form->PatcherPopup(), "Delete")->trigger();
+    EXPECT_EQ(doc().ContraptionCount(), 1);
+    form->EditUndo();
+    EXPECT_EQ(doc().WriteText(), before);
 }
 
 }  // namespace

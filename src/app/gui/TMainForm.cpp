@@ -114,7 +114,7 @@ struct TMainForm::Actions {
         *ctlGenerate;
     QAction *helpTopics, *helpAbout, *helpKey;
     QAction *btnUndo, *btnPlayFromStart, *btnPlay, *btnRecord, *btnGoToStart, *btnGoToEnd;
-    QAction *popupEdit, *popupHelp, *popupDelete;
+    QAction *popupEdit, *popupHelp, *popupDelete, *popupDuplicate;
 };
 
 TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings)
@@ -543,12 +543,15 @@ void TMainForm::BuildPatcherPopup(const VSTPluginFolder& plugins,
                                   const VSTPluginFolder& lv2Plugins) {
     Actions& a = *act_;
     patcherPopup_ = new QMenu(this);
-    a.popupEdit = patcherPopup_->addAction("Edit", this, [this] { OpenNodeEditor(); });
+    // What acts on the node under the press first, then what opens it, then what adds to the
+    // patch.
+    a.popupDelete = patcherPopup_->addAction("Delete", this, [this] { DeleteNodeFromMenu(); });
+    a.popupDuplicate =
+        patcherPopup_->addAction("Duplicate", this, [this] { DuplicateNodeFromMenu(); });
+    patcherPopup_->addSeparator();
+    a.popupEdit = patcherPopup_->addAction("Open Editor", this, [this] { OpenNodeEditor(); });
     patcherPopup_->setDefaultAction(a.popupEdit);
     a.popupHelp = patcherPopup_->addAction("Help", this, [this] { ShowNodeHelp(); });
-    patcherPopup_->addSeparator();
-    a.popupDelete = patcherPopup_->addAction("Delete");
-    a.popupDelete->setEnabled(false);
     patcherPopup_->addSeparator();
     newMenu_ = patcherPopup_->addMenu("New");
 
@@ -1344,6 +1347,8 @@ void TMainForm::PatcherPressed(int x, int y, bool rightButton) {
     VTContraption* c = contraptionOf(node);
     act_->popupEdit->setEnabled(c && c->hasEditor());
     act_->popupHelp->setEnabled(node != nullptr);
+    act_->popupDelete->setEnabled(node != nullptr);
+    act_->popupDuplicate->setEnabled(node != nullptr);
     patcherPopup_->popup(patcher_->Viewport()->mapToGlobal(patcher_->ToViewport({x, y})));
 }
 
@@ -1355,6 +1360,47 @@ void TMainForm::OpenNodeEditor() {
 
 void TMainForm::ShowNodeHelp() {
     if (VTContraption* c = contraptionOf(NodeUnderLastPress())) c->showHelp();
+}
+
+bool TMainForm::SelectNodeUnderLastPress() {
+    KDPatcherNode* node = NodeUnderLastPress();
+    if (!node) return false;
+    // A node of the selection stands for the whole selection, as in the Edit menu; any other
+    // node is taken alone.
+    if (!node->Selected()) {
+        Patcher().ClearSelection();
+        Patcher().AddToSelection(node);
+    }
+    return true;
+}
+
+void TMainForm::DeleteNodeFromMenu() {
+    if (!SelectNodeUnderLastPress()) return;
+    {
+        VTPatchEdits::Step step(document_->Edits(), "Delete");
+        Patcher().DeleteSelection();
+    }
+    UpdateDeviceUse();
+    UpdateTransportControls();
+    UpdateEditControls();
+}
+
+void TMainForm::DuplicateNodeFromMenu() {
+    if (!SelectNodeUnderLastPress()) return;
+    // A copy placed beside the original through the patch text, without touching the desktop
+    // clipboard or where its next paste goes.
+    const int keptX = clipboard_->OriginX(), keptY = clipboard_->OriginY();
+    const std::string text = clipboard_->SelectionText();
+    clipboard_->SetOrigin(clipboard_->OriginX() + VTPatchClipboard::kStep,
+                          clipboard_->OriginY() + VTPatchClipboard::kStep);
+    {
+        VTPatchEdits::Step step(document_->Edits(), "Duplicate");
+        clipboard_->PasteText(*document_, text);
+    }
+    clipboard_->SetOrigin(keptX, keptY);
+    UpdateDeviceUse();
+    UpdateTransportControls();
+    UpdateEditControls();
 }
 
 void TMainForm::AddContraptionFromMenu(int makerIndex) {

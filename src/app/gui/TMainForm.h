@@ -161,8 +161,12 @@ public:
     // What a mouse press on the patcher does: remembers the point and the node under it; the
     // right button opens the pop-up there.
     void PatcherPressed(int x, int y, bool rightButton);
-    void OpenNodeEditor();  // the pop-up's "Edit", and a double click
+    void OpenNodeEditor();  // the pop-up's "Open Editor", and a double click
     void ShowNodeHelp();
+    // The pop-up's "Delete" and "Duplicate": the node under the press, or the selection when
+    // that node is part of it; each is one step of the history.
+    void DeleteNodeFromMenu();
+    void DuplicateNodeFromMenu();
     void AddContraptionFromMenu(int makerIndex);
     // A new contraption of a kind with its node's corner at a patcher point, as one step of the
     // history; none when the kind cannot be made now.
@@ -262,6 +266,9 @@ private:
     void FillWithPatcher();
     void DestroyDocument();
     KDPatcherNode* NodeUnderLastPress() const;
+    // Makes the node under the last press (or its selection) what the pop-up acts on; false
+    // when the press found no node.
+    bool SelectNodeUnderLastPress();
     std::vector<std::string> VolumeCommand() const;
 
     VTMainEngine& engine_;
