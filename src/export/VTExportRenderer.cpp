@@ -23,11 +23,13 @@ bool VTExportRenderer::renderChunk(std::uint32_t blocks) {
     std::int16_t* frames = staging_.data();
     float* floats = floats_.data();
     if (blocks > kBlocksPerChunk) blocks = kBlocksPerChunk;
-    for (std::uint32_t b = 0; b < blocks; ++b, frames += SGBlockSize * 2, floats += SGBlockSize * 2) {
+    for (std::uint32_t b = 0; b < blocks; ++b) {
         if (progress_ && progress_->cancelRequested()) return false;
         feedInputs();
         context_.processBlock();
         takeOutput(frames, floats);
+        frames += SGBlockSize * 2;
+        floats += SGBlockSize * 2;
     }
     return true;
 }
@@ -64,8 +66,12 @@ void VTExportRenderer::takeOutput(std::int16_t* frames, float* floats) {
         floats[2 * i] = left[i];
         floats[2 * i + 1] = right[i];
     }
-    for (std::uint32_t i = 0; i < SGBlockSize * 2; ++i) {
-        const float a = std::fabs(floats[i]);
+}
+
+void VTExportRenderer::countClipping(std::uint32_t frames) {
+    const float* s = floats_.data();
+    for (std::size_t i = 0; i < std::size_t(frames) * 2; ++i) {
+        const float a = std::fabs(s[i]);
         if (a > 1.0f) ++clipped_;
         if (a > peak_) peak_ = a;
     }

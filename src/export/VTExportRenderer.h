@@ -28,8 +28,10 @@ public:
     const std::int16_t* samples() const { return staging_.data(); }
     const float* floatSamples() const { return floats_.data(); }
 
-    // Since the counts were last cleared: samples beyond full scale (|x| > 1) and the largest
-    // |x| seen.
+    // Counts the samples beyond full scale (|x| > 1) among the first `frames` staged frames,
+    // those that are written, and notes the largest |x|.
+    void countClipping(std::uint32_t frames);
+    // Since the counts were last cleared: samples beyond full scale and the largest |x| seen.
     void clearClipCounts() {
         clipped_ = 0;
         peak_ = 0.0f;

@@ -172,6 +172,7 @@ VTWaveExport::Result VTWaveExport::record(VTExportRenderer& renderer, const std:
         // A chunk broken off by a cancel is not written.
         if (progress.cancelRequested() || !renderer.renderChunk()) break;
         refused = !writer.write(renderer, kChunk);
+        renderer.countClipping(kChunk);
         written += kChunk;
         advance(progress);
     }
@@ -180,6 +181,7 @@ VTWaveExport::Result VTWaveExport::record(VTExportRenderer& renderer, const std:
         const auto rest = static_cast<std::uint32_t>(frames - written);
         if (renderer.renderChunk((rest + SGBlockSize - 1) / SGBlockSize)) {
             refused = !writer.write(renderer, rest);
+            renderer.countClipping(rest);
             written += rest;
             advance(progress);  // so a finished export shows a full bar
         }
