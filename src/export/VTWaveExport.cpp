@@ -101,8 +101,14 @@ VTWaveExport::Result VTWaveExport::run(const VTExportSettings& settings, const s
 bool VTWaveExport::enoughDiskSpace(const std::string& file, std::uint64_t recordFrames) const {
     if (!freeSpace_) return true;
     const std::optional<std::uint64_t> available = freeSpace_(file);
+    // The frames of the 16-bit 44100 Hz file that would take as much room as the chosen format
+    // (FLAC takes less, so the test errs on the safe side).
+    double scale = double(format_.rate) / SGSampleRate;
+    if (format_.sample == VTOutputFormat::Sample::Int24) scale *= 1.5;
+    if (format_.sample == VTOutputFormat::Sample::Float32) scale *= 2.0;
+    const auto frames = static_cast<std::uint64_t>(std::ceil(double(recordFrames) * scale));
     // When the free space cannot be found out, the export goes ahead.
-    return !available || *available >= VTExportLengths::requiredDiskBytes(recordFrames);
+    return !available || *available >= VTExportLengths::requiredDiskBytes(frames);
 }
 
 VTWaveExport::SavedState VTWaveExport::saveAndPrepare(VTExportMode mode) {
