@@ -22,6 +22,8 @@ run_packages=(
   qt6-base-dev libgl-dev
   # Sound and MIDI: ALSA, JACK, RtMidi, and rate conversion for devices not at 44100 Hz.
   libasound2-dev librtmidi-dev libjack-jackd2-dev libsoxr-dev
+  # Sound files in every format the players read (WAV of any width, AIFF, FLAC, Ogg).
+  libsndfile1-dev
   # LV2 plug-ins are found and loaded through lilv, their user interfaces made through suil;
   # plug-in editors are embedded as X11 windows.
   liblilv-dev lv2-dev libsuil-dev libx11-dev

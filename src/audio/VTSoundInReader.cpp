@@ -2,7 +2,6 @@
 #include "audio/VTSoundInReader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -12,14 +11,8 @@ VTSoundInReader::OpenedFile VTSoundInReader::open(const char* name) {
     OpenedFile opened;
     if (!name || !*name) return opened;
     VTWaveFileInfo probed;
-    if (!probeWaveFile(name, probed)) return opened;
-    auto file = std::make_unique<VTRiffFile>();
-    // Reading the first bytes here lets the stream set up its buffer now rather than at the
-    // first refill.
-    std::uint32_t riff = 0;
-    if (!file->open(name, VTRiffFile::Mode::Read) || !file->readU32(riff) ||
-        !file->seek(probed.dataOffset))
-        return opened;
+    auto file = std::make_unique<VTSoundFileReader>();
+    if (!file->open(name, probed)) return opened;
     opened.file = std::move(file);
     opened.info = probed;
     return opened;
@@ -145,20 +138,13 @@ void VTSoundInReader::refill(int half, const Request& request) {
 
 void VTSoundInReader::seekFrame(std::uint32_t frame) {
     position_ = std::min(frame, info_.frames);
-    file_->seek(info_.dataOffset + std::uint64_t(position_) * info_.channels * 2);
+    file_->seekFrame(position_);
 }
 
 void VTSoundInReader::readFrames(std::int16_t* into, std::uint32_t frames) {
-    std::size_t bytes = std::size_t(frames) * info_.channels * 2;
-    std::size_t got = file_->read(into, bytes);
+    const std::uint32_t got = file_->read(into, frames);
     // A file cut short since it was probed: what is missing plays as silence.
-    std::fill(reinterpret_cast<std::uint8_t*>(into) + got,
-              reinterpret_cast<std::uint8_t*>(into) + bytes, std::uint8_t(0));
-    if constexpr (std::endian::native == std::endian::big) {
-        for (std::size_t k = 0; k < bytes / 2; ++k) {
-            auto v = static_cast<std::uint16_t>(into[k]);
-            into[k] = static_cast<std::int16_t>(std::uint16_t(v << 8 | v >> 8));
-        }
-    }
+    std::fill(into + std::size_t(got) * info_.channels, into + std::size_t(frames) * info_.channels,
+              std::int16_t(0));
     position_ += frames;
 }

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "wave/VTRiffFile.h"
+#include "wave/VTSoundFileReader.h"
 #include "wave/VTSoundLoader.h"
 #include "wave/VTWaveFileInfo.h"
 
@@ -34,7 +34,7 @@ public:
 
     // A file opened and probed, ready to hand over; made on any thread, outside every lock.
     struct OpenedFile {
-        std::unique_ptr<VTRiffFile> file;
+        std::unique_ptr<VTSoundFileReader> file;
         VTWaveFileInfo info;
     };
     // An empty or unusable name gives no file.
@@ -47,7 +47,7 @@ public:
         bool loop = false;
         double loopDelayMs = 0.0;
         bool replaceFile = false;     // read `file` from now on (none: nothing to read)
-        VTRiffFile* file = nullptr;   // owned by the request until it is served
+        VTSoundFileReader* file = nullptr;  // owned by the request until it is served
         VTWaveFileInfo info;
         std::uint32_t ticket = 0;     // set by post
     };
@@ -101,7 +101,7 @@ private:
 
     // Consumer side: the file, where it is read and the loop silence still owed.
     std::mutex fileLock_;
-    std::unique_ptr<VTRiffFile> file_;
+    std::unique_ptr<VTSoundFileReader> file_;
     VTWaveFileInfo info_;
     std::uint32_t position_ = 0;
     std::uint32_t loopSilence_ = 0;

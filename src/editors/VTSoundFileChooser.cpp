@@ -8,8 +8,17 @@
 #include "ui/qt/VTPendingMouseUp.h"
 #include "wave/VTSharedSoundFilePaths.h"
 #include "wave/VTSoundFileCheck.h"
+#include "wave/VTSoundFileReader.h"
 
 namespace {
+
+// Every format the players read, then everything (a file named otherwise may still be one).
+QString readableFilter() {
+    QStringList patterns;
+    for (const std::string& e : VTSoundFileReader::readableExtensions())
+        patterns << QStringLiteral("*.") + QString::fromStdString(e);
+    return QStringLiteral("Sound files (") + patterns.join(' ') + ");;All files (*)";
+}
 
 std::optional<std::string> showFileDialog(QWidget* parent, const std::string& initial,
                                           bool output) {
@@ -18,7 +27,7 @@ std::optional<std::string> showFileDialog(QWidget* parent, const std::string& in
     dialog.setFileMode(output ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // A recording goes on at the end of a file that exists, so nothing is overwritten unasked.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setNameFilter("Wave file (*.wav)");
+    dialog.setNameFilter(output ? QString("Wave file (*.wav)") : readableFilter());
     dialog.setDefaultSuffix("wav");
     dialog.selectFile(QString::fromStdString(initial));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

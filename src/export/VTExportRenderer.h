@@ -9,8 +9,9 @@ class VTExportProgress;
 class VTIOContraptionPool;
 
 // Drives the patch off-line one chunk at a time and keeps what the main output sends as
-// interleaved 16-bit stereo frames. The staging buffer is made once, with the renderer; a
-// chunk allocates nothing.
+// interleaved stereo frames, both as the graph's floats and as 16-bit samples, and counts what
+// went beyond full scale. The staging buffers are made once, with the renderer; a chunk
+// allocates nothing.
 class VTExportRenderer {
 public:
     static constexpr std::uint32_t kChunkFrames = 131072;
@@ -25,13 +26,28 @@ public:
     // the staging buffer. False when a cancel request broke it off: the buffer is incomplete.
     bool renderChunk(std::uint32_t blocks = kBlocksPerChunk);
     const std::int16_t* samples() const { return staging_.data(); }
+    const float* floatSamples() const { return floats_.data(); }
+
+    // Counts the samples beyond full scale (|x| > 1) among the first `frames` staged frames,
+    // those that are written, and notes the largest |x|.
+    void countClipping(std::uint32_t frames);
+    // Since the counts were last cleared: samples beyond full scale and the largest |x| seen.
+    void clearClipCounts() {
+        clipped_ = 0;
+        peak_ = 0.0f;
+    }
+    std::uint64_t clippedSamples() const { return clipped_; }
+    float peak() const { return peak_; }
 
 private:
     void feedInputs();
-    void takeOutput(std::int16_t* frames);
+    void takeOutput(std::int16_t* frames, float* floats);
 
     SGDynSigContext& context_;
     VTIOContraptionPool& pool_;
     const VTExportProgress* progress_;
     std::vector<std::int16_t> staging_;
+    std::vector<float> floats_;
+    std::uint64_t clipped_ = 0;
+    float peak_ = 0.0f;
 };

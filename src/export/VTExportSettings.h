@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
+#include "wave/VTOutputFormat.h"
+
 // What the export dialog asks for: the kind of export and the two lengths, in bars or seconds.
 enum class VTExportMode {
     Pattern,      // "&Clock Syncronised Pattern": lengths in bars of the tempo clock
@@ -20,6 +25,10 @@ struct VTExportSettings {
     double record = 1.0;
     // Whether the two lengths hold bars (true) or seconds.
     bool inBars = true;
+    // The file written: 16-bit 44100 Hz WAV unless another is chosen.
+    VTOutputFormat format;
+    // A render's --seed: where the output's dither starts (none: somewhere new every time).
+    std::optional<std::uint32_t> seed;
 };
 
 // Seconds are the unit of both file modes; only the pattern mode counts in bars.

@@ -12,25 +12,26 @@
 #include "audio/VTSoundIn.h"
 #include "export/VTExportProgress.h"
 #include "export/VTExportRenderer.h"
+#include "export/VTExportWriter.h"
 #include "platform/KDFileReplacement.h"
 #include "platform/VTMessageBox.h"
 #include "signal/SGConstants.h"
 #include "signal/SGDynSigContext.h"
-#include "wave/VTWaveOutFile.h"
 
 namespace {
 
 constexpr std::uint32_t kChunk = VTExportRenderer::kChunkFrames;
 
-void showSaveError(const std::string& file, int error) {
-    VTMessageBox::show(VTWaveExport::saveErrorText(file, error), VTWaveExport::kSaveErrorCaption);
-}
-
-// The writer is closed before its file goes, so that nothing is written to it afterwards; the
-// file it was to replace is not touched.
-void discard(std::unique_ptr<VTWaveOutFile>& writer, KDFileReplacement& replacement) {
-    writer.reset();
-    replacement.abandon();
+// `reason`: libsndfile's words, when the error number says nothing.
+void showSaveError(const std::string& file, int error, const std::string& reason) {
+    std::string text = VTWaveExport::saveErrorText(file, error);
+    if (error == 0 && !reason.empty()) {
+        text = VTWaveExport::kSaveErrorText;
+        text += file;
+        text += ": ";
+        text += reason;
+    }
+    VTMessageBox::show(text, VTWaveExport::kSaveErrorCaption);
 }
 
 }  // namespace
@@ -55,6 +56,10 @@ std::string VTWaveExport::soundInDurationText(const VTIOContraptionPool& pool) {
 VTWaveExport::Result VTWaveExport::run(const VTExportSettings& settings, const std::string& file,
                                        VTExportProgress& progress) {
     framesWritten_ = 0;
+    clippedSamples_ = 0;
+    peak_ = 0.0f;
+    format_ = settings.format;
+    seed_ = settings.seed;
     if (!pool_.soundOut()) return Result::NoSoundOut;
     const VTExportLengths::Frames frames =
         VTExportLengths::framesFor(settings, transport_.samplesPerTick());
@@ -96,8 +101,14 @@ VTWaveExport::Result VTWaveExport::run(const VTExportSettings& settings, const s
 bool VTWaveExport::enoughDiskSpace(const std::string& file, std::uint64_t recordFrames) const {
     if (!freeSpace_) return true;
     const std::optional<std::uint64_t> available = freeSpace_(file);
+    // The frames of the 16-bit 44100 Hz file that would take as much room as the chosen format
+    // (FLAC takes less, so the test errs on the safe side).
+    double scale = double(format_.rate) / SGSampleRate;
+    if (format_.sample == VTOutputFormat::Sample::Int24) scale *= 1.5;
+    if (format_.sample == VTOutputFormat::Sample::Float32) scale *= 2.0;
+    const auto frames = static_cast<std::uint64_t>(std::ceil(double(recordFrames) * scale));
     // When the free space cannot be found out, the export goes ahead.
-    return !available || *available >= VTExportLengths::requiredDiskBytes(recordFrames);
+    return !available || *available >= VTExportLengths::requiredDiskBytes(frames);
 }
 
 VTWaveExport::SavedState VTWaveExport::saveAndPrepare(VTExportMode mode) {
@@ -148,24 +159,26 @@ VTWaveExport::Result VTWaveExport::record(VTExportRenderer& renderer, const std:
     // The sound goes to a new file beside the chosen one, which takes the chosen name only when
     // complete: a file being replaced survives a cancel, a full disk or a killed program.
     KDFileReplacement replacement(file);
-    std::unique_ptr<VTWaveOutFile> writer;
-    if (replacement.isReady())
-        writer = std::make_unique<VTWaveOutFile>(replacement.temporaryPath(),
-                                                 static_cast<std::uint32_t>(SGSampleRate), 2, true);
-    if (!writer || !writer->isOpen()) {
-        const int error = writer ? writer->error() : replacement.error();
-        discard(writer, replacement);
-        showSaveError(file, error);
+    VTExportWriter writer;
+    if (replacement.isReady()) writer.open(replacement.temporaryPath(), format_, seed_);
+    if (!writer.isOpen()) {
+        const int error = replacement.isReady() ? writer.error() : replacement.error();
+        const std::string reason = writer.reason();
+        writer.close();
+        replacement.abandon();
+        showSaveError(file, error, reason);
         return Result::CannotCreateFile;
     }
     if (soundIn) soundIn->active.setValue(true);
+    renderer.clearClipCounts();
 
     std::uint64_t written = 0;
     bool refused = false;
     for (std::uint64_t c = 0; c < frames / kChunk && !refused; ++c) {
         // A chunk broken off by a cancel is not written.
         if (progress.cancelRequested() || !renderer.renderChunk()) break;
-        refused = writer->writeFrames(renderer.samples(), kChunk) != kChunk;
+        refused = !writer.write(renderer, kChunk);
+        renderer.countClipping(kChunk);
         written += kChunk;
         advance(progress);
     }
@@ -173,7 +186,8 @@ VTWaveExport::Result VTWaveExport::record(VTExportRenderer& renderer, const std:
         // The last part: only the blocks that hold what is missing are run.
         const auto rest = static_cast<std::uint32_t>(frames - written);
         if (renderer.renderChunk((rest + SGBlockSize - 1) / SGBlockSize)) {
-            refused = writer->writeFrames(renderer.samples(), rest) != rest;
+            refused = !writer.write(renderer, rest);
+            renderer.countClipping(rest);
             written += rest;
             advance(progress);  // so a finished export shows a full bar
         }
@@ -182,22 +196,28 @@ VTWaveExport::Result VTWaveExport::record(VTExportRenderer& renderer, const std:
     if (progress.cancelRequested()) {
         progress.setLines(kCancellingLine, "");
         progress.setProgress(1.0f);
-        discard(writer, replacement);
+        writer.close();
+        replacement.abandon();
         return Result::Cancelled;
     }
     // A file cut short is worth nothing to the user, and saying so is better than a file that
     // silently ends early.
     int error = 0;
-    if (refused || !writer->finish())
-        error = writer->error();
+    if (refused || !writer.finish())
+        error = writer.error();
     else if (!replacement.commit())
         error = replacement.error();
     if (refused || error != 0) {
-        discard(writer, replacement);
-        showSaveError(file, error);
+        const std::string reason = writer.reason();
+        writer.close();
+        replacement.abandon();
+        showSaveError(file, error, reason);
         return Result::WriteFailed;
     }
     framesWritten_ = written;
+    // Only whole numbers clip: a float file keeps every value.
+    clippedSamples_ = format_.isFloat() ? 0 : renderer.clippedSamples();
+    peak_ = renderer.peak();
     return Result::Completed;
 }
 
@@ -222,4 +242,23 @@ std::string VTWaveExport::summary(const VTExportSettings& settings, std::uint64_
     std::snprintf(bars, sizeof bars, "%.6g bar%s", settings.record,
                   settings.record == 1.0 ? "" : "s");
     return std::string("Exported ") + bars + " (" + seconds + ") to " + file;
+}
+
+std::string VTWaveExport::clipText(std::uint64_t clipped, float peak) {
+    if (clipped == 0) return {};
+    // Thousands grouped with commas whatever the locale, as in "clipped 1,234 samples".
+    const std::string digits = std::to_string(clipped);
+    std::string count;
+    for (std::size_t k = 0; k < digits.size(); ++k) {
+        if (k > 0 && (digits.size() - k) % 3 == 0) count.push_back(',');
+        count.push_back(digits[k]);
+    }
+    char level[32];
+    std::snprintf(level, sizeof level, "%+.1f", 20.0 * std::log10(double(peak)));
+    std::string text = "clipped ";
+    text += count;
+    text += clipped == 1 ? " sample, peak " : " samples, peak ";
+    text += level;
+    text += " dBFS";
+    return text;
 }

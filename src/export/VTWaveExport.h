@@ -15,8 +15,8 @@ class VTExportRenderer;
 class VTIOContraptionPool;
 class VTSoundIn;
 
-// Renders the patch off-line into a 44100 Hz stereo 16-bit wave file: what the main output
-// ("SoundOut") sends, block after block. Every processor is reset, the clock is placed so that
+// Renders the patch off-line into a stereo sound file (16-bit 44100 Hz WAV unless the
+// settings' format says otherwise): what the main output ("SoundOut") sends, block after block. Every processor is reset, the clock is placed so that
 // recording starts on a bar line after the pre-roll, the graph runs in chunks of 131072 frames
 // and afterwards the clock and the sound input are as they were.
 //
@@ -63,8 +63,14 @@ public:
     // system's reason for `error` (an errno value) on a line of its own.
     static std::string saveErrorText(const std::string& file, int error);
 
-    // Frames written to the file by the last run that completed.
+    // Frames written to the file by the last run that completed, at 44100 Hz.
     std::uint64_t framesWritten() const { return framesWritten_; }
+    // Of the last run that completed: the samples cut at full scale (none in a float file) and
+    // the largest magnitude the output reached (1 is full scale).
+    std::uint64_t clippedSamples() const { return clippedSamples_; }
+    float peak() const { return peak_; }
+    // "clipped 1,234 samples, peak +3.1 dBFS", or empty when nothing clipped.
+    static std::string clipText(std::uint64_t clipped, float peak);
 
     // What a finished export says: "Exported 2 bars (4.0 s) to FILE" when the lengths count
     // bars, "Exported 4.0 s to FILE" otherwise.
@@ -100,4 +106,8 @@ private:
     VTFreeSpaceQuery freeSpace_;
     float step_ = 1.0f;
     std::uint64_t framesWritten_ = 0;
+    std::uint64_t clippedSamples_ = 0;
+    float peak_ = 0.0f;
+    VTOutputFormat format_;
+    std::optional<std::uint32_t> seed_;
 };

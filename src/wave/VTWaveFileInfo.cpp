@@ -7,6 +7,8 @@
 #include <system_error>
 #include <filesystem>
 
+#include <sndfile.h>
+
 #include "wave/VTRiffFile.h"
 
 namespace {
@@ -30,11 +32,7 @@ bool refuseOpen(VTWaveFileInfo& info, const std::string& fileName, int error) {
     return refuse(info, Problem::CannotOpen);
 }
 
-}  // namespace
-
-bool probeWaveFile(const std::string& fileName, VTWaveFileInfo& info) {
-    info = VTWaveFileInfo{};
-    if (fileName.empty()) return refuse(info, Problem::NoName);
+bool probeRiffWave(const std::string& fileName, VTWaveFileInfo& info) {
 
     VTRiffFile file;
     errno = 0;
@@ -76,6 +74,78 @@ bool probeWaveFile(const std::string& fileName, VTWaveFileInfo& info) {
     return true;
 }
 
+// Encodings whose samples are finer than 16 bits: reduced with dither when loaded.
+bool isWiderThan16(int subformat) {
+    switch (subformat) {
+        case SF_FORMAT_PCM_24:
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT:
+        case SF_FORMAT_DOUBLE:
+        case SF_FORMAT_VORBIS:
+        case SF_FORMAT_OPUS:
+        case SF_FORMAT_DWVW_24:
+        case SF_FORMAT_ALAC_20:
+        case SF_FORMAT_ALAC_24:
+        case SF_FORMAT_ALAC_32:
+        case SF_FORMAT_MPEG_LAYER_I:
+        case SF_FORMAT_MPEG_LAYER_II:
+        case SF_FORMAT_MPEG_LAYER_III:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::uint16_t bitsOf(int subformat) {
+    switch (subformat) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8: return 8;
+        case SF_FORMAT_PCM_24: return 24;
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT: return 32;
+        case SF_FORMAT_DOUBLE: return 64;
+        default: return 16;
+    }
+}
+
+// What libsndfile makes of a file the WAV reading refused; false leaves `info` as it was.
+bool probeDecoded(const std::string& fileName, VTWaveFileInfo& info) {
+    SF_INFO sf{};
+    SNDFILE* file = sf_open(fileName.c_str(), SFM_READ, &sf);
+    if (!file) return false;
+    sf_close(file);
+    if (sf.channels <= 0 || sf.samplerate <= 0 || sf.frames < 0) return false;
+    const int subformat = sf.format & SF_FORMAT_SUBMASK;
+    info.problem = Problem::None;
+    info.decoded = true;
+    info.sampleRate = sf.samplerate;
+    info.fileChannels = static_cast<std::uint32_t>(sf.channels);
+    info.channels = std::min<std::uint32_t>(info.fileChannels, 2);
+    info.frames = static_cast<std::uint32_t>(std::min<sf_count_t>(sf.frames, UINT32_MAX));
+    info.dataOffset = 0;
+    info.bitsPerSample = bitsOf(subformat);
+    info.widerThan16 = isWiderThan16(subformat);
+    info.isGood = true;
+    return true;
+}
+
+}  // namespace
+
+bool probeWaveFile(const std::string& fileName, VTWaveFileInfo& info) {
+    info = VTWaveFileInfo{};
+    if (fileName.empty()) return refuse(info, Problem::NoName);
+    if (probeRiffWave(fileName, info)) {
+        info.fileChannels = info.channels;
+        return true;
+    }
+    // A WAV with a damaged header, or none of channels, stays refused; another encoding or
+    // another format may be one libsndfile reads.
+    if (info.problem == Problem::NotWave || info.problem == Problem::NotPcm ||
+        info.problem == Problem::NotSixteenBit)
+        return probeDecoded(fileName, info);
+    return false;
+}
+
 std::string describeWaveProblem(const VTWaveFileInfo& info) {
     switch (info.problem) {
         case Problem::None: return {};
@@ -86,14 +156,16 @@ std::string describeWaveProblem(const VTWaveFileInfo& info) {
             return why;
         }
         case Problem::NotAFile: return "it is not a file";
-        case Problem::NotWave: return "it is not a WAV file (only 16-bit PCM WAV files are read)";
+        case Problem::NotWave:
+            return "it is not a sound file that can be read (WAV, AIFF, FLAC, Ogg and the other "
+                   "formats of libsndfile)";
         case Problem::Damaged: return "its WAV header is damaged";
         case Problem::NotPcm:
-            return "its samples are compressed or floating-point (WAV format " +
-                   std::to_string(info.formatTag) + "); only 16-bit PCM is read";
+            return "its samples are in a WAV encoding that cannot be read (WAV format " +
+                   std::to_string(info.formatTag) + ")";
         case Problem::NotSixteenBit:
             return "its samples are " + std::to_string(info.bitsPerSample) +
-                   "-bit; only 16-bit PCM is read";
+                   "-bit PCM, which cannot be read";
         case Problem::NoChannels: return "its header gives no channels or no sample rate";
     }
     return {};

@@ -6,25 +6,22 @@
 #include <vector>
 
 #include "signal/SGConstants.h"
-#include "wave/VTRiffFile.h"
+#include "wave/VTSoundFileReader.h"
 #include "wave/VTSampleConversion.h"
 
 namespace {
 
 constexpr double kScale = 1.0 / 32768.0;
 
-// Reads `frames` frames of interleaved 16-bit samples at `offset`; what the file does not hold
+// Reads the first `frames` frames of interleaved 16-bit samples; what the file does not hold
 // reads as zero.
-std::vector<std::int16_t> readFrames(const std::string& fileName, std::uint32_t offset,
-                                     std::uint64_t frames, std::uint32_t channels) {
-    std::size_t count = static_cast<std::size_t>(frames * channels);
-    std::vector<std::uint8_t> bytes(count * 2, 0);
-    VTRiffFile file;
-    if (file.open(fileName, VTRiffFile::Mode::Read) && file.seek(offset))
-        file.read(bytes.data(), bytes.size());
-    std::vector<std::int16_t> samples(count);
-    for (std::size_t k = 0; k < count; ++k)
-        samples[k] = static_cast<std::int16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+std::vector<std::int16_t> readFrames(const std::string& fileName, std::uint64_t frames,
+                                     std::uint32_t channels) {
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(frames * channels), 0);
+    VTSoundFileReader reader;
+    VTWaveFileInfo info;
+    if (reader.open(fileName, info) && info.channels == channels)
+        reader.read(samples.data(), static_cast<std::uint32_t>(frames));
     return samples;
 }
 
@@ -32,7 +29,7 @@ void loadResampled(float* table, std::uint32_t size, const std::string& fileName
                    const VTWaveFileInfo& info, double r) {
     std::uint64_t c = static_cast<std::uint64_t>(std::trunc(double(size) * r)) + 2;
     c = std::min<std::uint64_t>(c, info.frames);
-    std::vector<std::int16_t> s = readFrames(fileName, info.dataOffset, c, info.channels);
+    std::vector<std::int16_t> s = readFrames(fileName, c, info.channels);
     std::uint64_t m =
         std::min<std::uint64_t>(static_cast<std::uint64_t>(std::trunc(double(c) / r)), size);
     bool stereo = info.channels == 2;
@@ -57,7 +54,7 @@ void loadResampled(float* table, std::uint32_t size, const std::string& fileName
 void loadAtSystemRate(float* table, std::uint32_t size, const std::string& fileName,
                       const VTWaveFileInfo& info) {
     std::uint32_t m = std::min(info.frames, size);
-    std::vector<std::int16_t> s = readFrames(fileName, info.dataOffset, m, info.channels);
+    std::vector<std::int16_t> s = readFrames(fileName, m, info.channels);
     using VTSampleConversion::sample16ToFloat;
     if (info.channels == 2) {
         for (std::uint32_t j = 0; j < m; ++j)

@@ -123,8 +123,8 @@ TEST(IncompletePatch, AnUnreadableSampleIsNamedWithItsReasonAndTheRunFails) {
     Rendered r = render(box, "samples", text);
     EXPECT_EQ(r.outcome.status, 1) << r.outcome.err;
     const std::vector<std::string> lines = {
-        "LoopPlayer_1: cannot read 'x.flac': it is not a WAV file (only 16-bit PCM WAV files are "
-        "read)\n",
+        "LoopPlayer_1: cannot read 'x.flac': it is not a sound file that can be read (WAV, AIFF, "
+        "FLAC, Ogg and the other formats of libsndfile)\n",
         "LoopPlayer_2: cannot read 'gone.wav': no such file or directory\n",
     };
     for (const std::string& line : lines)

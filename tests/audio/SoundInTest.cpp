@@ -132,8 +132,6 @@ TEST_F(SoundInFile, FilesThatCannotBePlayedAreNotGood) {
         const char* what;
         std::string file;
     };
-    open("eight.wav", 44100, 1, 1000, 8);
-    EXPECT_FALSE(in.fileIsGood.value()) << "8-bit";
     std::string garbage = dir.path("garbage.wav");
     { std::ofstream(garbage) << "not a wave file at all"; }
     for (const Case& c : {Case{"missing", dir.path("missing.wav")}, Case{"garbage", garbage},

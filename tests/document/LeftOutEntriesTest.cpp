@@ -154,14 +154,11 @@ TEST_F(LeftOutEntries, SoundFilesThePlayersCannotPlayAreNamedWithTheReason) {
     ASSERT_EQ(doc->ContraptionCount(), 6);
     EXPECT_TRUE(box.messages.empty()) << "the players are all made";
     const std::vector<std::string> expected = {
-        "LoopPlayer_1: cannot read 'x.flac': it is not a WAV file (only 16-bit PCM WAV files "
-        "are read)",
+        "LoopPlayer_1: cannot read 'x.flac': it is not a sound file that can be read (WAV, "
+        "AIFF, FLAC, Ogg and the other formats of libsndfile)",
         "Drums_1: cannot read 'missing.wav': no such file or directory",
-        "Drums_1: cannot read 'notes.wav': it is not a WAV file (only 16-bit PCM WAV files are "
-        "read)",
-        "Drums_1: cannot read 'deep.wav': its samples are 24-bit; only 16-bit PCM is read",
-        "BubbleBlower_1: cannot read 'float.wav': its samples are compressed or floating-point "
-        "(WAV format 3); only 16-bit PCM is read",
+        "Drums_1: cannot read 'notes.wav': it is not a sound file that can be read (WAV, AIFF, "
+        "FLAC, Ogg and the other formats of libsndfile)",
         "BubbleBlower_2: cannot read 'empty.wav': it holds no sound",
         "LoopPlayer_3: cannot read '" + file("folder.wav") + "': it is not a file",
     };

@@ -164,7 +164,8 @@ TEST_F(FileGranulatorEditor, TheFileButtonStoresTheShortNameAndThePanelShowsIt) 
     EXPECT_EQ(form.FilePanel().Panel().text(), "loops/words.wav !")
         << "so is one that cannot be played";
     EXPECT_EQ(form.FilePanel().Panel().toolTip(),
-              "Cannot read: it is not a WAV file (only 16-bit PCM WAV files are read)");
+              "Cannot read: it is not a sound file that can be read (WAV, AIFF, FLAC, Ogg and "
+              "the other formats of libsndfile)");
 }
 
 }  // namespace

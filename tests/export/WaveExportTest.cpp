@@ -289,6 +289,22 @@ TEST_F(WaveExport, RefusesWhenTheDiskIsTooFull) {
     EXPECT_EQ(messages.messages.size(), 1u);
 }
 
+// The room asked for follows the chosen format: twice the bytes at 88200 Hz, and again half as
+// much for 24 bits.
+TEST_F(WaveExport, TheRoomAskedForFollowsTheFormat) {
+    auto space = [](std::uint64_t bytes) {
+        return [bytes](const std::string&) -> std::optional<std::uint64_t> { return bytes; };
+    };
+    VTExportSettings s = bars(0, 1);
+    s.format.rate = 88200;
+    s.format.sample = VTOutputFormat::Sample::Int24;
+    // One bar is 88200 frames at 44100 Hz: 352800 bytes of 16-bit stereo, ×2 for the rate and
+    // ×1.5 for the width, beside the room kept for the header.
+    EXPECT_EQ(run(s, space(1058400 + 2047)), Result::NotEnoughDiskSpace);
+    EXPECT_EQ(run(s, space(1058400 + 2048)), Result::Completed);
+    EXPECT_EQ(written, 88200u) << "frames at the patch's rate";
+}
+
 TEST(DiskSpace, KnowsTheFreeSpaceOfAFolderForANewFile) {
     AudioTestFiles::ScratchDir dir;
     auto free = vtFreeSpaceForFile(dir.path("not-yet.wav"));

@@ -281,8 +281,9 @@ TEST_F(FileReactions, OpeningAPatchWithUnreadableSoundsSaysSoOnceInTheStatusBar)
     ASSERT_TRUE(form->OpenPath(patch));
     EXPECT_TRUE(box.messages.empty()) << "both players are made";
     EXPECT_EQ(form->statusBar()->currentMessage().toStdString(),
-              "LoopPlayer_1: cannot read 'x.flac': it is not a WAV file (only 16-bit PCM WAV "
-              "files are read) (and 1 more sound file that cannot be read)");
+              "LoopPlayer_1: cannot read 'x.flac': it is not a sound file that can be read (WAV, "
+              "AIFF, FLAC, Ogg and the other formats of libsndfile) (and 1 more sound file that "
+              "cannot be read)");
 
     // A patch whose sounds are all there takes the notice away.
     const std::string plain = path("plain.vtx");

@@ -11,7 +11,7 @@ mkdir -p "$work/cwd"
 cd "$work/cwd"
 example="$moved/share/vantrel/examples/loops.vtx"
 env -u LD_LIBRARY_PATH HOME="$work/cwd" XDG_CONFIG_HOME="$work/cwd/config" \
-  "$moved/bin/vantrel" --render "$example" installed.wav --length 2
+  "$moved/bin/vantrel" --render "$example" installed.wav --length 2 --seed 1
 # The library the moved program loads is its own copy.
 libraries=$(env -u LD_LIBRARY_PATH ldd "$moved/bin/vantrel")
 if ! grep -qF "libsgopt.so.0 => $moved/" <<<"$libraries"; then
@@ -19,16 +19,13 @@ if ! grep -qF "libsgopt.so.0 => $moved/" <<<"$libraries"; then
   echo "the moved program does not load its own libsgopt"
   exit 1
 fi
-# loops.vtx's granulator seeds its noise from the clock, so its bytes differ from second to
-# second: the moved program shows it found every sample by its exit status (a sample it cannot
-# read fails the render), and the same bytes as the built program on the test tone.
-env -u LD_LIBRARY_PATH HOME="$work/cwd" XDG_CONFIG_HOME="$work/cwd/config" \
-  "$moved/bin/vantrel" --render "$moved/share/vantrel/examples/test-tone.vtx" installed-tone.wav \
-  >/dev/null
+# loops.vtx's granulator seeds its noise from the clock unless a seed is given: with the same
+# seed the moved program renders the same bytes as the built one, which shows it found every
+# sample in its own share/ folder.
 HOME="$work/cwd" XDG_CONFIG_HOME="$work/cwd/config" \
-  "$PROGRAM" --render "$SOURCE_DIR/examples/test-tone.vtx" built-tone.wav >/dev/null
-if ! cmp installed-tone.wav built-tone.wav; then
-  echo "the installed program renders test-tone.vtx differently from the built one"
+  "$PROGRAM" --render "$SOURCE_DIR/examples/loops.vtx" built.wav --length 2 --seed 1 >/dev/null
+if ! cmp installed.wav built.wav; then
+  echo "the installed program renders loops.vtx differently from the built one"
   exit 1
 fi
 size=$(stat -c %s installed.wav)
@@ -37,4 +34,4 @@ if [ "$size" -le 44 ] || [ "$nonzero" -lt 1000 ]; then
   echo "the render is empty or silent"
   exit 1
 fi
-echo "installed render: $size bytes; the test tone the same as the build tree's"
+echo "installed render: $size bytes, the same as the build tree's"

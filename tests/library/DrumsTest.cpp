@@ -381,12 +381,12 @@ TEST(Drums, AFileThatCannotBeLoadedLeavesTheRowSilentWithoutCrashing) {
         const char bytes[] = "RIFF\x10\0\0\0WAVEfmt garbage";
         f.write(bytes, sizeof bytes - 1);
     }
-    const std::string eightBit = folder.path("eight-bit.wav");
+    const std::string unknown = folder.path("unknown-encoding.wav");
     {
-        // A well-formed file, but 8-bit samples, which are not played.
-        std::ofstream f(eightBit, std::ios::binary);
+        // A well-formed file, but in a WAV encoding (0x1234) nothing reads.
+        std::ofstream f(unknown, std::ios::binary);
         const unsigned char header[] = {'R',  'I',  'F', 'F', 40,   0,    0, 0, 'W', 'A', 'V', 'E',
-                                        'f',  'm',  't', ' ', 16,   0,    0, 0, 1,   0,   1,   0,
+                                        'f',  'm',  't', ' ', 16,   0,    0, 0, 0x34, 0x12, 1, 0,
                                         0x44, 0xac, 0,   0,   0x44, 0xac, 0, 0, 1,   0,   8,   0,
                                         'd',  'a',  't', 'a', 4,    0,    0, 0, 1,   2,   3,   4};
         f.write(reinterpret_cast<const char*>(header), sizeof header);
@@ -398,7 +398,7 @@ TEST(Drums, AFileThatCannotBeLoadedLeavesTheRowSilentWithoutCrashing) {
     ASSERT_EQ(g.processor->voice(0).end, 2000u);
     std::vector<float> before(g.processor->voice(0).table.data(),
                               g.processor->voice(0).table.data() + 44101);
-    for (const std::string& bad : {folder.path("missing.wav"), damaged, eightBit, folder.path(""),
+    for (const std::string& bad : {folder.path("missing.wav"), damaged, unknown, folder.path(""),
                                    std::string("no/such/dir/x.wav")}) {
         g.processor->files[0].setValue(bad.c_str());
         g.start(0.0, 512.0);

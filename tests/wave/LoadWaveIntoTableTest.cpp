@@ -111,13 +111,12 @@ TEST(LoadWaveIntoTableTest, EqualStereoChannelsLoadAt152PercentOfOne) {
 }
 
 TEST(LoadWaveIntoTableTest, RefusedFilesLeaveTheTableAlone) {
-    REQUIRE_SOX();
     ScratchDir dir;
-    std::string eight = dir.path("8.wav");
-    WaveTestFiles::soxSine("-r 44100 -c 1 -b 8", eight, 100);
+    std::string notes = dir.path("notes.wav");
+    writeFile(notes, Bytes{'n', 'o', 't', ' ', 'a', ' ', 's', 'o', 'u', 'n', 'd', '\n'});
     std::vector<float> t = table(64, 3.0f);
     VTWaveFileInfo info;
-    EXPECT_FALSE(loadWaveIntoTable(t.data(), 64, eight, info));
+    EXPECT_FALSE(loadWaveIntoTable(t.data(), 64, notes, info));
     EXPECT_FALSE(loadWaveIntoTable(t.data(), 64, dir.path("absent.wav"), info));
     EXPECT_FALSE(info.isGood);
     for (float v : t) ASSERT_EQ(v, 3.0f);

@@ -44,6 +44,7 @@ TEST_P(SoxProbeTest, ProbesWhatSoxWrites) {
     EXPECT_EQ(info.sampleRate, c.rate);
     EXPECT_EQ(info.frames, 1000u);
     EXPECT_EQ(info.dataOffset, c.dataOffset);
+    EXPECT_EQ(info.decoded, c.dataOffset == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,15 +54,17 @@ INSTANTIATE_TEST_SUITE_P(
         SoxCase{"stereo16_44100", "-r 44100 -c 2 -b 16 -e signed", true, 2, 44100, 44, ""},
         SoxCase{"mono16_48000", "-r 48000 -c 1 -b 16 -e signed", true, 1, 48000, 44, ""},
         SoxCase{"stereo16_48000", "-r 48000 -c 2 -b 16 -e signed", true, 2, 48000, 44, ""},
-        SoxCase{"mono8_22050", "-r 22050 -c 1 -b 8", false, 0, 0, 0, "8 bits per sample"},
-        SoxCase{"stereo8_44100", "-r 44100 -c 2 -b 8", false, 0, 0, 0, "8 bits per sample"},
-        SoxCase{"mono24_44100", "-r 44100 -c 1 -b 24", false, 0, 0, 0,
+        // The rest are read through libsndfile and converted to 16 bits: no data offset, and
+        // at most the first two channels.
+        SoxCase{"mono8_22050", "-r 22050 -c 1 -b 8", true, 1, 22050, 0, "8 bits per sample"},
+        SoxCase{"stereo8_44100", "-r 44100 -c 2 -b 8", true, 2, 44100, 0, "8 bits per sample"},
+        SoxCase{"mono24_44100", "-r 44100 -c 1 -b 24", true, 1, 44100, 0,
                 "24 bits, written with an extensible header"},
-        SoxCase{"stereo24_48000", "-r 48000 -c 2 -b 24", false, 0, 0, 0,
+        SoxCase{"stereo24_48000", "-r 48000 -c 2 -b 24", true, 2, 48000, 0,
                 "24 bits, written with an extensible header"},
-        SoxCase{"three16_44100", "-r 44100 -c 3 -b 16 -e signed", false, 0, 0, 0,
+        SoxCase{"three16_44100", "-r 44100 -c 3 -b 16 -e signed", true, 2, 44100, 0,
                 "16 bits, but tagged WAVE_FORMAT_EXTENSIBLE rather than PCM"},
-        SoxCase{"float32_44100", "-r 44100 -c 1 -b 32 -e floating-point", false, 0, 0, 0,
+        SoxCase{"float32_44100", "-r 44100 -c 1 -b 32 -e floating-point", true, 1, 44100, 0,
                 "floating-point samples"}),
     [](const auto& info) { return std::string(info.param.name); });
 

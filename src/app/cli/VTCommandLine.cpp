@@ -121,6 +121,7 @@ private:
             if (name != a) return noValueAllowed(name);
         }
         if ((rendering() || playing()) && threadsOption(a)) return;
+        if (rendering() && seedOption(a)) return;
         if (rendering() && option(a)) return;
         if (playing() && playOption(a)) return;
         if (!tool() && windowOption(a)) return;
@@ -179,7 +180,8 @@ private:
                                             "--threads",   "--seconds",        "--device",
                                             "--input-device", "--no-clock",    "--screenshot",
                                             "--midi-in",   "--sync-in",        "--jack-name",
-                                            "--no-autoconnect"};
+                                            "--no-autoconnect", "--seed",      "--bits",
+                                            "--rate",      "--format",         "--dither"};
         for (const char* n : names)
             if (name == n) return true;
         return isWindowSwitch(name);
@@ -216,7 +218,8 @@ private:
 
     // True when `a` is a render option (handled, or failed with a message).
     bool option(const std::string& a) {
-        static const char* const names[] = {"--mode", "--preroll", "--length"};
+        static const char* const names[] = {"--mode", "--preroll", "--length", "--bits",
+                                            "--rate", "--format", "--dither"};
         for (const char* name : names) {
             const std::string n = name;
             if (a != n && !startsWith(a, (n + "=").c_str())) continue;
@@ -229,6 +232,8 @@ private:
             if (n == "--length")
                 number(*value, record_, "length", VTExportSettings::kMinRecord,
                        VTExportSettings::kMaxRecord);
+            if (n == "--bits" || n == "--rate" || n == "--format" || n == "--dither")
+                formatOption(n, *value);
             return true;
         }
         return false;
@@ -248,6 +253,20 @@ private:
         } else {
             request_.threads = static_cast<int>(*count);
         }
+        return true;
+    }
+
+    // True when `a` is --seed (handled, or failed with a message).
+    bool seedOption(const std::string& a) {
+        const std::string n = "--seed";
+        if (a != n && !startsWith(a, (n + "=").c_str())) return false;
+        std::optional<std::string> value = valueOf(a, n);
+        if (!value) return true;
+        std::optional<double> seed = parseNumber(*value);
+        if (!seed || *seed != std::floor(*seed) || *seed < 0.0 || *seed > 32767.0)
+            fail("--seed must be a whole number from 0 to 32767, not " + quoted(*value));
+        else
+            request_.seed = static_cast<std::uint32_t>(*seed);
         return true;
     }
 
@@ -322,6 +341,40 @@ private:
             fail("--mode must be pattern, soundin or timed, not " + quoted(v));
     }
 
+    void formatOption(const std::string& n, const std::string& v) {
+        VTOutputFormat& f = request_.settings.format;
+        if (n == "--bits") {
+            if (auto sample = VTOutputFormat::sampleNamed(v))
+                f.sample = *sample;
+            else
+                fail("--bits must be 16, 24 or 32f, not " + quoted(v));
+        } else if (n == "--format") {
+            if (auto container = VTOutputFormat::containerNamed(v))
+                container_ = *container;
+            else
+                fail("--format must be wav, flac or aiff, not " + quoted(v));
+        } else if (n == "--dither") {
+            if (auto dither = VTOutputFormat::ditherNamed(v))
+                f.dither = *dither;
+            else
+                fail("--dither must be none or tpdf, not " + quoted(v));
+        } else {
+            std::optional<double> rate = parseNumber(v);
+            if (!rate || *rate != std::floor(*rate) || *rate < VTOutputFormat::kMinRate ||
+                *rate > VTOutputFormat::kMaxRate) {
+                std::string text = "--rate must be a whole number of Hz from ";
+                text += std::to_string(VTOutputFormat::kMinRate);
+                text += " to ";
+                text += std::to_string(VTOutputFormat::kMaxRate);
+                text += ", not ";
+                text += quoted(v);
+                fail(text);
+            } else {
+                f.rate = static_cast<std::uint32_t>(*rate);
+            }
+        }
+    }
+
     void number(const std::string& v, std::optional<double>& into, const char* what, double lo,
                 double hi) {
         std::optional<double> n = parseNumber(v);
@@ -344,11 +397,25 @@ private:
         s.inBars = vtModeCountsBars(s.mode);
         s.preRoll = preRoll_.value_or(0.0);
         s.record = record_.value_or(1.0);
+        s.seed = request_.seed;
+        // The container: as asked, else as the output's name says, else WAV.
+        s.format.container = container_.value_or(
+            VTOutputFormat::containerOfFile(request_.output).value_or(VTOutputFormat::Container::Wav));
+        const std::string problem = s.format.problem();
+        if (!problem.empty()) {
+            fail(problem);
+            return;
+        }
+        // Standard output is streamed with the 16-bit WAV header's sizes put right at the end.
+        if (request_.output == VTCommandLine::kStandardOutput && !s.format.isDefault())
+            fail("standard output (\"-\") takes only 16-bit WAV at 44100 Hz without dither; "
+                 "name a file for other formats");
     }
 
     const std::vector<std::string>& args_;
     std::size_t i_ = 0;
     bool endOfOptions_ = false;
+    std::optional<VTOutputFormat::Container> container_;
     VTCommandRequest request_;
     std::optional<double> preRoll_;
     std::optional<double> record_;
@@ -376,7 +443,9 @@ std::string VTCommandLine::usage(const std::string& program) {
     u += "Usage: " + program + " [PATCH.vtx] [/STARTDACS] [/STARTADCS] [/STARTCLOCK]\n";
     u += "       " + indent + " [--jack-name NAME] [--no-autoconnect]\n";
     u += "       " + program + " --render PATCH.vtx OUT.wav [--mode pattern|soundin|timed]\n";
-    u += "       " + indent + "          [--preroll N] [--length N] [--threads N]\n";
+    u += "       " + indent + "          [--preroll N] [--length N] [--threads N] [--seed N]\n";
+    u += "       " + indent + "          [--bits 16|24|32f] [--rate N] [--format wav|flac|aiff]\n";
+    u += "       " + indent + "          [--dither none|tpdf]\n";
     u += "       " + program + " --play PATCH.vtx [--seconds N] [--device NAME]\n";
     u += "       " + indent + "        [--input-device NAME] [--midi-in NAME]...\n";
     u += "       " + indent + "        [--sync-in NAME] [--jack-name NAME] [--no-autoconnect]\n";
@@ -385,9 +454,9 @@ std::string VTCommandLine::usage(const std::string& program) {
     u += "       " + program + " --help | --version\n";
     u += "Options take their value as the next argument or after \"=\"; \"--\" ends the options.\n";
     u += R"(
---render plays the patch off-line into OUT.wav (44100 Hz, stereo, 16-bit): what its
-SoundOut sends. It needs no display and no sound device. OUT.wav "-" is standard
-output, streamed as the render goes.
+--render plays the patch off-line into OUT.wav (stereo; 44100 Hz, 16-bit WAV unless
+asked otherwise): what its SoundOut sends. It needs no display and no sound device.
+OUT.wav "-" is standard output (16-bit WAV at 44100 Hz), streamed as the render goes.
   --mode pattern   lengths in bars of the patch's tempo; recording starts on a bar
                    line (the default)
   --mode soundin   lengths in seconds; the SoundIn file is rewound and starts playing
@@ -396,8 +465,21 @@ output, streamed as the render goes.
   --preroll N      run the patch for N bars or seconds before recording (0 to 1000,
                    default 0)
   --length N       record N bars or seconds (0.1 to 10000, default 1)
+  --bits 16|24|32f samples of 16 or 24 bits, or 32-bit float, which keeps values
+                   beyond full scale (default 16)
+  --rate N         the file's rate in Hz (8000 to 384000, default 44100), converted
+                   from the patch's 44100 Hz by libsoxr's high-quality recipe
+  --format wav|flac|aiff  the file's format (default: from OUT's extension, else WAV);
+                   FLAC holds 16 or 24 bits
+  --dither none|tpdf  reduce to 16 or 24 bits by cutting toward zero (none, the
+                   default) or with triangular dither of one step (tpdf)
   --threads N      process the patch on N threads (1 to 8; default: one fewer than
                    the processor's cores); the sound is the same on any number
+  --seed N         seed with N (0 to 32767) every generator that otherwise
+                   seeds itself from the clock: the test signal generator's noise,
+                   the granulators' grains (DLGranulator, BubbleBlower), the dither
+                   of the effects, filters and bassline, and the feedback limiters'
+                   noise; two renders with the same N are the same
 Ctrl+C stops a render and leaves no file.
 
 --play plays the patch live, without a window, on the stored sound devices (those of

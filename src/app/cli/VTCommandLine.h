@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ struct VTCommandRequest {
     // --threads N of --render and --play: the threads that process the patch (none given: the
     // render takes the default, the player the stored setting).
     std::optional<int> threads;
+    // --seed N of --render: the seed of every generator that otherwise seeds from the clock.
+    std::optional<std::uint32_t> seed;
     std::string error;
 };
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -21,8 +22,19 @@
 #include "makers/VTPluginMakers.h"
 #include "signal/SGConstants.h"
 #include "signal/SGDynSigContext.h"
+#include "signal/SGNoise.h"
 #include "signal/SGWorkerPool.h"
 #include "wave/VTSharedSoundFilePaths.h"
+
+namespace {
+
+// What the generators' clock tells during a render given --seed.
+std::time_t& fixedClockValue() {
+    static std::time_t value = 0;
+    return value;
+}
+
+}  // namespace
 
 namespace fs = std::filesystem;
 
@@ -57,6 +69,16 @@ int VTRenderCommand::run() {
         return kFailed;
     }
     prepareProgram(request_.patch);
+    // Before the patch is read: its generators seed themselves from the clock as they are
+    // made, and with --seed the clock they read always tells the seed.
+    struct ClockRestore {
+        std::time_t (*saved)() = SGNoise::wallClock;
+        ~ClockRestore() { SGNoise::wallClock = saved; }
+    } restoreClock;
+    if (request_.seed) {
+        fixedClockValue() = static_cast<std::time_t>(*request_.seed);
+        SGNoise::wallClock = [] { return fixedClockValue(); };
+    }
     // No pane layout to keep and no one to ask: the plain application data and the message
     // box's answers, which never overwrite anything.
     std::unique_ptr<VTDocument> document = VTDocument::Create(
@@ -142,6 +164,10 @@ int VTRenderCommand::exportPatch(SGDynSigContext& context) {
 
     switch (result) {
         case VTWaveExport::Result::Completed:
+            if (exporter.clippedSamples() > 0)
+                std::fprintf(streams_.err, "%s\n",
+                             VTWaveExport::clipText(exporter.clippedSamples(), exporter.peak())
+                                 .c_str());
             std::fprintf(
                 streams_.out, "%s\n",
                 summary(exporter.framesWritten(), elapsed.count(), request_.output).c_str());

@@ -33,7 +33,10 @@ VTDialogWindows::VTDialogWindows(TMainForm& form, VTRealTimeEngine& engine)
 VTDialogWindows::~VTDialogWindows() { delete settings_.data(); }
 
 TExportAsWaveForm& VTDialogWindows::ExportForm() {
-    if (!export_) export_ = std::make_unique<TExportAsWaveForm>(&form_);
+    if (!export_) {
+        export_ = std::make_unique<TExportAsWaveForm>(&form_);
+        export_->SetSettingsStore(&form_.SettingsStore());
+    }
     return *export_;
 }
 

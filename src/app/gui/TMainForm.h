@@ -82,6 +82,8 @@ public:
     ~TMainForm() override;
 
     VTDocument* Document() const { return document_.get(); }
+    // The stored settings the windows keep their choices in.
+    VTSettingsStore& SettingsStore() const { return settings_; }
     KDPatcherPanel& Patcher() const;
     KDQtPatcherWidget& PatcherWidget() const { return *patcher_; }
     VTPropertiesPane& PropertiesPane() const { return *scrollBox_; }

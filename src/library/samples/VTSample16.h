@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+class VTSoundFileReader;
+
 // A sound file's 16-bit samples held in memory (interleaved when stereo), for the players that
 // read them sample by sample. A file longer than the longest sound a player takes is cut.
 //
@@ -12,8 +14,8 @@
 // loads that fit: a player without a file holds none (a patch of many players opens quickly
 // and small), and the audio thread only ever swaps in sounds the loader thread has read.
 //
-// Mono and stereo files keep their channels; a file with more channels plays its first channel
-// as a mono sound.
+// Mono and stereo files keep their channels; a 16-bit WAV file with more channels plays its
+// first channel as a mono sound, any other file its first two (VTSoundFileReader).
 class VTSample16 {
 public:
     static constexpr std::uint32_t kMaxFrames = 661500;
@@ -42,8 +44,7 @@ public:
     double rateFactor() const { return rateFactor_; }
 
 private:
-    bool readFrames(const std::string& path, std::uint32_t offset, std::uint32_t fileChannels,
-                    std::uint32_t frames);
+    bool readFrames(VTSoundFileReader& reader, std::uint32_t fileChannels, std::uint32_t frames);
 
     std::unique_ptr<std::int16_t[]> data_;
     std::size_t capacity_ = 0;  // samples in data_, guard samples included

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/dialogs/export/TExportAsWaveForm.h"
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,12 +20,14 @@
 #include "export/VTExportLengths.h"
 #include "platform/VTHelpViewer.h"
 #include "platform/VTMessageBox.h"
+#include "platform/VTSettingsStore.h"
 #include "wave/VTSharedSoundFilePaths.h"
 
 namespace {
 
 constexpr const char* kBars = "(bars)";
 constexpr const char* kSeconds = "(seconds)";
+constexpr std::uint32_t kRates[] = {22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000};
 
 QDoubleSpinBox* numberEdit(QWidget* parent, const char* name, double minimum, double maximum,
                            double value) {
@@ -76,6 +79,8 @@ void TExportAsWaveForm::BuildControls() {
     duration_ = new QLabel(this);
     duration_->setObjectName("SoundInDurationLabel");
 
+    BuildFormatControls();
+
     export_ = new QPushButton("Export", this);
     export_->setObjectName("ExportButton");
     export_->setDefault(true);
@@ -86,6 +91,7 @@ void TExportAsWaveForm::BuildControls() {
     help_->setAutoDefault(false);
     connect(export_, &QPushButton::clicked, this, [this] {
         ReadFields();
+        ReadFormat();
         accept();  // hides the dialog while the file is chosen and the export runs
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -104,6 +110,15 @@ void TExportAsWaveForm::BuildControls() {
     lengths->addWidget(new QLabel("Record:", this), 1, 0);
     lengths->addWidget(record_, 1, 1);
     lengths->addWidget(recordUnits_, 1, 2);
+    lengths->addWidget(new QLabel("Format:", this), 2, 0);
+    lengths->addWidget(container_, 2, 1);
+    lengths->addWidget(new QLabel("Samples:", this), 3, 0);
+    lengths->addWidget(sample_, 3, 1);
+    lengths->addWidget(new QLabel("Rate:", this), 4, 0);
+    lengths->addWidget(rate_, 4, 1);
+    lengths->addWidget(new QLabel("(Hz)", this), 4, 2);
+    lengths->addWidget(new QLabel("Dither:", this), 5, 0);
+    lengths->addWidget(dither_, 5, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(help_);
@@ -118,6 +133,83 @@ void TExportAsWaveForm::BuildControls() {
     layout->addLayout(buttons);
 }
 
+void TExportAsWaveForm::BuildFormatControls() {
+    auto combo = [this](const char* name, std::initializer_list<const char*> items) {
+        auto* box = new QComboBox(this);
+        box->setObjectName(name);
+        for (const char* item : items) box->addItem(item);
+        return box;
+    };
+    container_ = combo("ContainerComboBox", {"WAV", "FLAC", "AIFF"});
+    sample_ = combo("SampleComboBox", {"16-bit", "24-bit", "32-bit float"});
+    rate_ = combo("RateComboBox", {});
+    for (std::uint32_t r : kRates) rate_->addItem(QString::number(r));
+    dither_ = combo("DitherComboBox", {"None", "TPDF"});
+    // FLAC holds no float samples.
+    auto fit = [this] {
+        const bool flac = container_->currentIndex() == 1;
+        if (flac && sample_->currentIndex() == 2) sample_->setCurrentIndex(1);
+        dither_->setEnabled(sample_->currentIndex() != 2);
+    };
+    connect(container_, &QComboBox::currentIndexChanged, this, fit);
+    connect(sample_, &QComboBox::currentIndexChanged, this, [this, fit] {
+        if (container_->currentIndex() == 1 && sample_->currentIndex() == 2)
+            container_->setCurrentIndex(0);
+        fit();
+    });
+    ShowFormat();
+}
+
+void TExportAsWaveForm::ShowFormat() {
+    const VTOutputFormat& f = settings_.format;
+    container_->setCurrentIndex(static_cast<int>(f.container));
+    sample_->setCurrentIndex(static_cast<int>(f.sample));
+    dither_->setCurrentIndex(static_cast<int>(f.dither));
+    int at = rate_->findText(QString::number(f.rate));
+    if (at < 0) {
+        rate_->addItem(QString::number(f.rate));
+        at = rate_->count() - 1;
+    }
+    rate_->setCurrentIndex(at);
+}
+
+void TExportAsWaveForm::SetSettingsStore(VTSettingsStore* store) {
+    store_ = store;
+    if (!store_) return;
+    VTOutputFormat f;
+    if (auto c = store_->readString(kSettingsKey, "Format"))
+        f.container = VTOutputFormat::containerNamed(*c).value_or(f.container);
+    if (auto b = store_->readString(kSettingsKey, "Bits"))
+        f.sample = VTOutputFormat::sampleNamed(*b).value_or(f.sample);
+    if (auto d = store_->readString(kSettingsKey, "Dither"))
+        f.dither = VTOutputFormat::ditherNamed(*d).value_or(f.dither);
+    if (auto r = store_->readInteger(kSettingsKey, "Rate"))
+        if (*r >= std::int32_t(VTOutputFormat::kMinRate) &&
+            *r <= std::int32_t(VTOutputFormat::kMaxRate))
+            f.rate = static_cast<std::uint32_t>(*r);
+    // A stored combination that cannot be written is not offered.
+    if (f.problem().empty()) settings_.format = f;
+    ShowFormat();
+}
+
+void TExportAsWaveForm::ReadFormat() {
+    VTOutputFormat f;
+    f.container = static_cast<VTOutputFormat::Container>(container_->currentIndex());
+    f.sample = static_cast<VTOutputFormat::Sample>(sample_->currentIndex());
+    f.dither = static_cast<VTOutputFormat::Dither>(dither_->currentIndex());
+    f.rate = rate_->currentText().toUInt();
+    const VTOutputFormat& was = settings_.format;
+    const bool changed = f.container != was.container || f.sample != was.sample ||
+                         f.dither != was.dither || f.rate != was.rate;
+    settings_.format = f;
+    if (!changed || !store_) return;
+    store_->createKey(kSettingsKey);
+    store_->writeString(kSettingsKey, "Format", VTOutputFormat::containerName(f.container));
+    store_->writeString(kSettingsKey, "Bits", VTOutputFormat::sampleName(f.sample));
+    store_->writeInteger(kSettingsKey, "Rate", static_cast<std::int32_t>(f.rate));
+    store_->writeString(kSettingsKey, "Dither", VTOutputFormat::ditherName(f.dither));
+}
+
 void TExportAsWaveForm::Execute(SGDynSigContext& context, VTIOContraptionPool& pool) {
     lastResult_.reset();
     lastSummary_.clear();
@@ -130,10 +222,30 @@ void TExportAsWaveForm::Execute(SGDynSigContext& context, VTIOContraptionPool& p
         sharedSoundFilePaths().rememberOutputDirectory(*file);
         if (RefusedAsPatchFile(*file)) continue;
 
+        // A name that says its format ("song.flac") is written in that format.
+        VTExportSettings settings = settings_;
+        if (auto container = VTOutputFormat::containerOfFile(*file))
+            settings.format.container = *container;
+        if (const std::string problem = settings.format.problem(); !problem.empty()) {
+            std::string text = problem;
+            text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+            text += ". Choose another file or format.";
+            VTMessageBox::show(text, VTWaveExport::kSaveErrorCaption, VTMessageButtons::Ok,
+                               VTMessageIcon::Stop);
+            continue;
+        }
+
         VTWaveExport exporter(context, pool, freeSpace_);
-        lastResult_ = exporter.run(settings_, *file, *progress_);
-        if (*lastResult_ == VTWaveExport::Result::Completed)
-            lastSummary_ = VTWaveExport::summary(settings_, exporter.framesWritten(), *file);
+        lastResult_ = exporter.run(settings, *file, *progress_);
+        if (*lastResult_ == VTWaveExport::Result::Completed) {
+            lastSummary_ = VTWaveExport::summary(settings, exporter.framesWritten(), *file);
+            const std::string clipped =
+                VTWaveExport::clipText(exporter.clippedSamples(), exporter.peak());
+            if (!clipped.empty()) {
+                lastSummary_ += "; ";
+                lastSummary_ += clipped;
+            }
+        }
         // The refusals ask for another length: the user gets the dialog back to change it.
         if (*lastResult_ != VTWaveExport::Result::NotEnoughDiskSpace &&
             *lastResult_ != VTWaveExport::Result::TooLong &&
@@ -192,13 +304,23 @@ void TExportAsWaveForm::WriteFields() {
 }
 
 std::string TExportAsWaveForm::InitialFileName() const {
+    // The extension of the chosen format: ".wav", ".flac", ".aiff".
+    std::string extension = ".";
+    extension += VTOutputFormat::containerName(settings_.format.container);
     const VTDocument* document = VTDocument::Instance();
     if (document && document->GetPath()) {
         const std::string& title = document->GetTitle();
         // The file this document went to last time, wherever the user put it.
         if (!lastFile_.empty() && KDDocument::TitleOf(lastFile_) == title) return lastFile_;
-        return VTDocument::FolderOf(*document->GetPath()) + "/" + title + ".wav";
+        std::string name = VTDocument::FolderOf(*document->GetPath());
+        name += "/";
+        name += title;
+        name += extension;
+        return name;
     }
     if (!lastFile_.empty()) return lastFile_;
-    return sharedSoundFilePaths().outputDialogDirectory() + "/Untitled.wav";
+    std::string name = sharedSoundFilePaths().outputDialogDirectory();
+    name += "/Untitled";
+    name += extension;
+    return name;
 }

@@ -10,6 +10,7 @@
 #include "export/VTExportSettings.h"
 #include "export/VTWaveExport.h"
 
+class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
@@ -17,11 +18,13 @@ class QRadioButton;
 class SGDynSigContext;
 class TProgressForm;
 class VTIOContraptionPool;
+class VTSettingsStore;
 
 // "Export as Wave File...": the kind of export, the pre-roll and recorded lengths in bars or
 // seconds, and Export, which asks for the file and renders the patch into it with the progress
 // window showing. Made once; the mode, the lengths and their unit stay from one opening to the
-// next.
+// next. The file's format (container, samples, rate, dither) is kept in the settings, written
+// only when the user changes it.
 class TExportAsWaveForm : public QDialog {
 public:
     static constexpr const char* kCaption = "Export as Wave File...";
@@ -38,6 +41,10 @@ public:
 
     void SetFileChooser(VTExportFileChooser chooser) { chooser_ = std::move(chooser); }
     void SetFreeSpaceQuery(VTFreeSpaceQuery query) { freeSpace_ = std::move(query); }
+    // Where the chosen format is remembered: read now, written when the user changes it.
+    void SetSettingsStore(VTSettingsStore* store);
+    // The settings key and its values.
+    static constexpr const char* kSettingsKey = "Export";
 
     const VTExportSettings& Settings() const { return settings_; }
     // What the last Execute ended with; none when no export ran.
@@ -57,6 +64,10 @@ public:
     QLabel* PreRollUnitsLabel() const { return preRollUnits_; }
     QLabel* RecordUnitsLabel() const { return recordUnits_; }
     QLabel* SoundInDurationLabel() const { return duration_; }
+    QComboBox* ContainerComboBox() const { return container_; }
+    QComboBox* SampleComboBox() const { return sample_; }
+    QComboBox* RateComboBox() const { return rate_; }
+    QComboBox* DitherComboBox() const { return dither_; }
     QPushButton* ExportButton() const { return export_; }
     QPushButton* CancelButton() const { return cancel_; }
     QPushButton* HelpButton() const { return help_; }
@@ -71,7 +82,10 @@ private:
     void ApplyMode(VTExportMode mode);
     void ReadFields();
     void WriteFields();
-
+    void BuildFormatControls();
+    void ShowFormat();
+    // Takes the format from the controls; writes it to the settings when it changed.
+    void ReadFormat();
     QRadioButton* pattern_;
     QRadioButton* inputFile_;
     QRadioButton* timed_;
@@ -80,6 +94,11 @@ private:
     QLabel* preRollUnits_;
     QLabel* recordUnits_;
     QLabel* duration_;
+    QComboBox* container_;
+    QComboBox* sample_;
+    QComboBox* rate_;
+    QComboBox* dither_;
+    VTSettingsStore* store_ = nullptr;
     QPushButton* export_;
     QPushButton* cancel_;
     QPushButton* help_;

@@ -2,6 +2,7 @@
 #include "app/dialogs/export/VTExportFileChooser.h"
 
 #include <QFileDialog>
+#include <filesystem>
 #include <QStringList>
 
 #include "ui/qt/VTPendingMouseUp.h"
@@ -10,8 +11,11 @@ std::optional<std::string> vtChooseExportFile(QWidget* parent, const std::string
     QFileDialog dialog(parent, "Save Pattern as...");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter("Wave file (*.wav)");
-    dialog.setDefaultSuffix("wav");
+    dialog.setNameFilter("Sound files (*.wav *.flac *.aiff *.aif)");
+    // A name typed without an extension takes that of the format chosen in the export dialog,
+    // which the initial name carries.
+    const std::string suffix = std::filesystem::path(initialName).extension().string();
+    dialog.setDefaultSuffix(suffix.size() > 1 ? QString::fromStdString(suffix.substr(1)) : "wav");
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog.selectFile(QString::fromStdString(initialName));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
