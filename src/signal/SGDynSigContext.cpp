@@ -9,11 +9,22 @@
 
 namespace {
 
+// Pipes leave mostly in the reverse of their joining (a document closes from its last
+// contraption), so the search starts at the back.
+template <typename T>
+void eraseLast(std::vector<T>& v, const T& value) {
+    auto it = std::find(v.rbegin(), v.rend(), value);
+    if (it != v.rend()) v.erase(std::next(it).base());
+}
+
 template <typename T>
 void eraseFirst(std::vector<T>& v, const T& value) {
     auto it = std::find(v.begin(), v.end(), value);
     if (it != v.end()) v.erase(it);
 }
+
+// Builds are told apart across contexts, since a pipe may move from one to another.
+std::atomic<std::uint64_t> lastBuild{0};
 
 }  // namespace
 
@@ -36,7 +47,6 @@ SGDynSigContext::~SGDynSigContext() {
         delete p;
     }
     limiters_.clear();
-    spareLimiters_.clear();
 }
 
 bool SGDynSigContext::validOutlet(const SGDynSigPipe* p, int outlet) {
@@ -48,7 +58,10 @@ bool SGDynSigContext::validInlet(const SGDynSigPipe* p, int inlet) {
 }
 
 void SGDynSigContext::addPipe(SGDynSigPipe* pipe) {
+    ++edits_;
     allPipes_.push_back(pipe);
+    pipe->scheduledAt = -1;
+    pipe->listedAt = -1;
     if (pipe->outletCount() > 0) {
         // An unconnected source is not run.
         pipe->updateStamp = currentStamp_ - 1;
@@ -56,20 +69,38 @@ void SGDynSigContext::addPipe(SGDynSigPipe* pipe) {
     }
     pipe->updateStamp = currentStamp_;
     terminalPipes_.push_back(pipe);
-    updateList_.push_back(pipe);
-    scheduleChanged();
+    rebuild();
 }
 
 void SGDynSigContext::removePipe(SGDynSigPipe* pipe) {
     if (destroying_) return;
-    eraseFirst(allPipes_, pipe);
-    if (isListed(pipe)) {
-        eraseFirst(updateList_, pipe);
-        scheduleChanged();
-    }
+    ++edits_;
+    eraseLast(allPipes_, pipe);
+    dropFromPublished(pipe);
     if (pipe->outletCount() > 0) return;
-    eraseFirst(terminalPipes_, pipe);
+    eraseLast(terminalPipes_, pipe);
     rebuild();
+}
+
+void SGDynSigContext::dropFromPublished(SGDynSigPipe* pipe) {
+    for (std::size_t k = limiters_.size(); k-- > 0;)
+        if (limiters_[k]->pipe == pipe) limiters_.erase(limiters_.begin() + std::ptrdiff_t(k));
+    if (pipe->publishedIn != published_) return;
+    pipe->publishedIn = 0;
+    if (pipe->scheduledAt >= 0) {
+        if (pool_) pool_->quiesce();
+        if (SGDynSigPipe* moved = schedule_.dropPipe(pipe->scheduledAt))
+            moved->scheduledAt = pipe->scheduledAt;
+    }
+    const auto at = static_cast<std::size_t>(pipe->listedAt);
+    if (pipe->listedAt >= 0 && at < updateList_.size() && updateList_[at] == pipe) {
+        // The order of the list is restored by the build that the removal owes, or needs none.
+        updateList_[at] = updateList_.back();
+        updateList_[at]->listedAt = pipe->listedAt;
+        updateList_.pop_back();
+    }
+    pipe->scheduledAt = -1;
+    pipe->listedAt = -1;
 }
 
 bool SGDynSigContext::connect([[maybe_unused]] const Locked& held, SGDynSigPipe* src, int o,
@@ -97,6 +128,7 @@ void SGDynSigContext::rebuildUpdateList([[maybe_unused]] const Locked& held) {
 
 bool SGDynSigContext::link(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i, int position) {
     if (!validOutlet(src, o) || !validInlet(dst, i)) return false;
+    ++edits_;
     auto& in = dst->inlets_[static_cast<std::size_t>(i)];
     bool wasSumming = in.refs.size() >= 2;
     src->outlets_[static_cast<std::size_t>(o)].refs.push_back({dst, i});
@@ -119,6 +151,7 @@ bool SGDynSigContext::link(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i, i
 
 bool SGDynSigContext::unlink(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i) {
     if (!validOutlet(src, o) || !validInlet(dst, i)) return false;
+    ++edits_;
     auto& outRefs = src->outlets_[static_cast<std::size_t>(o)].refs;
     auto outIt = std::find_if(outRefs.begin(), outRefs.end(),
                               [&](const auto& r) { return r.pipe == dst && r.inlet == i; });
@@ -149,20 +182,94 @@ bool SGDynSigContext::unlink(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i)
     return true;
 }
 
+void SGDynSigContext::beginEdits() {
+    mutex_.lock();
+    ++editDepth_;
+}
+
+void SGDynSigContext::endEdits() {
+    const bool build = --editDepth_ == 0 && rebuildOwed_;
+    mutex_.unlock();
+    if (build) rebuildAndPublish();
+}
+
 void SGDynSigContext::rebuild() {
+    if (destroying_) return;
+    rebuildOwed_ = true;
+    // Without a Locked (a pipe joining or leaving under a plain hold, or none) at once.
+    if (editDepth_ == 0) rebuildAndPublish();
+}
+
+void SGDynSigContext::rebuildAndPublish() {
+    for (;;) {
+        Plan next = plan();
+        {
+            std::lock_guard<SGMutex> hold(mutex_);
+            // A hold begun meanwhile builds when it ends; an edit that came in builds again.
+            if (editDepth_ > 0 || !rebuildOwed_) return;
+            if (next.edits != edits_) continue;
+            publish(next);
+            rebuildOwed_ = false;
+        }
+        notePositions();
+        return;  // the replaced list, schedule and limiters go with `next`, the lock let go
+    }
+}
+
+SGDynSigContext::Plan SGDynSigContext::plan() {
+    Plan next;
+    next.edits = edits_;
     ++currentStamp_;
-    updateList_.clear();
-    spareLimiters_ = std::move(limiters_);
-    limiters_.clear();
-    for (SGDynSigPipe* p : terminalPipes_) visit(p);
-    spareLimiters_.clear();
-    scheduleChanged();
+    std::vector<std::pair<SGDynSigPipe*, int>> cycles;
+    next.updateList.reserve(updateList_.size() + 16);
+    for (SGDynSigPipe* p : terminalPipes_) visit(p, next.updateList, cycles);
+    next.schedule.build(next.updateList, threadCount_);
+
+    // The same outlet still closing a cycle keeps its limiter, and the limiter's running state.
+    next.kept.reserve(cycles.size());
+    next.fresh.reserve(cycles.size());
+    next.limiters.reserve(cycles.size());
+    for (const auto& [pipe, outlet] : cycles) {
+        std::int32_t kept = -1;
+        for (std::size_t k = 0; k < limiters_.size() && kept < 0; ++k)
+            if (limiters_[k]->pipe == pipe && limiters_[k]->outlet == outlet)
+                kept = static_cast<std::int32_t>(k);
+        next.kept.push_back(kept);
+        next.fresh.push_back(kept < 0 ? std::make_unique<OutletLimiter>(pipe, outlet) : nullptr);
+    }
+    return next;
+}
+
+void SGDynSigContext::publish(Plan& next) {
+    for (std::size_t k = 0; k < next.kept.size(); ++k) {
+        const std::int32_t kept = next.kept[k];
+        next.limiters.push_back(kept < 0 ? std::move(next.fresh[k])
+                                         : std::move(limiters_[static_cast<std::size_t>(kept)]));
+    }
+    limiters_.swap(next.limiters);
+    updateList_.swap(next.updateList);
+    if (pool_) pool_->quiesce();
+    std::swap(schedule_, next.schedule);
+    if (pool_) pool_->prepare(schedule_);
+    published_ = ++lastBuild;
+}
+
+void SGDynSigContext::notePositions() {
+    for (std::size_t k = 0; k < updateList_.size(); ++k) {
+        updateList_[k]->publishedIn = published_;
+        updateList_[k]->listedAt = static_cast<std::int32_t>(k);
+        updateList_[k]->scheduledAt = -1;
+    }
+    for (std::int32_t k = 0; k < schedule_.pipeCount(); ++k)
+        schedule_.pipe(k)->scheduledAt = k;
 }
 
 void SGDynSigContext::scheduleChanged() {
     if (pool_) pool_->quiesce();
     schedule_.build(updateList_, threadCount_);
     if (pool_) pool_->prepare(schedule_);
+    published_ = ++lastBuild;
+    notePositions();
 }
 
 void SGDynSigContext::setThreadCount(int threads) {
@@ -181,7 +288,8 @@ void SGDynSigContext::setThreadCount(int threads) {
     scheduleChanged();
 }
 
-void SGDynSigContext::visit(SGDynSigPipe* p) {
+void SGDynSigContext::visit(SGDynSigPipe* p, std::vector<SGDynSigPipe*>& list,
+                            std::vector<std::pair<SGDynSigPipe*, int>>& cycles) {
     p->onWalkPath = true;
     p->updateStamp = currentStamp_;
     for (int i = 0; i < p->inletCount(); ++i) {
@@ -189,29 +297,17 @@ void SGDynSigContext::visit(SGDynSigPipe* p) {
         const auto& refs = p->inlets_[static_cast<std::size_t>(i)].refs;
         for (std::size_t r = 0; r < refs.size(); ++r) {
             SGDynSigPipe* s = refs[r].pipe;
-            if (s->updateStamp != currentStamp_)
-                visit(s);
-            else if (s->onWalkPath)
-                keepLimiter(s, refs[r].outlet);
+            if (s->updateStamp != currentStamp_) {
+                visit(s, list, cycles);
+            } else if (s->onWalkPath) {
+                const std::pair<SGDynSigPipe*, int> closing{s, refs[r].outlet};
+                if (std::find(cycles.begin(), cycles.end(), closing) == cycles.end())
+                    cycles.push_back(closing);
+            }
         }
     }
-    updateList_.push_back(p);
+    list.push_back(p);
     p->onWalkPath = false;
-}
-
-void SGDynSigContext::keepLimiter(SGDynSigPipe* s, int o) {
-    auto same = [&](const std::unique_ptr<OutletLimiter>& l) {
-        return l->pipe == s && l->outlet == o;
-    };
-    if (std::any_of(limiters_.begin(), limiters_.end(), same)) return;
-    auto spare = std::find_if(spareLimiters_.begin(), spareLimiters_.end(), same);
-    if (spare != spareLimiters_.end()) {
-        // The same outlet still closes a cycle: its running state carries over.
-        limiters_.push_back(std::move(*spare));
-        spareLimiters_.erase(spare);
-        return;
-    }
-    limiters_.push_back(std::make_unique<OutletLimiter>(s, o));
 }
 
 void SGDynSigContext::processBlock() {
