@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cassert>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "signal/SGWorkerPool.h"
 
@@ -83,8 +85,11 @@ void SGDynSigContext::removePipe(SGDynSigPipe* pipe) {
 }
 
 void SGDynSigContext::dropFromPublished(SGDynSigPipe* pipe) {
-    for (std::size_t k = limiters_.size(); k-- > 0;)
-        if (limiters_[k]->pipe == pipe) limiters_.erase(limiters_.begin() + std::ptrdiff_t(k));
+    if (pipe->limited) {
+        for (std::size_t k = limiters_.size(); k-- > 0;)
+            if (limiters_[k]->pipe == pipe) limiters_.erase(limiters_.begin() + std::ptrdiff_t(k));
+        pipe->limited = false;
+    }
     if (pipe->publishedIn != published_) return;
     pipe->publishedIn = 0;
     if (pipe->scheduledAt >= 0) {
@@ -188,16 +193,29 @@ void SGDynSigContext::beginEdits() {
 }
 
 void SGDynSigContext::endEdits() {
-    const bool build = --editDepth_ == 0 && rebuildOwed_;
+    const bool build = --editDepth_ == 0 && batchDepth_ == 0 && rebuildOwed_;
     mutex_.unlock();
+    if (build) rebuildAndPublish();
+}
+
+void SGDynSigContext::beginBatch() { ++batchDepth_; }
+
+void SGDynSigContext::endBatch() {
+    if (--batchDepth_ > 0) return;
+    bool build = false;
+    {
+        std::lock_guard<SGMutex> hold(mutex_);
+        build = editDepth_ == 0 && rebuildOwed_;
+    }
     if (build) rebuildAndPublish();
 }
 
 void SGDynSigContext::rebuild() {
     if (destroying_) return;
     rebuildOwed_ = true;
-    // Without a Locked (a pipe joining or leaving under a plain hold, or none) at once.
-    if (editDepth_ == 0) rebuildAndPublish();
+    // Without a Locked or a Batch (a pipe joining or leaving under a plain hold, or none) at
+    // once.
+    if (editDepth_ == 0 && batchDepth_ == 0) rebuildAndPublish();
 }
 
 void SGDynSigContext::rebuildAndPublish() {
@@ -206,7 +224,7 @@ void SGDynSigContext::rebuildAndPublish() {
         {
             std::lock_guard<SGMutex> hold(mutex_);
             // A hold begun meanwhile builds when it ends; an edit that came in builds again.
-            if (editDepth_ > 0 || !rebuildOwed_) return;
+            if (editDepth_ > 0 || batchDepth_ > 0 || !rebuildOwed_) return;
             if (next.edits != edits_) continue;
             publish(next);
             rebuildOwed_ = false;
@@ -225,15 +243,29 @@ SGDynSigContext::Plan SGDynSigContext::plan() {
     for (SGDynSigPipe* p : terminalPipes_) visit(p, next.updateList, cycles);
     next.schedule.build(next.updateList, threadCount_);
 
+    // One limiter for each outlet that closes a cycle, in the order the walk met them.
+    struct KeyHash {
+        std::size_t operator()(const std::pair<const SGDynSigPipe*, int>& k) const {
+            return std::hash<const void*>()(k.first) * 31u + std::hash<int>()(k.second);
+        }
+    };
+    std::unordered_map<std::pair<const SGDynSigPipe*, int>, std::int32_t, KeyHash> present;
+    for (std::size_t k = 0; k < limiters_.size(); ++k)
+        present.emplace(std::make_pair(limiters_[k]->pipe, int(limiters_[k]->outlet)),
+                        static_cast<std::int32_t>(k));
+    std::unordered_set<std::pair<const SGDynSigPipe*, int>, KeyHash> met;
+    std::size_t unique = 0;
+    for (const auto& key : cycles)
+        if (met.insert(key).second) cycles[unique++] = key;
+    cycles.resize(unique);
+
     // The same outlet still closing a cycle keeps its limiter, and the limiter's running state.
     next.kept.reserve(cycles.size());
     next.fresh.reserve(cycles.size());
     next.limiters.reserve(cycles.size());
     for (const auto& [pipe, outlet] : cycles) {
-        std::int32_t kept = -1;
-        for (std::size_t k = 0; k < limiters_.size() && kept < 0; ++k)
-            if (limiters_[k]->pipe == pipe && limiters_[k]->outlet == outlet)
-                kept = static_cast<std::int32_t>(k);
+        auto found = present.find({pipe, outlet});
+        const std::int32_t kept = found == present.end() ? -1 : found->second;
         next.kept.push_back(kept);
         next.fresh.push_back(kept < 0 ? std::make_unique<OutletLimiter>(pipe, outlet) : nullptr);
     }
@@ -256,12 +288,14 @@ void SGDynSigContext::publish(Plan& next) {
 
 void SGDynSigContext::notePositions() {
     for (std::size_t k = 0; k < updateList_.size(); ++k) {
+        updateList_[k]->limited = false;
         updateList_[k]->publishedIn = published_;
         updateList_[k]->listedAt = static_cast<std::int32_t>(k);
         updateList_[k]->scheduledAt = -1;
     }
     for (std::int32_t k = 0; k < schedule_.pipeCount(); ++k)
         schedule_.pipe(k)->scheduledAt = k;
+    for (const auto& limiter : limiters_) limiter->pipe->limited = true;
 }
 
 void SGDynSigContext::scheduleChanged() {
@@ -300,9 +334,7 @@ void SGDynSigContext::visit(SGDynSigPipe* p, std::vector<SGDynSigPipe*>& list,
             if (s->updateStamp != currentStamp_) {
                 visit(s, list, cycles);
             } else if (s->onWalkPath) {
-                const std::pair<SGDynSigPipe*, int> closing{s, refs[r].outlet};
-                if (std::find(cycles.begin(), cycles.end(), closing) == cycles.end())
-                    cycles.push_back(closing);
+                cycles.emplace_back(s, refs[r].outlet);
             }
         }
     }

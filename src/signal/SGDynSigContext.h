@@ -56,6 +56,21 @@ public:
         SGDynSigContext& context_;
     };
 
+    // A batch of edits on the editing thread, each under a Locked of its own, that builds once
+    // when the batch ends: the lock is let go between the edits, so reading a document,
+    // pasting, deleting a selection or closing a document never holds the audio thread up for
+    // long, and the blocks run the schedule from before the batch meanwhile. Batches nest.
+    class Batch {
+    public:
+        explicit Batch(SGDynSigContext& context) : context_(context) { context.beginBatch(); }
+        ~Batch() { context_.endBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        SGDynSigContext& context_;
+    };
+
     SGDynSigContext();
     ~SGDynSigContext();
     SGDynSigContext(const SGDynSigContext&) = delete;
@@ -133,9 +148,11 @@ private:
         std::vector<std::unique_ptr<OutletLimiter>> limiters;
     };
 
-    // Editing thread: Locked's lock and release.
+    // Editing thread: Locked's lock and release, Batch's begin and end.
     void beginEdits();
     void endEdits();
+    void beginBatch();
+    void endBatch();
     // Editing thread: the update list must be built again, at the end of the outermost hold, or
     // at once when there is none.
     void rebuild();
@@ -161,6 +178,8 @@ private:
     // edits so that a build overtaken by one is made again.
     int editDepth_ = 0;
     bool rebuildOwed_ = false;
+    // Only the editing thread reads or writes it.
+    int batchDepth_ = 0;
     std::uint64_t edits_ = 0;
     // The identity of the published build, unique across contexts.
     std::uint64_t published_ = 0;

@@ -101,6 +101,8 @@ public:
     std::uint64_t publishedIn = 0;
     std::int32_t scheduledAt = -1;
     std::int32_t listedAt = -1;
+    // Editing thread: a limiter of the context tames one of its outlets.
+    bool limited = false;
 
 private:
     friend class SGDynSigContext;
