@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "contraptions/VTContraption.h"
 #include "contraptions/VTContraptionFactory.h"
 #include "contraptions/VTContraptionMaker.h"
 #include "document/KDMessageDocumentDialogs.h"
@@ -71,8 +72,11 @@ std::string documentText(int count) {
         text += outLine;
         std::string wires = "connections:\n";
         for (int k = 0; k < count / 2; ++k) {
-            const std::string g = "G" + std::to_string(k);
-            const std::string e = "E" + std::to_string(k);
+            // Named as the program names them, so the names are kept as read.
+            std::string g = "TestGen_";
+            g += std::to_string(k + 2);
+            std::string e = "MParaEQ_";
+            e += std::to_string(k + 2);
             text += replaceName(genLine, gen->name(), g);
             text += replaceName(eqLine, eq->name(), e);
             wires += "\t" + g + "\t0\t" + e + "\t0\n";
@@ -98,7 +102,11 @@ void BM_DocumentLoadRenderClose(benchmark::State& state) {
         double t1 = threadSeconds();
         for (int b = 0; b < 4410 / 256 + 1; ++b) doc->Context().processBlock();
         double t2 = threadSeconds();
-        if (!read || doc->ContraptionCount() < state.range(0)) state.SkipWithError("not read");
+        int wires = 0;
+        for (int i = 0; i < doc->ContraptionCount(); ++i)
+            wires += doc->ContraptionAt(i)->connectionCount();
+        if (!read || doc->ContraptionCount() < state.range(0) || wires < state.range(0))
+            state.SkipWithError("not read");
         doc.reset();
         double t3 = threadSeconds();
         load += t1 - t0;

@@ -154,17 +154,30 @@ bool SGDynSigContext::link(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i, i
     return true;
 }
 
-bool SGDynSigContext::unlink(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i) {
+bool SGDynSigContext::unlink(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i,
+                             bool fromBack) {
     if (!validOutlet(src, o) || !validInlet(dst, i)) return false;
     ++edits_;
     auto& outRefs = src->outlets_[static_cast<std::size_t>(o)].refs;
-    auto outIt = std::find_if(outRefs.begin(), outRefs.end(),
-                              [&](const auto& r) { return r.pipe == dst && r.inlet == i; });
-    if (outIt != outRefs.end()) outRefs.erase(outIt);
-
     auto& in = dst->inlets_[static_cast<std::size_t>(i)];
-    auto inIt = std::find_if(in.refs.begin(), in.refs.end(),
-                             [&](const auto& r) { return r.pipe == src && r.outlet == o; });
+    auto sameOut = [&](const auto& r) { return r.pipe == dst && r.inlet == i; };
+    auto sameIn = [&](const auto& r) { return r.pipe == src && r.outlet == o; };
+    // Of equal connections the first goes, unless all of a pipe's go (fromBack): then the search
+    // starts at the back, where a document closing from its last contraption finds them at once.
+    if (fromBack) {
+        auto outIt = std::find_if(outRefs.rbegin(), outRefs.rend(), sameOut);
+        if (outIt != outRefs.rend()) outRefs.erase(std::next(outIt).base());
+    } else {
+        auto outIt = std::find_if(outRefs.begin(), outRefs.end(), sameOut);
+        if (outIt != outRefs.end()) outRefs.erase(outIt);
+    }
+    auto inIt = in.refs.end();
+    if (fromBack) {
+        auto back = std::find_if(in.refs.rbegin(), in.refs.rend(), sameIn);
+        if (back != in.refs.rend()) inIt = std::next(back).base();
+    } else {
+        inIt = std::find_if(in.refs.begin(), in.refs.end(), sameIn);
+    }
     if (inIt != in.refs.end()) {
         in.refs.erase(inIt);
         if (in.refs.size() == 1) {

@@ -132,7 +132,8 @@ private:
     void addPipe(SGDynSigPipe* pipe);
     void removePipe(SGDynSigPipe* pipe);
     bool link(SGDynSigPipe* src, int outlet, SGDynSigPipe* dst, int inlet, int position);
-    bool unlink(SGDynSigPipe* src, int outlet, SGDynSigPipe* dst, int inlet);
+    bool unlink(SGDynSigPipe* src, int outlet, SGDynSigPipe* dst, int inlet,
+                bool fromBack = false);
     bool holds(const Locked& held) const { return &held.context() == this; }
 
     // A new update list, its limiters and its schedule, built on the editing thread without
