@@ -38,8 +38,8 @@ std::unique_ptr<VTContraption> VTContraptionFactory::createContraption(
 }
 
 VTContraption* VTContraptionFactory::findContraption(std::string_view instanceName) const {
-    auto it = contraptionsByName_.find(instanceName);
-    return it == contraptionsByName_.end() ? nullptr : it->second;
+    auto it = contraptionsByName_.lower_bound(instanceName);
+    return it == contraptionsByName_.end() || it->first != instanceName ? nullptr : it->second;
 }
 
 void VTContraptionFactory::registerContraption(VTContraption& contraption) {
@@ -54,17 +54,16 @@ void VTContraptionFactory::recallRequestedPresets() {
 }
 
 void VTContraptionFactory::unregisterContraption(VTContraption& contraption) {
-    auto it = std::find(contraptions_.begin(), contraptions_.end(), &contraption);
-    if (it != contraptions_.end()) contraptions_.erase(it);
+    // A document closes from its last contraption: the search starts at the back.
+    auto it = std::find(contraptions_.rbegin(), contraptions_.rend(), &contraption);
+    if (it != contraptions_.rend()) contraptions_.erase(std::next(it).base());
 
-    // The name map must never keep a contraption that is gone; when a namesake is still alive
-    // it takes the name over.
-    auto named = contraptionsByName_.find(contraption.name());
-    if (named == contraptionsByName_.end() || named->second != &contraption) return;
-    contraptionsByName_.erase(named);
-    for (VTContraption* other : contraptions_) {
-        if (other->name() == contraption.name()) {
-            contraptionsByName_.emplace(other->name(), other);
+    // The name map must never keep a contraption that is gone; a namesake still alive keeps
+    // its own entry and so takes the name over.
+    auto [first, last] = contraptionsByName_.equal_range(contraption.name());
+    for (auto named = first; named != last; ++named) {
+        if (named->second == &contraption) {
+            contraptionsByName_.erase(named);
             break;
         }
     }

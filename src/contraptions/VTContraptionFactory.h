@@ -78,7 +78,9 @@ private:
     std::vector<VTContraptionMaker*> makers_;
     std::map<std::string, VTContraptionMaker*, std::less<>> makersByName_;
     std::vector<VTContraption*> contraptions_;
-    std::map<std::string, VTContraption*, std::less<>> contraptionsByName_;
+    // Namesakes (a name taken again while its first holder lives) in registration order: the
+    // earliest living one answers to the name.
+    std::multimap<std::string, VTContraption*, std::less<>> contraptionsByName_;
     std::function<void()> modified_;
     mutable std::function<void()> lateMakers_;
     std::atomic<bool> presetRequested_{false};

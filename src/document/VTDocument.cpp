@@ -112,6 +112,9 @@ VTDocument::~VTDocument() {
 // Emptying
 
 void VTDocument::DestroyAllContraptions() {
+    // Each leaves the running schedule at once, so it may be freed; the update list is built
+    // once, for what is left.
+    SGDynSigContext::Batch batch(context_);
     while (factory().contraptionCount() > 0)
         DestroyContraption(&factory().contraption(factory().contraptionCount() - 1));
 }
@@ -411,6 +414,9 @@ bool VTDocument::ReadFile(const std::string& path, bool& changed) {
 }
 
 bool VTDocument::ReadBody(std::istream& in) {
+    // The old patch goes and the new one comes in with one build of the update list, however
+    // many contraptions and connections it has.
+    SGDynSigContext::Batch batch(context_);
     Reset();
     std::string section;
     std::string text;

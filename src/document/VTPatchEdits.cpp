@@ -45,11 +45,15 @@ void VTPatchEdits::Record(std::unique_ptr<VTGraphStep> step, std::string label) 
 }
 
 void VTPatchEdits::BeginStep(std::string label) {
-    if (depth_++ == 0) open_ = std::make_unique<VTGraphEditCommand>(std::move(label));
+    if (depth_++ > 0) return;
+    open_ = std::make_unique<VTGraphEditCommand>(std::move(label));
+    // A paste or a deleted selection builds the update list once, at its end.
+    batch_.emplace(document_.Context());
 }
 
 void VTPatchEdits::EndStep() {
     if (depth_ == 0 || --depth_ > 0) return;
+    batch_.reset();
     std::unique_ptr<VTGraphEditCommand> command = std::move(open_);
     if (command && command->hasSteps() && Recording()) history_.push(std::move(command));
 }

@@ -5,11 +5,13 @@
 #include <istream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "document/VTContraptionState.h"
 #include "document/VTUndoHistory.h"
+#include "signal/SGDynSigContext.h"
 
 class VTContraption;
 class VTDocument;
@@ -114,6 +116,7 @@ private:
     std::map<std::string, VTContraptionState, std::less<>> baselines_;
     std::unique_ptr<VTGraphEditCommand> open_;
     int depth_ = 0;
+    std::optional<SGDynSigContext::Batch> batch_;
     std::function<void()> observer_;
     const void* control_ = nullptr;
 };

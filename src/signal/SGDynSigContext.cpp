@@ -4,16 +4,29 @@
 #include <algorithm>
 #include <cassert>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "signal/SGWorkerPool.h"
 
 namespace {
+
+// Pipes leave mostly in the reverse of their joining (a document closes from its last
+// contraption), so the search starts at the back.
+template <typename T>
+void eraseLast(std::vector<T>& v, const T& value) {
+    auto it = std::find(v.rbegin(), v.rend(), value);
+    if (it != v.rend()) v.erase(std::next(it).base());
+}
 
 template <typename T>
 void eraseFirst(std::vector<T>& v, const T& value) {
     auto it = std::find(v.begin(), v.end(), value);
     if (it != v.end()) v.erase(it);
 }
+
+// Builds are told apart across contexts, since a pipe may move from one to another.
+std::atomic<std::uint64_t> lastBuild{0};
 
 }  // namespace
 
@@ -36,7 +49,6 @@ SGDynSigContext::~SGDynSigContext() {
         delete p;
     }
     limiters_.clear();
-    spareLimiters_.clear();
 }
 
 bool SGDynSigContext::validOutlet(const SGDynSigPipe* p, int outlet) {
@@ -48,7 +60,10 @@ bool SGDynSigContext::validInlet(const SGDynSigPipe* p, int inlet) {
 }
 
 void SGDynSigContext::addPipe(SGDynSigPipe* pipe) {
+    ++edits_;
     allPipes_.push_back(pipe);
+    pipe->scheduledAt = -1;
+    pipe->listedAt = -1;
     if (pipe->outletCount() > 0) {
         // An unconnected source is not run.
         pipe->updateStamp = currentStamp_ - 1;
@@ -56,20 +71,41 @@ void SGDynSigContext::addPipe(SGDynSigPipe* pipe) {
     }
     pipe->updateStamp = currentStamp_;
     terminalPipes_.push_back(pipe);
-    updateList_.push_back(pipe);
-    scheduleChanged();
+    rebuild();
 }
 
 void SGDynSigContext::removePipe(SGDynSigPipe* pipe) {
     if (destroying_) return;
-    eraseFirst(allPipes_, pipe);
-    if (isListed(pipe)) {
-        eraseFirst(updateList_, pipe);
-        scheduleChanged();
-    }
+    ++edits_;
+    eraseLast(allPipes_, pipe);
+    dropFromPublished(pipe);
     if (pipe->outletCount() > 0) return;
-    eraseFirst(terminalPipes_, pipe);
+    eraseLast(terminalPipes_, pipe);
     rebuild();
+}
+
+void SGDynSigContext::dropFromPublished(SGDynSigPipe* pipe) {
+    if (pipe->limited) {
+        for (std::size_t k = limiters_.size(); k-- > 0;)
+            if (limiters_[k]->pipe == pipe) limiters_.erase(limiters_.begin() + std::ptrdiff_t(k));
+        pipe->limited = false;
+    }
+    if (pipe->publishedIn != published_) return;
+    pipe->publishedIn = 0;
+    if (pipe->scheduledAt >= 0) {
+        if (pool_) pool_->quiesce();
+        if (SGDynSigPipe* moved = schedule_.dropPipe(pipe->scheduledAt))
+            moved->scheduledAt = pipe->scheduledAt;
+    }
+    const auto at = static_cast<std::size_t>(pipe->listedAt);
+    if (pipe->listedAt >= 0 && at < updateList_.size() && updateList_[at] == pipe) {
+        // The order of the list is restored by the build that the removal owes, or needs none.
+        updateList_[at] = updateList_.back();
+        updateList_[at]->listedAt = pipe->listedAt;
+        updateList_.pop_back();
+    }
+    pipe->scheduledAt = -1;
+    pipe->listedAt = -1;
 }
 
 bool SGDynSigContext::connect([[maybe_unused]] const Locked& held, SGDynSigPipe* src, int o,
@@ -97,6 +133,7 @@ void SGDynSigContext::rebuildUpdateList([[maybe_unused]] const Locked& held) {
 
 bool SGDynSigContext::link(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i, int position) {
     if (!validOutlet(src, o) || !validInlet(dst, i)) return false;
+    ++edits_;
     auto& in = dst->inlets_[static_cast<std::size_t>(i)];
     bool wasSumming = in.refs.size() >= 2;
     src->outlets_[static_cast<std::size_t>(o)].refs.push_back({dst, i});
@@ -117,16 +154,30 @@ bool SGDynSigContext::link(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i, i
     return true;
 }
 
-bool SGDynSigContext::unlink(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i) {
+bool SGDynSigContext::unlink(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i,
+                             bool fromBack) {
     if (!validOutlet(src, o) || !validInlet(dst, i)) return false;
+    ++edits_;
     auto& outRefs = src->outlets_[static_cast<std::size_t>(o)].refs;
-    auto outIt = std::find_if(outRefs.begin(), outRefs.end(),
-                              [&](const auto& r) { return r.pipe == dst && r.inlet == i; });
-    if (outIt != outRefs.end()) outRefs.erase(outIt);
-
     auto& in = dst->inlets_[static_cast<std::size_t>(i)];
-    auto inIt = std::find_if(in.refs.begin(), in.refs.end(),
-                             [&](const auto& r) { return r.pipe == src && r.outlet == o; });
+    auto sameOut = [&](const auto& r) { return r.pipe == dst && r.inlet == i; };
+    auto sameIn = [&](const auto& r) { return r.pipe == src && r.outlet == o; };
+    // Of equal connections the first goes, unless all of a pipe's go (fromBack): then the search
+    // starts at the back, where a document closing from its last contraption finds them at once.
+    if (fromBack) {
+        auto outIt = std::find_if(outRefs.rbegin(), outRefs.rend(), sameOut);
+        if (outIt != outRefs.rend()) outRefs.erase(std::next(outIt).base());
+    } else {
+        auto outIt = std::find_if(outRefs.begin(), outRefs.end(), sameOut);
+        if (outIt != outRefs.end()) outRefs.erase(outIt);
+    }
+    auto inIt = in.refs.end();
+    if (fromBack) {
+        auto back = std::find_if(in.refs.rbegin(), in.refs.rend(), sameIn);
+        if (back != in.refs.rend()) inIt = std::next(back).base();
+    } else {
+        inIt = std::find_if(in.refs.begin(), in.refs.end(), sameIn);
+    }
     if (inIt != in.refs.end()) {
         in.refs.erase(inIt);
         if (in.refs.size() == 1) {
@@ -149,20 +200,123 @@ bool SGDynSigContext::unlink(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i)
     return true;
 }
 
+void SGDynSigContext::beginEdits() {
+    mutex_.lock();
+    ++editDepth_;
+}
+
+void SGDynSigContext::endEdits() {
+    const bool build = --editDepth_ == 0 && batchDepth_ == 0 && rebuildOwed_;
+    mutex_.unlock();
+    if (build) rebuildAndPublish();
+}
+
+void SGDynSigContext::beginBatch() { ++batchDepth_; }
+
+void SGDynSigContext::endBatch() {
+    if (--batchDepth_ > 0) return;
+    bool build = false;
+    {
+        std::lock_guard<SGMutex> hold(mutex_);
+        build = editDepth_ == 0 && rebuildOwed_;
+    }
+    if (build) rebuildAndPublish();
+}
+
 void SGDynSigContext::rebuild() {
+    if (destroying_) return;
+    rebuildOwed_ = true;
+    // Without a Locked or a Batch (a pipe joining or leaving under a plain hold, or none) at
+    // once.
+    if (editDepth_ == 0 && batchDepth_ == 0) rebuildAndPublish();
+}
+
+void SGDynSigContext::rebuildAndPublish() {
+    for (;;) {
+        Plan next = plan();
+        {
+            std::lock_guard<SGMutex> hold(mutex_);
+            // A hold begun meanwhile builds when it ends; an edit that came in builds again.
+            if (editDepth_ > 0 || batchDepth_ > 0 || !rebuildOwed_) return;
+            if (next.edits != edits_) continue;
+            publish(next);
+            rebuildOwed_ = false;
+        }
+        notePositions();
+        return;  // the replaced list, schedule and limiters go with `next`, the lock let go
+    }
+}
+
+SGDynSigContext::Plan SGDynSigContext::plan() {
+    Plan next;
+    next.edits = edits_;
     ++currentStamp_;
-    updateList_.clear();
-    spareLimiters_ = std::move(limiters_);
-    limiters_.clear();
-    for (SGDynSigPipe* p : terminalPipes_) visit(p);
-    spareLimiters_.clear();
-    scheduleChanged();
+    std::vector<std::pair<SGDynSigPipe*, int>> cycles;
+    next.updateList.reserve(updateList_.size() + 16);
+    for (SGDynSigPipe* p : terminalPipes_) visit(p, next.updateList, cycles);
+    next.schedule.build(next.updateList, threadCount_);
+
+    // One limiter for each outlet that closes a cycle, in the order the walk met them.
+    struct KeyHash {
+        std::size_t operator()(const std::pair<const SGDynSigPipe*, int>& k) const {
+            return std::hash<const void*>()(k.first) * 31u + std::hash<int>()(k.second);
+        }
+    };
+    std::unordered_map<std::pair<const SGDynSigPipe*, int>, std::int32_t, KeyHash> present;
+    for (std::size_t k = 0; k < limiters_.size(); ++k)
+        present.emplace(std::make_pair(limiters_[k]->pipe, int(limiters_[k]->outlet)),
+                        static_cast<std::int32_t>(k));
+    std::unordered_set<std::pair<const SGDynSigPipe*, int>, KeyHash> met;
+    std::size_t unique = 0;
+    for (const auto& key : cycles)
+        if (met.insert(key).second) cycles[unique++] = key;
+    cycles.resize(unique);
+
+    // The same outlet still closing a cycle keeps its limiter, and the limiter's running state.
+    next.kept.reserve(cycles.size());
+    next.fresh.reserve(cycles.size());
+    next.limiters.reserve(cycles.size());
+    for (const auto& [pipe, outlet] : cycles) {
+        auto found = present.find({pipe, outlet});
+        const std::int32_t kept = found == present.end() ? -1 : found->second;
+        next.kept.push_back(kept);
+        next.fresh.push_back(kept < 0 ? std::make_unique<OutletLimiter>(pipe, outlet) : nullptr);
+    }
+    return next;
+}
+
+void SGDynSigContext::publish(Plan& next) {
+    for (std::size_t k = 0; k < next.kept.size(); ++k) {
+        const std::int32_t kept = next.kept[k];
+        next.limiters.push_back(kept < 0 ? std::move(next.fresh[k])
+                                         : std::move(limiters_[static_cast<std::size_t>(kept)]));
+    }
+    limiters_.swap(next.limiters);
+    updateList_.swap(next.updateList);
+    if (pool_) pool_->quiesce();
+    std::swap(schedule_, next.schedule);
+    if (pool_) pool_->prepare(schedule_);
+    published_ = ++lastBuild;
+}
+
+void SGDynSigContext::notePositions() {
+    for (std::size_t k = 0; k < updateList_.size(); ++k) {
+        updateList_[k]->limited = false;
+        updateList_[k]->publishedIn = published_;
+        updateList_[k]->listedAt = static_cast<std::int32_t>(k);
+        updateList_[k]->scheduledAt = -1;
+    }
+    for (std::int32_t k = 0; k < schedule_.pipeCount(); ++k)
+        schedule_.pipe(k)->scheduledAt = k;
+    for (const auto& limiter : limiters_) limiter->pipe->limited = true;
 }
 
 void SGDynSigContext::scheduleChanged() {
     if (pool_) pool_->quiesce();
     schedule_.build(updateList_, threadCount_);
     if (pool_) pool_->prepare(schedule_);
+    published_ = ++lastBuild;
+    notePositions();
 }
 
 void SGDynSigContext::setThreadCount(int threads) {
@@ -181,7 +335,8 @@ void SGDynSigContext::setThreadCount(int threads) {
     scheduleChanged();
 }
 
-void SGDynSigContext::visit(SGDynSigPipe* p) {
+void SGDynSigContext::visit(SGDynSigPipe* p, std::vector<SGDynSigPipe*>& list,
+                            std::vector<std::pair<SGDynSigPipe*, int>>& cycles) {
     p->onWalkPath = true;
     p->updateStamp = currentStamp_;
     for (int i = 0; i < p->inletCount(); ++i) {
@@ -189,29 +344,15 @@ void SGDynSigContext::visit(SGDynSigPipe* p) {
         const auto& refs = p->inlets_[static_cast<std::size_t>(i)].refs;
         for (std::size_t r = 0; r < refs.size(); ++r) {
             SGDynSigPipe* s = refs[r].pipe;
-            if (s->updateStamp != currentStamp_)
-                visit(s);
-            else if (s->onWalkPath)
-                keepLimiter(s, refs[r].outlet);
+            if (s->updateStamp != currentStamp_) {
+                visit(s, list, cycles);
+            } else if (s->onWalkPath) {
+                cycles.emplace_back(s, refs[r].outlet);
+            }
         }
     }
-    updateList_.push_back(p);
+    list.push_back(p);
     p->onWalkPath = false;
-}
-
-void SGDynSigContext::keepLimiter(SGDynSigPipe* s, int o) {
-    auto same = [&](const std::unique_ptr<OutletLimiter>& l) {
-        return l->pipe == s && l->outlet == o;
-    };
-    if (std::any_of(limiters_.begin(), limiters_.end(), same)) return;
-    auto spare = std::find_if(spareLimiters_.begin(), spareLimiters_.end(), same);
-    if (spare != spareLimiters_.end()) {
-        // The same outlet still closes a cycle: its running state carries over.
-        limiters_.push_back(std::move(*spare));
-        spareLimiters_.erase(spare);
-        return;
-    }
-    limiters_.push_back(std::make_unique<OutletLimiter>(s, o));
 }
 
 void SGDynSigContext::processBlock() {

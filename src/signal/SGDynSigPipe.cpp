@@ -21,7 +21,7 @@ void SGDynSigPipe::leaveContext() {
         while (!refs.empty()) {
             auto ref = refs.back();
             std::size_t before = refs.size();
-            context_->unlink(ref.pipe, ref.outlet, this, i);
+            context_->unlink(ref.pipe, ref.outlet, this, i, true);
             if (refs.size() == before)
                 refs.pop_back();  // never loop on a record the context missed
         }
@@ -31,7 +31,7 @@ void SGDynSigPipe::leaveContext() {
         while (!refs.empty()) {
             auto ref = refs.back();
             std::size_t before = refs.size();
-            context_->unlink(this, j, ref.pipe, ref.inlet);
+            context_->unlink(this, j, ref.pipe, ref.inlet, true);
             if (refs.size() == before) refs.pop_back();
         }
     }

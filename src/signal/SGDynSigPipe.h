@@ -96,6 +96,13 @@ public:
     VTContraption* owner = nullptr;
     std::int32_t updateStamp = 0;
     bool onWalkPath = false;
+    // Editing thread: where the pipe sits in its context's published schedule and update list,
+    // valid while publishedIn is the context's published build.
+    std::uint64_t publishedIn = 0;
+    std::int32_t scheduledAt = -1;
+    std::int32_t listedAt = -1;
+    // Editing thread: a limiter of the context tames one of its outlets.
+    bool limited = false;
 
 private:
     friend class SGDynSigContext;

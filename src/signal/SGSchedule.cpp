@@ -123,6 +123,7 @@ void SGSchedule::build(const std::vector<SGDynSigPipe*>& list, int threads) {
     steps_.clear();
     pipes_.clear();
     successors_.clear();
+    stepOfPipe_.clear();
     sharedSteps_ = 0;
     std::vector<std::int32_t> stepLevel;
     for (std::int32_t s : order) {
@@ -131,7 +132,10 @@ void SGSchedule::build(const std::vector<SGDynSigPipe*>& list, int threads) {
         Step step;
         step.firstPipe = static_cast<std::int32_t>(pipes_.size());
         step.pipeCount = static_cast<std::int32_t>(m.size());
-        for (std::int32_t i : m) pipes_.push_back(list[static_cast<std::size_t>(i)]);
+        for (std::int32_t i : m) {
+            pipes_.push_back(list[static_cast<std::size_t>(i)]);
+            stepOfPipe_.push_back(static_cast<std::int32_t>(steps_.size()));
+        }
         step.firstSuccessor = static_cast<std::int32_t>(successors_.size());
         for (std::int32_t b : stepAfter[static_cast<std::size_t>(s)])
             successors_.push_back(rank[static_cast<std::size_t>(b)]);
@@ -144,6 +148,16 @@ void SGSchedule::build(const std::vector<SGDynSigPipe*>& list, int threads) {
         steps_.push_back(step);
     }
     buildTasks(stepLevel, threads);
+}
+
+SGDynSigPipe* SGSchedule::dropPipe(std::int32_t position) {
+    if (position < 0 || position >= pipeCount()) return nullptr;
+    Step& step = steps_[static_cast<std::size_t>(stepOfPipe_[static_cast<std::size_t>(position)])];
+    const std::int32_t last = step.firstPipe + step.pipeCount - 1;
+    if (position > last || step.pipeCount == 0) return nullptr;
+    std::swap(pipes_[static_cast<std::size_t>(position)], pipes_[static_cast<std::size_t>(last)]);
+    --step.pipeCount;
+    return position == last ? nullptr : pipes_[static_cast<std::size_t>(position)];
 }
 
 void SGSchedule::buildTasks(const std::vector<std::int32_t>& stepLevel, int threads) {
@@ -260,6 +274,7 @@ void SGSchedule::runStep(int s) const {
     SGDynSigPipe* const* pipes = pipesOf(step);
     for (std::int32_t k = 0; k < step.pipeCount; ++k)
         for (SGDynSigPipe::Inlet* in : pipes[k]->summingInlets()) sumInlet(*in);
+    if (step.pipeCount == 0) return;
     if (step.batch) {
         step.batch(pipes, step.pipeCount);
     } else {

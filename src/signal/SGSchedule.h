@@ -28,7 +28,8 @@
 // to block, and a chain of pipes (a generator, the effect it feeds) stays on one core; moving
 // them between cores every block made the work itself up to twice as slow.
 //
-// Built on the user-interface thread under the context's lock; read by the audio threads.
+// Built on the editing thread without the context's lock, then swapped in under it; read by the
+// audio threads.
 class SGSchedule {
 public:
     static constexpr int kMaxBatch = 16;
@@ -60,9 +61,16 @@ public:
         std::int32_t home = 0;
     };
 
-    // UI thread, under the context's lock: derives the steps from the update list, and the
-    // tasks for `threads` threads.
+    // Editing thread, on a schedule no block runs: derives the steps from the update list, and
+    // the tasks for `threads` threads.
     void build(const std::vector<SGDynSigPipe*>& updateList, int threads = 1);
+    // Editing thread, lock held, no block running: the pipe at `position` in the pipe array
+    // (pipesOf) is no longer run. Its step keeps its other pipes, the order of a batch's lanes
+    // aside, and every dependency, which only holds back what stays. Returns the pipe moved into
+    // `position`, or null.
+    SGDynSigPipe* dropPipe(std::int32_t position);
+    int pipeCount() const { return static_cast<int>(pipes_.size()); }
+    SGDynSigPipe* pipe(int position) const { return pipes_[static_cast<std::size_t>(position)]; }
 
     // The steps in an order in which running them one after another respects every
     // dependency: the update list's own order wherever no batch changes it.
@@ -99,6 +107,8 @@ private:
     std::vector<Step> steps_;
     std::vector<SGDynSigPipe*> pipes_;
     std::vector<std::int32_t> successors_;
+    // The step of each entry of pipes_.
+    std::vector<std::int32_t> stepOfPipe_;
     int sharedSteps_ = 0;
 
     void buildTasks(const std::vector<std::int32_t>& stepLevel, int threads);

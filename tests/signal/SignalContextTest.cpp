@@ -231,8 +231,9 @@ TEST_F(Graph, RebuildsOnlyWhereTheOrderCanChange) {
 
     delete a;  // a non-terminal pipe never rebuilds
     EXPECT_EQ(ctx.currentStamp(), s);
-    auto* out2 = add<Sink>();
-    delete out2;  // a terminal pipe does
+    auto* out2 = add<Sink>();  // a terminal pipe is listed by a build of its own
+    EXPECT_EQ(ctx.currentStamp(), ++s);
+    delete out2;  // and leaves by one
     EXPECT_EQ(ctx.currentStamp(), ++s);
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -32,7 +33,10 @@ struct RandomPatch {
     std::uint32_t counter = 12345;
     std::vector<SGDynSigPipe*> pipes;
 
-    explicit RandomPatch(unsigned seed, int size = 48, bool wide = false) {
+    // `batched`: every edit under one hold, as a document is read, so the context builds once.
+    explicit RandomPatch(unsigned seed, int size = 48, bool wide = false, bool batched = false) {
+        std::optional<SGDynSigContext::Locked> batch;
+        if (batched) batch.emplace(ctx);
         std::mt19937 rng(seed);
         auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
         for (int k = 0; k < size; ++k) {
@@ -224,6 +228,112 @@ TEST(WorkerPool, EditsAndThreadCountChangesWhileBlocksRun) {
     stop = true;
     audio.join();
     EXPECT_GT(blocks.load(), 60);
+    patch.reset();
+}
+
+// A document is read under one hold: one build, and the very schedule, limiters and sound of
+// the same patch made edit by edit.
+TEST(WorkerPool, EditsUnderOneHoldBuildOnceAndRunBitForBit) {
+    struct PinnedClock {
+        PinnedClock() { SGNoise::wallClock = [] { return std::time_t(1700000000); }; }
+        ~PinnedClock() { SGNoise::wallClock = [] { return std::time(nullptr); }; }
+    } pinned;
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        const bool wide = seed > 4;
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << threads << " threads");
+            RandomPatch single(seed, 64, wide);
+            RandomPatch batched(seed, 64, wide, true);
+            EXPECT_EQ(batched.ctx.currentStamp(), 1);
+            ASSERT_EQ(batched.ctx.updateList().size(), single.ctx.updateList().size());
+            for (std::size_t k = 0; k < single.pipes.size(); ++k) {
+                EXPECT_EQ(single.ctx.isListed(single.pipes[k]),
+                          batched.ctx.isListed(batched.pipes[k]));
+            }
+            ASSERT_EQ(batched.ctx.limiters().size(), single.ctx.limiters().size());
+            single.ctx.setThreadCount(threads);
+            batched.ctx.setThreadCount(threads);
+            ASSERT_EQ(batched.ctx.schedule().stepCount(), single.ctx.schedule().stepCount());
+            for (int block = 0; block < 30; ++block) {
+                single.ctx.processBlock();
+                batched.ctx.processBlock();
+                ASSERT_TRUE(sameBits(single.outlets(), batched.outlets())) << "block " << block;
+            }
+        }
+    }
+}
+
+// A pipe that notes whether it runs after the test has retired it.
+class Retirable : public Smear {
+public:
+    using Smear::Smear;
+    void process() override {
+        if (retired.load(std::memory_order_relaxed)) ranRetired.fetch_add(1);
+        Smear::process();
+    }
+    std::atomic<bool> retired{false};
+    static inline std::atomic<int> ranRetired{0};
+};
+
+// The audio thread runs blocks without pause while the editing thread joins, wires, unwires
+// and removes pipes, one at a time and in batches: the published schedule never runs a pipe
+// that has left the context once the hold that removed it ends, so it may be freed; the audio
+// thread allocates and frees nothing meanwhile; a removed pipe is freed inside the hold too.
+TEST(WorkerPool, ThePublishedScheduleNeverRunsAPipeThatLeft) {
+    auto patch = std::make_unique<RandomPatch>(11u, 64, true);
+    SGDynSigContext& ctx = patch->ctx;
+    ctx.setThreadCount(2);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::atomic<long> audioAllocations{0};
+    std::thread audio([&] {
+        ctx.processBlock();
+        AudioThreadGuard guard;
+        while (!stop.load()) {
+            ctx.processBlock();
+            blocks.fetch_add(1);
+        }
+        audioAllocations = guard.allocations() + guard.frees();
+    });
+    Retirable::ranRetired = 0;
+    std::mt19937 rng(5);
+    SGDynSigPipe* sink = patch->pipes.back();
+    for (int round = 0; round < 40; ++round) {
+        std::vector<Retirable*> made;
+        {
+            SGDynSigContext::Locked hold(ctx);
+            const int count = round % 4 == 0 ? 12 : 1;
+            for (int k = 0; k < count; ++k) {
+                auto* r = new Retirable(0.3f, 0.001f * k);
+                r->setContext(&ctx);
+                SGDynSigPipe* from = patch->pipes[rng() % patch->pipes.size()];
+                if (from->outletCount() > 0) ctx.connect(hold, from, 0, r, 0);
+                ctx.connect(hold, r, 0, sink, static_cast<int>(rng() % 2) % sink->inletCount());
+                made.push_back(r);
+            }
+        }
+        // Heard for a few blocks, then gone: every other round freed inside the hold.
+        const int seen = blocks.load();
+        while (blocks.load() < seen + 2) std::this_thread::yield();
+        if (round % 2 == 0) {
+            SGDynSigContext::Locked hold(ctx);
+            for (Retirable* r : made) delete r;
+        } else {
+            {
+                SGDynSigContext::Locked hold(ctx);
+                for (Retirable* r : made) r->leaveContext();
+            }
+            for (Retirable* r : made) r->retired = true;
+            const int after = blocks.load();
+            while (blocks.load() < after + 2) std::this_thread::yield();
+            for (Retirable* r : made) delete r;
+        }
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ(Retirable::ranRetired.load(), 0);
+    EXPECT_EQ(audioAllocations.load(), 0);
+    EXPECT_EQ(ctx.updateList().size(), RandomPatch(11u, 64, true).ctx.updateList().size());
     patch.reset();
 }
 
