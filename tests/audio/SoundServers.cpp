@@ -20,6 +20,8 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/audio/KDJackBufferOrder.h"
+
 extern char** environ;
 
 namespace vantrel::test {
@@ -316,9 +318,11 @@ int JackPortRecorder::Xrun(void* self) {
 int JackPortRecorder::Process(unsigned frames, void* self) {
     State& s = *static_cast<JackPortRecorder*>(self)->state_;
     const auto* in = static_cast<const float*>(jack_port_get_buffer(s.port, frames));
+    KDJackBufferTaken(in);
     const std::size_t at = s.written.load();
     const std::size_t n = std::min<std::size_t>(frames, s.samples.size() - at);
     std::copy(in, in + n, s.samples.begin() + at);
+    KDJackBufferGiven(in);
     s.written.store(at + n);
     return 0;
 }

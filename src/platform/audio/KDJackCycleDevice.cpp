@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/KDAudioError.h"
 #include "platform/audio/KDJackBackend.h"
+#include "platform/audio/KDJackBufferOrder.h"
 
 KDJackCycleDevice::KDJackCycleDevice(int outputChannels, int inputChannels, KDCycleClient& client,
                                      const KDWaveClock& clock, Connections& connections)
@@ -132,6 +134,9 @@ void KDJackCycleDevice::Close() {
         // A server that has gone can be asked nothing more: closing its client then may wait
         // forever on a lock of libjack's own. The client is left as it is, where it stays
         // reachable, and the program goes on.
+        // Its process thread may still be inside a cycle: that cycle ends first, and none
+        // runs after it.
+        ShutCycles();
         static auto* abandoned = new std::vector<jack_client_t*>;
         abandoned->push_back(jack_);
     } else {
@@ -141,6 +146,15 @@ void KDJackCycleDevice::Close() {
     jack_ = nullptr;
     outPorts_.clear();
     inPorts_.clear();
+}
+
+void KDJackCycleDevice::ShutCycles() {
+    int idle = kCycleIdle;
+    while (!cycle_.compare_exchange_weak(idle, kCycleShut, std::memory_order_acq_rel)) {
+        if (idle == kCycleShut) return;
+        idle = kCycleIdle;
+        std::this_thread::yield();
+    }
 }
 
 std::string KDJackCycleDevice::FailureText() const {
@@ -181,6 +195,8 @@ int KDJackCycleDevice::ProcessThunk(jack_nframes_t frames, void* self) {
 }
 
 int KDJackCycleDevice::Process(jack_nframes_t frames) {
+    int idle = kCycleIdle;
+    if (!cycle_.compare_exchange_strong(idle, kCycleRunning, std::memory_order_acquire)) return 0;
     const std::int64_t start = clock_.Counter();
     const std::uint32_t now = clock_.TimeMs();
     if (!outPorts_.empty()) {
@@ -194,13 +210,18 @@ int KDJackCycleDevice::Process(jack_nframes_t frames) {
     for (std::size_t c = 0; c < outPorts_.size(); ++c) {
         outBuffers_[c] = static_cast<float*>(jack_port_get_buffer(outPorts_[c], frames));
     }
+    for (const float* b : inBuffers_) KDJackBufferTaken(b);
+    for (const float* b : outBuffers_) KDJackBufferTaken(b);
     adapter_->Run(inBuffers_.data(), outBuffers_.data(), static_cast<int>(frames), now,
                   portLatency_.load(std::memory_order_relaxed));
+    for (const float* b : inBuffers_) KDJackBufferGiven(b);
+    for (const float* b : outBuffers_) KDJackBufferGiven(b);
     const double seconds =
         static_cast<double>(clock_.Counter() - start) / static_cast<double>(clock_.CounterFrequency());
     const double period = static_cast<double>(frames) / rate_;
     const double load = seconds / period;
     load_.store(load, std::memory_order_relaxed);
     if (load > 1.0) late_.fetch_add(1, std::memory_order_relaxed);
+    cycle_.store(kCycleIdle, std::memory_order_release);
     return 0;
 }
