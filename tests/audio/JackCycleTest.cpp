@@ -19,7 +19,6 @@
 #include "audio/EWaveError.h"
 #include "audio/KDWaveStream.h"
 #include "platform/audio/KDJackBackend.h"
-#include "platform/audio/KDJackBufferOrder.h"
 
 namespace vantrel::test {
 namespace {
@@ -96,13 +95,12 @@ private:
     static int Process(jack_nframes_t frames, void* self) {
         auto* p = static_cast<JackTonePlayer*>(self);
         auto* out = static_cast<float*>(jack_port_get_buffer(p->port_, frames));
-        KDJackBufferTaken(out);
+        JackTestBufferAccess jackOwn;
         for (jack_nframes_t f = 0; f < frames; ++f) {
             out[f] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * p->phase_));
             p->phase_ += p->frequency_ / p->rate_;
             if (p->phase_ >= 1.0) p->phase_ -= 1.0;
         }
-        KDJackBufferGiven(out);
         return 0;
     }
     double frequency_;

@@ -15,7 +15,6 @@
 #include "ToneCheck.h"
 #include "audio/EWaveError.h"
 #include "audio/KDWaveStream.h"
-#include "platform/audio/KDJackBufferOrder.h"
 #include "platform/audio/KDJackBackend.h"
 
 namespace vantrel::test {
@@ -48,11 +47,12 @@ private:
     static int Process(jack_nframes_t frames, void* self) {
         auto* r = static_cast<JackRecorder*>(self);
         const auto* in = static_cast<const float*>(jack_port_get_buffer(r->port_, frames));
-        KDJackBufferTaken(in);
         std::size_t at = r->written_.load();
         std::size_t n = std::min<std::size_t>(frames, r->samples_.size() - at);
-        std::copy(in, in + n, r->samples_.begin() + at);
-        KDJackBufferGiven(in);
+        {
+            JackTestBufferAccess jackOwn;
+            std::copy(in, in + n, r->samples_.begin() + at);
+        }
         r->written_.store(at + n);
         return 0;
     }

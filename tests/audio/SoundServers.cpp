@@ -20,7 +20,6 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/audio/KDJackBufferOrder.h"
 
 extern char** environ;
 
@@ -318,11 +317,12 @@ int JackPortRecorder::Xrun(void* self) {
 int JackPortRecorder::Process(unsigned frames, void* self) {
     State& s = *static_cast<JackPortRecorder*>(self)->state_;
     const auto* in = static_cast<const float*>(jack_port_get_buffer(s.port, frames));
-    KDJackBufferTaken(in);
     const std::size_t at = s.written.load();
     const std::size_t n = std::min<std::size_t>(frames, s.samples.size() - at);
-    std::copy(in, in + n, s.samples.begin() + at);
-    KDJackBufferGiven(in);
+    {
+        JackTestBufferAccess jackOwn;
+        std::copy(in, in + n, s.samples.begin() + at);
+    }
     s.written.store(at + n);
     return 0;
 }

@@ -9,7 +9,6 @@
 
 #include "platform/audio/KDAudioError.h"
 #include "platform/audio/KDJackBackend.h"
-#include "platform/audio/KDJackBufferOrder.h"
 
 KDJackCycleDevice::KDJackCycleDevice(int outputChannels, int inputChannels, KDCycleClient& client,
                                      const KDWaveClock& clock, Connections& connections)
@@ -210,12 +209,8 @@ int KDJackCycleDevice::Process(jack_nframes_t frames) {
     for (std::size_t c = 0; c < outPorts_.size(); ++c) {
         outBuffers_[c] = static_cast<float*>(jack_port_get_buffer(outPorts_[c], frames));
     }
-    for (const float* b : inBuffers_) KDJackBufferTaken(b);
-    for (const float* b : outBuffers_) KDJackBufferTaken(b);
     adapter_->Run(inBuffers_.data(), outBuffers_.data(), static_cast<int>(frames), now,
                   portLatency_.load(std::memory_order_relaxed));
-    for (const float* b : inBuffers_) KDJackBufferGiven(b);
-    for (const float* b : outBuffers_) KDJackBufferGiven(b);
     const double seconds =
         static_cast<double>(clock_.Counter() - start) / static_cast<double>(clock_.CounterFrequency());
     const double period = static_cast<double>(frames) / rate_;
