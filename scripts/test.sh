@@ -3,7 +3,9 @@
 # Installs what the tests need (install-deps.sh test), then builds and runs the whole test
 # suite twice:
 # once optimised (release) and once with AddressSanitizer and UndefinedBehaviorSanitizer;
-# then builds the fuzz targets and runs each for 30 seconds, failing on any finding.
+# then the suites whose code runs on several threads (signal, audio, control, document,
+# export, with the live JACK tests) under ThreadSanitizer; then builds the fuzz targets and
+# runs each for 30 seconds, failing on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -29,7 +31,7 @@ run_suite() {
   return "$status"
 }
 
-for preset in release asan; do
+for preset in release asan tsan; do
   echo "== $preset =="
   scripts/build.sh "$preset"
   run_suite "$preset"

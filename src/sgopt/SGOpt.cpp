@@ -102,8 +102,9 @@ SGOPT_API void SGInterpLookupBlock(const float* table, const float* positions, f
 
 // The truncation loop vectorises as written; it is built for the baseline processor and for
 // AVX2 (twice the lanes), and the loader picks one at start. Clang before 15 exports the
-// clones under the wrong name, so its builds (the fuzz targets) keep the baseline loop only.
-#if defined(__clang__) && __clang_major__ < 15
+// clones under the wrong name, so its builds (the fuzz targets) keep the baseline loop only,
+// and so do sanitizer builds, whose runtime is not ready when the loader runs the resolver.
+#if (defined(__clang__) && __clang_major__ < 15) || defined(VANTREL_SANITIZED)
 #define SGOPT_CLONES
 #else
 #define SGOPT_CLONES __attribute__((target_clones("avx2", "default")))

@@ -14,7 +14,9 @@
 //
 // The double vectors are 256 bits wide: plain x86-64 splits them into two SSE2 halves, and the
 // routines marked SG_LANE_ROUTINE get a second, AVX2 build that the loader picks on processors
-// that have it (only AVX2, not FMA, so the arithmetic stays the same).
+// that have it (only AVX2, not FMA, so the arithmetic stays the same). Sanitizer builds keep
+// the plain build alone: the loader runs the clones' resolver before a sanitizer's runtime is
+// ready (ThreadSanitizer's crashes there), and both builds give the same bits anyway.
 // Every function that takes or gives these vectors is inline and never crosses a library's
 // interface, so GCC's note that 32-byte vectors are passed differently with AVX does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -25,7 +27,7 @@ using SGLaneI = std::int32_t __attribute__((vector_size(16)));
 
 constexpr int SGLaneCount = 4;
 
-#if defined(__x86_64__) && !defined(__clang__)
+#if defined(__x86_64__) && !defined(__clang__) && !defined(VANTREL_SANITIZED)
 #define SG_LANE_ROUTINE __attribute__((target_clones("avx2", "default")))
 #else
 #define SG_LANE_ROUTINE

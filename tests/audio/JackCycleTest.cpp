@@ -95,6 +95,7 @@ private:
     static int Process(jack_nframes_t frames, void* self) {
         auto* p = static_cast<JackTonePlayer*>(self);
         auto* out = static_cast<float*>(jack_port_get_buffer(p->port_, frames));
+        JackTestBufferAccess jackOwn;
         for (jack_nframes_t f = 0; f < frames; ++f) {
             out[f] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * p->phase_));
             p->phase_ += p->frequency_ / p->rate_;

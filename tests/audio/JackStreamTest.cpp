@@ -49,7 +49,10 @@ private:
         const auto* in = static_cast<const float*>(jack_port_get_buffer(r->port_, frames));
         std::size_t at = r->written_.load();
         std::size_t n = std::min<std::size_t>(frames, r->samples_.size() - at);
-        std::copy(in, in + n, r->samples_.begin() + at);
+        {
+            JackTestBufferAccess jackOwn;
+            std::copy(in, in + n, r->samples_.begin() + at);
+        }
         r->written_.store(at + n);
         return 0;
     }

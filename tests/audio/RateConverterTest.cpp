@@ -12,9 +12,10 @@
 #include "platform/audio/KDFloatFifo.h"
 #include "platform/audio/KDRateConverter.h"
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(VANTREL_TSAN)
 // Counts every malloc of the calling thread while armed: libsoxr allocates with malloc, which
-// the operator new hook of the other tests cannot see.
+// the operator new hook of the other tests cannot see. The sanitizers bring their own malloc,
+// which this one would hide from them.
 extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
 extern "C" void* __libc_realloc(void*, std::size_t);
@@ -107,6 +108,10 @@ TEST_P(RateConverterCase, ConvertingAllocatesNothing) {
     const long made = mallocCount - before;
     mallocArmed = 0;
     EXPECT_EQ(made, 0);
+}
+#else
+TEST_P(RateConverterCase, ConvertingAllocatesNothing) {
+    GTEST_SKIP() << "malloc is the sanitizer's in this build and cannot be counted";
 }
 #endif
 

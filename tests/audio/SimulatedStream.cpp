@@ -9,8 +9,9 @@
 
 namespace vantrel::test {
 
-std::string SimulatedStreamTest::StopWhileAdvancing() {
-    auto stopped = std::async(std::launch::async, [this]() -> std::string {
+std::string SimulatedStreamTest::StopWhileAdvancing(const std::function<void()>& first) {
+    auto stopped = std::async(std::launch::async, [this, &first]() -> std::string {
+        if (first) first();
         try {
             stream->StopStream();
         } catch (const EWaveError& e) {

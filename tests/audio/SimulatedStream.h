@@ -114,7 +114,9 @@ protected:
 
     // StopStream waits for the queued buffers to play: keep the devices moving meanwhile.
     // Returns the exception text when StopStream raised, "" otherwise.
-    std::string StopWhileAdvancing();
+    // `first` runs on the stopping thread just before the stop, for what must be done on the
+    // thread that stops (a processing lock is released by the thread that took it).
+    std::string StopWhileAdvancing(const std::function<void()>& first = {});
 
     void UseOutput(int device = 0) {
         outputDevice = device;

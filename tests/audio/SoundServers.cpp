@@ -20,6 +20,7 @@
 #include <fstream>
 #include <thread>
 
+
 extern char** environ;
 
 namespace vantrel::test {
@@ -440,7 +441,10 @@ int JackPortRecorder::Process(unsigned frames, void* self) {
     const auto* in = static_cast<const float*>(jack_port_get_buffer(s.port, frames));
     const std::size_t at = s.written.load();
     const std::size_t n = std::min<std::size_t>(frames, s.samples.size() - at);
-    std::copy(in, in + n, s.samples.begin() + at);
+    {
+        JackTestBufferAccess jackOwn;
+        std::copy(in, in + n, s.samples.begin() + at);
+    }
     s.written.store(at + n);
     return 0;
 }

@@ -124,10 +124,15 @@ TEST_F(WaveStreamFailure, StopReturnsWhileProcessingIsLocked) {
     stream->SetOutputBufferSize(4096);
     stream->StartStream();
     Steps(2);
-    stream->LockProcessing();
-    stream->LockProcessing();  // does not nest
-    EXPECT_TRUE(stream->Locked());
-    EXPECT_EQ(StopWhileAdvancing(), "");
+    // Locked on the thread that stops, as the window both locks and stops.
+    bool locked = false;
+    EXPECT_EQ(StopWhileAdvancing([&] {
+                  stream->LockProcessing();
+                  stream->LockProcessing();  // does not nest
+                  locked = stream->Locked();
+              }),
+              "");
+    EXPECT_TRUE(locked);
     EXPECT_FALSE(stream->Locked());
     EXPECT_FALSE(stream->Running());
 }

@@ -9,6 +9,10 @@
 #include <mutex>
 #include <new>
 
+#ifdef VANTREL_TSAN
+#include <gtest/gtest.h>
+#endif
+
 namespace {
 
 // Plain thread-locals of trivial type: reading them never allocates.
@@ -19,6 +23,11 @@ thread_local long lockCount = 0;
 thread_local long fileOpenCount = 0;
 thread_local long fileReadCount = 0;
 
+// ThreadSanitizer brings its own allocator and wraps the lock and file functions to follow
+// which thread holds what; replacing them here would hide every lock from it. Under it the
+// guard counts nothing, and a test that arms one is reported as skipped (it still runs, so
+// its threads are still watched for races).
+#ifndef VANTREL_TSAN
 void* countedAlloc(std::size_t size) {
     if (armed) ++allocationCount;
     void* p = std::malloc(size ? size : 1);
@@ -90,7 +99,11 @@ Seek64Fn realFseeko64() {
 const bool resolvedEarly = realLock() && realTryLock() && realFopen() && realFopen64() &&
                            realFread() && realFseeko() && realFseeko64();
 
+#endif
+
 }  // namespace
+
+#ifndef VANTREL_TSAN
 
 extern "C" int pthread_mutex_lock(pthread_mutex_t* m) {
     if (armed) ++lockCount;
@@ -145,6 +158,7 @@ void operator delete(void* p, std::align_val_t) noexcept { countedFree(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { countedFree(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { countedFree(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { countedFree(p); }
+#endif  // VANTREL_TSAN
 
 namespace vantrel::test {
 
@@ -155,6 +169,12 @@ AudioThreadGuard::AudioThreadGuard()
       startFileOpens_(fileOpenCount),
       startFileReads_(fileReadCount) {
     ++armed;
+#ifdef VANTREL_TSAN
+    // Recorded, not returned: the test goes on, and passes as skipped unless something fails.
+    GTEST_MESSAGE_("the audio-thread guard counts nothing under ThreadSanitizer, which replaces "
+                   "the allocator and the lock functions itself",
+                   ::testing::TestPartResult::kSkip);
+#endif
 }
 
 AudioThreadGuard::~AudioThreadGuard() { --armed; }
@@ -166,12 +186,16 @@ long AudioThreadGuard::fileOpens() const { return fileOpenCount - startFileOpens
 long AudioThreadGuard::fileReads() const { return fileReadCount - startFileReads_; }
 
 bool AudioThreadGuard::countsLocks() {
+#ifdef VANTREL_TSAN
+    return false;
+#else
     (void)resolvedEarly;
     std::recursive_mutex m;
     AudioThreadGuard probe;
     m.lock();
     m.unlock();
     return probe.locks() == 1;
+#endif
 }
 
 }  // namespace vantrel::test

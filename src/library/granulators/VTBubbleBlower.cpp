@@ -7,6 +7,7 @@
 #include "library/granulators/VTGrainPanCurve.h"
 #include "library/granulators/VTGrainQuantizer.h"
 #include "params/SGPropertyUnits.h"
+#include "signal/SGRoundToFloat.h"
 #include "wave/VTSharedSoundFilePaths.h"
 
 namespace {
@@ -117,8 +118,8 @@ void VTBubbleBlower::startGrain(std::uint32_t w, float norm) {
     g->data = sample_.data();
     g->frames = playable_;
     g->stereo = sample_.isStereo();
-    g->rate = static_cast<float>(pitch) * rateFactor;
-    g->position = rateFactor * static_cast<float>(inskipMs * 0.001 * kSR);
+    g->rate = sgRoundToFloat(pitch) * rateFactor;
+    g->position = rateFactor * sgRoundToFloat(inskipMs * 0.001 * kSR);
     g->onset = static_cast<std::int32_t>(w);
     const auto D = static_cast<float>(durationMs * 0.001 * kSR);
     g->setEnvelope(D, attDec, skew);

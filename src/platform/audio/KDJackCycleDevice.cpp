@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/KDAudioError.h"
@@ -151,6 +152,9 @@ void KDJackCycleDevice::Close() {
         // A server that has gone can be asked nothing more: closing its client then may wait
         // forever on a lock of libjack's own. The client is left as it is, where it stays
         // reachable, and the program goes on.
+        // Its process thread may still be inside a cycle: that cycle ends first, and none
+        // runs after it.
+        ShutCycles();
         static auto* abandoned = new std::vector<jack_client_t*>;
         abandoned->push_back(jack_);
     } else {
@@ -160,6 +164,15 @@ void KDJackCycleDevice::Close() {
     jack_ = nullptr;
     outPorts_.clear();
     inPorts_.clear();
+}
+
+void KDJackCycleDevice::ShutCycles() {
+    int idle = kCycleIdle;
+    while (!cycle_.compare_exchange_weak(idle, kCycleShut, std::memory_order_acq_rel)) {
+        if (idle == kCycleShut) return;
+        idle = kCycleIdle;
+        std::this_thread::yield();
+    }
 }
 
 std::string KDJackCycleDevice::FailureText() const {
@@ -200,6 +213,8 @@ int KDJackCycleDevice::ProcessThunk(jack_nframes_t frames, void* self) {
 }
 
 int KDJackCycleDevice::Process(jack_nframes_t frames) {
+    int idle = kCycleIdle;
+    if (!cycle_.compare_exchange_strong(idle, kCycleRunning, std::memory_order_acquire)) return 0;
     const std::int64_t start = clock_.Counter();
     // The period's start on the program's clock: the time of its first frame on the server's
     // frame clock, exact to the frame, where the moment this thread happens to wake would add the
@@ -228,5 +243,6 @@ int KDJackCycleDevice::Process(jack_nframes_t frames) {
     const double load = seconds / period;
     load_.store(load, std::memory_order_relaxed);
     if (load > 1.0) late_.fetch_add(1, std::memory_order_relaxed);
+    cycle_.store(kCycleIdle, std::memory_order_release);
     return 0;
 }

@@ -63,6 +63,8 @@ private:
     static int BufferSizeThunk(jack_nframes_t frames, void* self);
     static void ShutdownThunk(jack_status_t code, const char* reason, void* self);
     int Process(jack_nframes_t frames);
+    // Waits for a running cycle to end and lets no other begin. Window thread.
+    void ShutCycles();
     int RegisterPorts(bool output, int channels, std::vector<jack_port_t*>& ports);
     void ConnectPhysicalPorts(bool output, const std::vector<jack_port_t*>& ports);
     void RestoreConnections(bool output, const std::vector<jack_port_t*>& ports);
@@ -91,5 +93,10 @@ private:
     std::atomic<int> late_{0};
     std::atomic<double> load_{0.0};
     std::atomic<bool> failed_{false};
+    // Whether a process cycle is running, and whether cycles may still run: a client abandoned
+    // to a server that has gone is never closed, so Close shuts cycles here instead, after
+    // the one in progress ends, before the device may go.
+    enum CycleState { kCycleIdle, kCycleRunning, kCycleShut };
+    std::atomic<int> cycle_{kCycleIdle};
     char failure_[256] = {};
 };

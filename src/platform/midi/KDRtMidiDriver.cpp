@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
 
@@ -121,6 +122,10 @@ public:
     bool isConnected() const override { return in_ && in_->isPortOpen(); }
 
     void start() {
+        // RtMidi hands `this` to its input thread through a plain pointer, which orders
+        // nothing: the release here and the acquire in received() make the port's members,
+        // written on this thread, visible there before the first message is handled.
+        ready_.store(true, std::memory_order_release);
         in_->setCallback(&RtMidiPort::received, this);
         // Clocks and song positions are wanted; system exclusive and active sensing are not.
         in_->ignoreTypes(true, false, true);
@@ -137,9 +142,11 @@ public:
     }
 
 private:
+    // On RtMidi's input thread (ALSA's reader or the JACK process thread).
     static void received(double deltaSeconds, std::vector<unsigned char>* message, void* self) {
         if (message == nullptr || message->empty()) return;
         auto* port = static_cast<RtMidiPort*>(self);
+        if (!port->ready_.load(std::memory_order_acquire)) return;
         port->callback_.midiBytes(message->data(), message->size(), port->stamp(deltaSeconds));
     }
 
@@ -162,6 +169,7 @@ private:
     std::chrono::steady_clock::time_point opened_;
     bool first_ = true;
     double last_ = 0.0;
+    std::atomic<bool> ready_{false};
 };
 
 }  // namespace
