@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <mutex>
 
 #include "signal/SGWorkerPool.h"
@@ -163,6 +164,14 @@ void SGDynSigContext::scheduleChanged() {
     if (pool_) pool_->quiesce();
     schedule_.build(updateList_, threadCount_);
     if (pool_) pool_->prepare(schedule_);
+    // Whether the pool pays is a property of the schedule: time the new one afresh.
+    gate_.reset(threadCount_);
+}
+
+void SGDynSigContext::setPoolUse(PoolUse use) {
+    std::lock_guard<SGMutex> hold(mutex_);
+    poolUse_ = use;
+    gate_.reset(threadCount_);
 }
 
 void SGDynSigContext::setThreadCount(int threads) {
@@ -216,14 +225,30 @@ void SGDynSigContext::keepLimiter(SGDynSigPipe* s, int o) {
 
 void SGDynSigContext::processBlock() {
     std::lock_guard<SGMutex> hold(mutex_);
-    // With nothing to share out the workers would only cost a hand-off.
-    if (pool_ && schedule_.sharedTaskCount() > 1)
-        pool_->run();
-    else
-        schedule_.runSerially();
+    runSchedule();
     for (auto& limiter : limiters_) limiter->process(limiter->pipe->outletSignal(limiter->outlet));
     if (isClockRunning())
         setClockPosition(clockPosition() + static_cast<double>(SGBlockSize) / samplesPerTick());
+}
+
+void SGDynSigContext::runSchedule() {
+    // With nothing to share out the workers would only cost a hand-off.
+    if (!pool_ || schedule_.sharedTaskCount() <= 1) {
+        schedule_.runSerially();
+        return;
+    }
+    if (poolUse_ == PoolUse::Always) {
+        pool_->run();
+        return;
+    }
+    // The steady clock is read without a system call; two reads a block are noise beside it.
+    const bool pooled = gate_.poolNext();
+    const auto start = std::chrono::steady_clock::now();
+    if (pooled)
+        pool_->run();
+    else
+        schedule_.runSerially();
+    gate_.record(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 void SGDynSigContext::resetAll() {
