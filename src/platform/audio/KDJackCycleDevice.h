@@ -53,6 +53,10 @@ private:
     static int XrunThunk(void* self);
     static int BufferSizeThunk(jack_nframes_t frames, void* self);
     static void ShutdownThunk(jack_status_t code, const char* reason, void* self);
+    static void LatencyThunk(jack_latency_callback_mode_t mode, void* self);
+    // JACK's thread for graph changes: the ports' latencies with the program's own delay
+    // between input and output added, as a client that passes sound through reports them.
+    void SetPortLatencies(jack_latency_callback_mode_t mode);
     int Process(jack_nframes_t frames);
     int RegisterPorts(bool output, int channels, std::vector<jack_port_t*>& ports);
     void ConnectPhysicalPorts(bool output, const std::vector<jack_port_t*>& ports);
