@@ -181,8 +181,15 @@ private:
     static int Record(jack_nframes_t frames, void* self) {
         auto* p = static_cast<JackPulseLoop*>(self);
         const auto* in = static_cast<const float*>(jack_port_get_buffer(p->in_, frames));
-        const std::size_t at = p->written_.load();
-        if (at == 0) p->firstFrame_.store(jack_last_frame_time(p->sink_));
+        // Each period where its frame time puts it: a cycle the loaded machine made the
+        // recorder miss leaves a gap, not a shift of everything after it.
+        const jack_nframes_t now = jack_last_frame_time(p->sink_);
+        if (!p->started_) {
+            p->firstFrame_.store(now);
+            p->started_ = true;
+        }
+        const std::size_t at = now - p->firstFrame_.load();
+        if (at >= p->recorded_.size()) return 0;
         const std::size_t n = std::min<std::size_t>(frames, p->recorded_.size() - at);
         std::copy(in, in + n, p->recorded_.begin() + static_cast<std::ptrdiff_t>(at));
         p->written_.store(at + n);
@@ -196,6 +203,7 @@ private:
     std::vector<float> recorded_;
     std::atomic<std::size_t> written_{0};
     std::atomic<jack_nframes_t> firstFrame_{0};
+    bool started_ = false;  // the recorder's thread alone
 };
 
 struct ServerSetting {

@@ -155,6 +155,15 @@ double KDJackCycleDevice::OutputLatencyMs() const {
     return server + (adapter_ ? adapter_->HeldMs(PeriodFrames()) : 0.0);
 }
 
+double KDJackCycleDevice::InputLatencyMs() const {
+    if (inPorts_.empty() || !adapter_) return 0.0;
+    // The program's share is what its through delay leaves beside the output's share, so that
+    // input and output latency together are the whole way from capture to playback.
+    const double capture = captureLatency_.load(std::memory_order_relaxed) * 1000.0 / rate_;
+    const double own = adapter_->ThroughFrames() * 1000.0 / rate_ - adapter_->HeldMs(PeriodFrames());
+    return capture + std::max(own, 0.0);
+}
+
 // ---------------------------------------------------------------- callbacks (JACK's threads)
 
 int KDJackCycleDevice::XrunThunk(void* self) {
@@ -219,6 +228,11 @@ int KDJackCycleDevice::Process(jack_nframes_t frames) {
         jack_latency_range_t range{};
         jack_port_get_latency_range(outPorts_[0], JackPlaybackLatency, &range);
         portLatency_.store(static_cast<int>(range.max), std::memory_order_relaxed);
+    }
+    if (!inPorts_.empty()) {
+        jack_latency_range_t range{};
+        jack_port_get_latency_range(inPorts_[0], JackCaptureLatency, &range);
+        captureLatency_.store(static_cast<int>(range.max), std::memory_order_relaxed);
     }
     for (std::size_t c = 0; c < inPorts_.size(); ++c) {
         inBuffers_[c] = static_cast<float*>(jack_port_get_buffer(inPorts_[c], frames));

@@ -44,6 +44,7 @@ public:
     int SampleRate() const override { return rate_; }
     int PeriodFrames() const override { return period_.load(std::memory_order_relaxed); }
     double OutputLatencyMs() const override;
+    double InputLatencyMs() const override;
     int Xruns() const override { return xruns_.load(std::memory_order_relaxed); }
     int LateCallbacks() const override { return late_.load(std::memory_order_relaxed); }
     double Load() const override { return load_.load(std::memory_order_relaxed); }
@@ -79,6 +80,7 @@ private:
     int rate_ = 44100;  // the server's rate, read when the client opens
     std::atomic<int> period_{0};
     std::atomic<int> portLatency_{0};  // server frames, from the output ports' latency range
+    std::atomic<int> captureLatency_{0};  // server frames, the inputs' capture latency range
     std::unique_ptr<KDPeriodAdapter> adapter_;
 
     std::atomic<int> xruns_{0};
