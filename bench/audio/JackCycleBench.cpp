@@ -122,7 +122,7 @@ void sines(SGDynSigContext& context, const SGDynSigContext::Locked& hold, SGSign
 // 48000 Hz, on range(1) processing threads; range(2) 0 hands every block to the pool, as the
 // engine did before, 1 only when the gate's timing shows that it pays. The periods are paced
 // at their real length, as the server calls them, so that the workers sleep between blocks as
-// they do live; the CPU column is the cost, "pooled" whether the gate chose the pool.
+// they do live; the CPU column is the cost, "pooled" the share of blocks that went to the pool.
 void BM_SinesJackPeriodThreads(benchmark::State& state) {
     const int frames = static_cast<int>(state.range(0));
     const int threads = static_cast<int>(state.range(1));
@@ -140,11 +140,18 @@ void BM_SinesJackPeriodThreads(benchmark::State& state) {
     };
     // Past the gate's first timing of both ways.
     for (int k = 0; k < 200; ++k) paced();
+    const SGPoolGate& gate = rig.context.poolGate();
+    const auto blocksBefore = gate.blocks();
+    const auto pooledBefore = gate.pooledBlocks();
     for (auto _ : state) {
         paced();
         benchmark::ClobberMemory();
     }
-    state.counters["pooled"] = rig.context.poolGate().choosesPool();
+    // The share of the measured blocks that went to the pool.
+    const auto blocks = gate.blocks() - blocksBefore;
+    state.counters["pooled"] = state.range(2) == 0 ? 1.0
+                               : blocks ? double(gate.pooledBlocks() - pooledBefore) / double(blocks)
+                                        : 0.0;
     state.counters["period_us"] = 1e6 * frames / kRate;
 }
 BENCHMARK(BM_SinesJackPeriodThreads)

@@ -14,7 +14,7 @@
 // The four workloads that scripts/compare-peers.sh also renders with Pure Data and SuperCollider
 // (bench/workloads/*.vtx), built here in code and rendered through the export's renderer, one
 // chunk (131072 frames) an iteration, on one thread and on two. Compare the pairs side by side;
-// x_realtime is seconds of sound per second, "pooled" whether two threads handed the blocks to
+// x_realtime is seconds of sound per second, "pooled" the share of blocks two threads handed to
 // the worker, "pooled_over_serial" the block times the choice came from.
 namespace {
 
@@ -93,7 +93,9 @@ void renderWorkload(benchmark::State& state, const Build& build) {
     context.setThreadCount(static_cast<int>(state.range(0)));
     benchExportChunks(state, context, pool);
     // Whether the blocks went to the workers: only when timing showed that it pays.
-    state.counters["pooled"] = context.poolGate().choosesPool();
+    const SGPoolGate& gate = context.poolGate();
+    state.counters["pooled"] =
+        gate.blocks() ? double(gate.pooledBlocks()) / double(gate.blocks()) : 0.0;
     state.counters["pooled_over_serial"] = context.poolGate().lastRatio();
 }
 

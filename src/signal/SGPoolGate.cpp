@@ -12,6 +12,8 @@ void SGPoolGate::reset(int threads) {
     taken_ = 0;
     sinceCheck_ = 0;
     rolling_ = 0;
+    blocks_ = 0;
+    pooledBlocks_ = 0;
 }
 
 bool SGPoolGate::poolNext() const {
@@ -24,6 +26,8 @@ bool SGPoolGate::poolNext() const {
 }
 
 void SGPoolGate::record(double seconds) {
+    ++blocks_;
+    pooledBlocks_ += poolNext();
     switch (phase_) {
         case Phase::TimingSerial:
             serial_[taken_++] = seconds;

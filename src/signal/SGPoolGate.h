@@ -38,6 +38,9 @@ public:
     bool choosesPool() const { return choice_; }
     // The last decision's pooled time over serial time; 0 before the first.
     double lastRatio() const { return ratio_; }
+    // Blocks recorded since the last reset, and how many of them ran on the pool.
+    std::uint64_t blocks() const { return blocks_; }
+    std::uint64_t pooledBlocks() const { return pooledBlocks_; }
 
 private:
     enum class Phase : std::uint8_t { TimingSerial, TimingPooled, Settled };
@@ -57,4 +60,6 @@ private:
     // Where the settled way's next time goes: its samples roll, so at a recheck only the
     // other way needs timing.
     int rolling_ = 0;
+    std::uint64_t blocks_ = 0;
+    std::uint64_t pooledBlocks_ = 0;
 };

@@ -37,6 +37,7 @@ TEST(PoolGate, ThePoolIsUsedOnlyWhenTheTimeItSavesCoversTheProcessorTimeItAdds) 
         const double serial = 40e-6;
         const int onPool = drive(gate, kLong, serial, c.ratio * serial);
         EXPECT_EQ(gate.choosesPool(), c.pays);
+        EXPECT_EQ(gate.pooledBlocks(), static_cast<std::uint64_t>(onPool));
         EXPECT_NEAR(gate.lastRatio(), c.ratio, 1e-9);
         // Either way, only the timing blocks go the other way: one run of kSamples at first
         // and one at every recheck.
