@@ -11,6 +11,7 @@ void SGPoolGate::reset(int threads) {
     timed_ = false;
     taken_ = 0;
     sinceCheck_ = 0;
+    nextCheck_ = kRecheckBlocks;
     rolling_ = 0;
     blocks_ = 0;
     pooledBlocks_ = 0;
@@ -50,7 +51,7 @@ void SGPoolGate::record(double seconds) {
         case Phase::Settled:
             (choice_ ? pooled_ : serial_)[rolling_] = seconds;
             rolling_ = (rolling_ + 1) % kSamples;
-            if (++sinceCheck_ < kRecheckBlocks) return;
+            if (++sinceCheck_ < nextCheck_) return;
             // Time the way not taken again.
             phase_ = choice_ ? Phase::TimingSerial : Phase::TimingPooled;
             return;
@@ -63,8 +64,10 @@ void SGPoolGate::decide() {
     ratio_ = serial > 0.0 ? pooled / serial : 1.0;
     timed_ = true;
     const double bound = 2.0 / (threads_ + 1);
+    const bool was = choice_;
     if (choice_ && ratio_ > bound * (1.0 + kHysteresis)) choice_ = false;
     if (!choice_ && ratio_ <= bound * (1.0 - kHysteresis)) choice_ = true;
+    nextCheck_ = choice_ != was ? kConfirmBlocks : kRecheckBlocks;
     phase_ = Phase::Settled;
     sinceCheck_ = 0;
     rolling_ = 0;

@@ -15,7 +15,9 @@
 // pooled one, the pool pays when s - p >= t * p - s, that is p / s <= 2 / (t + 1). The two
 // ways are timed afresh every kRecheckBlocks blocks, as the work changes (voices start and
 // end, plug-ins idle), and the choice changes only when the ratio leaves a band around that
-// bound (kHysteresis either side), so timings near it do not make it flap.
+// bound (kHysteresis either side), so timings near it do not make it flap. A changed choice is
+// timed again after kConfirmBlocks: a burst of load on a busy machine that skewed one timing
+// then costs a fraction of a second, not several.
 //
 // Which way a block runs never changes its results. Everything here is plain arithmetic on
 // the driving thread; reset comes from the user-interface thread while no block runs.
@@ -23,6 +25,7 @@ class SGPoolGate {
 public:
     static constexpr int kSamples = 7;
     static constexpr std::uint32_t kRecheckBlocks = 1024;
+    static constexpr std::uint32_t kConfirmBlocks = 64;
     static constexpr double kHysteresis = 0.1;
 
     // UI thread, no block running: a new schedule for `threads` threads, not timed yet. Until
@@ -55,6 +58,7 @@ private:
     bool timed_ = false;
     int taken_ = 0;
     std::uint32_t sinceCheck_ = 0;
+    std::uint32_t nextCheck_ = kRecheckBlocks;
     double serial_[kSamples] = {};
     double pooled_[kSamples] = {};
     // Where the settled way's next time goes: its samples roll, so at a recheck only the

@@ -39,11 +39,11 @@ TEST(PoolGate, ThePoolIsUsedOnlyWhenTheTimeItSavesCoversTheProcessorTimeItAdds) 
         EXPECT_EQ(gate.choosesPool(), c.pays);
         EXPECT_EQ(gate.pooledBlocks(), static_cast<std::uint64_t>(onPool));
         EXPECT_NEAR(gate.lastRatio(), c.ratio, 1e-9);
-        // Either way, only the timing blocks go the other way: one run of kSamples at first
-        // and one at every recheck.
+        // Either way, only the timing blocks go the other way: one run of kSamples at first,
+        // one to confirm a change and one at every recheck.
         const int rechecks = kLong / static_cast<int>(SGPoolGate::kRecheckBlocks);
         if (c.pays)
-            EXPECT_GE(onPool, kLong - kTiming * (rechecks + 1));
+            EXPECT_GE(onPool, kLong - kTiming * (rechecks + 2));
         else
             EXPECT_LE(onPool, kTiming * (rechecks + 1));
     }
@@ -88,6 +88,20 @@ TEST(PoolGate, TheChoiceFollowsTheWorkAsItChanges) {
     // Light again: serial within one recheck.
     drive(gate, 2 * (static_cast<int>(SGPoolGate::kRecheckBlocks) + kTiming), 20e-6, 30e-6);
     EXPECT_FALSE(gate.choosesPool());
+}
+
+TEST(PoolGate, AChoiceSkewedByABurstOfLoadIsUndoneSoon) {
+    SGPoolGate gate;
+    gate.reset(2);
+    // The serial timing caught the machine busy: the pool looks as if it paid.
+    drive(gate, kTiming, 200e-6, 50e-6);
+    drive(gate, kTiming, 100e-6, 50e-6);
+    ASSERT_TRUE(gate.choosesPool());
+    // It does not: the confirmation a short while later goes back to one thread.
+    const int onPool = drive(gate, 2 * static_cast<int>(SGPoolGate::kConfirmBlocks) + 2 * kTiming,
+                             40e-6, 50e-6);
+    EXPECT_FALSE(gate.choosesPool());
+    EXPECT_LE(onPool, static_cast<int>(SGPoolGate::kConfirmBlocks) + kTiming);
 }
 
 TEST(PoolGate, ABlockHeldUpByThePreemptingSystemDoesNotDecide) {
