@@ -6,6 +6,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "signal/SGLiveThread.h"
 #include "signal/SGWorkerPool.h"
 
 namespace {
@@ -248,7 +249,8 @@ void SGDynSigContext::runSchedule() {
         pool_->run();
     else
         schedule_.runSerially();
-    gate_.record(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    gate_.record(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                 SGLiveThread::isCurrent());
 }
 
 void SGDynSigContext::resetAll() {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "signal/SGConstants.h"
+
 void SGPoolGate::reset(int threads) {
     threads_ = std::max(threads, 1);
     phase_ = Phase::TimingSerial;
@@ -26,7 +28,8 @@ bool SGPoolGate::poolNext() const {
     return choice_;
 }
 
-void SGPoolGate::record(double seconds) {
+void SGPoolGate::record(double seconds, bool live) {
+    live_ = live;
     ++blocks_;
     pooledBlocks_ += poolNext();
     switch (phase_) {
@@ -65,8 +68,12 @@ void SGPoolGate::decide() {
     timed_ = true;
     const double bound = 2.0 / (threads_ + 1);
     const bool was = choice_;
-    if (choice_ && ratio_ > bound * (1.0 + kHysteresis)) choice_ = false;
-    if (!choice_ && ratio_ <= bound * (1.0 - kHysteresis)) choice_ = true;
+    // Live, the share of its real time that the block takes on one thread.
+    const double share = live_ ? serial / (double(SGBlockSize) / SGSampleRate) : 1.0;
+    if (choice_ && (ratio_ > bound * (1.0 + kHysteresis) ||
+                    share < kLiveShare * (1.0 - 2.0 * kHysteresis)))
+        choice_ = false;
+    if (!choice_ && ratio_ <= bound * (1.0 - kHysteresis) && share >= kLiveShare) choice_ = true;
     nextCheck_ = choice_ != was ? kConfirmBlocks : kRecheckBlocks;
     phase_ = Phase::Settled;
     sinceCheck_ = 0;

@@ -19,6 +19,10 @@
 // timed again after kConfirmBlocks: a burst of load on a busy machine that skewed one timing
 // then costs a fraction of a second, not several.
 //
+// Live, the block must also be heavy: a block one thread runs in well under its real time (less
+// than kLiveShare of it) gains nothing a listener hears from finishing sooner, and the pool's
+// wakes and spins then cost more processor time than the timing of its own blocks shows.
+//
 // Which way a block runs never changes its results. Everything here is plain arithmetic on
 // the driving thread; reset comes from the user-interface thread while no block runs.
 class SGPoolGate {
@@ -27,6 +31,7 @@ public:
     static constexpr std::uint32_t kRecheckBlocks = 1024;
     static constexpr std::uint32_t kConfirmBlocks = 64;
     static constexpr double kHysteresis = 0.1;
+    static constexpr double kLiveShare = 0.5;
 
     // UI thread, no block running: a new schedule for `threads` threads, not timed yet. Until
     // it is, its blocks run serially.
@@ -34,8 +39,9 @@ public:
 
     // Driving thread: whether the next block goes to the pool.
     bool poolNext() const;
-    // Driving thread: how long the block just run (the way poolNext said) took.
-    void record(double seconds);
+    // Driving thread: how long the block just run (the way poolNext said) took; `live` when
+    // it was driven by a sound device, whose blocks come at their real time.
+    void record(double seconds, bool live = false);
 
     // The way untimed blocks go, as last decided.
     bool choosesPool() const { return choice_; }
@@ -52,6 +58,7 @@ private:
     void decide();
 
     int threads_ = 1;
+    bool live_ = false;
     Phase phase_ = Phase::TimingSerial;
     bool choice_ = false;
     double ratio_ = 0.0;

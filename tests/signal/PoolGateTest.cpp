@@ -7,12 +7,12 @@ namespace {
 
 // Runs `blocks` blocks through the gate, each taking `serial` seconds on one thread or
 // `pooled` on the pool; returns how many went to the pool.
-int drive(SGPoolGate& gate, int blocks, double serial, double pooled) {
+int drive(SGPoolGate& gate, int blocks, double serial, double pooled, bool live = false) {
     int onPool = 0;
     for (int b = 0; b < blocks; ++b) {
         const bool pool = gate.poolNext();
         onPool += pool;
-        gate.record(pool ? pooled : serial);
+        gate.record(pool ? pooled : serial, live);
     }
     return onPool;
 }
@@ -47,6 +47,29 @@ TEST(PoolGate, ThePoolIsUsedOnlyWhenTheTimeItSavesCoversTheProcessorTimeItAdds) 
         else
             EXPECT_LE(onPool, kTiming * (rechecks + 1));
     }
+}
+
+TEST(PoolGate, LiveTheBlockMustAlsoTakeAGoodShareOfItsRealTimeOnOneThread) {
+    const double block = 256.0 / 44100.0;  // 5.8 ms
+    struct Live {
+        double serialShare;
+        double ratio;
+        bool pays;
+    };
+    for (const Live& c : {Live{0.02, 0.55, false}, Live{0.3, 0.5, false}, Live{0.6, 0.55, true},
+                          Live{0.9, 0.55, true}, Live{0.9, 0.8, false}}) {
+        SCOPED_TRACE(::testing::Message() << "share " << c.serialShare << ", ratio " << c.ratio);
+        SGPoolGate gate;
+        gate.reset(2);
+        const double serial = c.serialShare * block;
+        drive(gate, kLong, serial, c.ratio * serial, true);
+        EXPECT_EQ(gate.choosesPool(), c.pays);
+    }
+    // Off-line the same light block goes to the pool: finishing sooner is the point there.
+    SGPoolGate gate;
+    gate.reset(2);
+    drive(gate, kLong, 0.02 * block, 0.55 * 0.02 * block, false);
+    EXPECT_TRUE(gate.choosesPool());
 }
 
 TEST(PoolGate, ANewScheduleRunsSeriallyUntilItIsTimedBothWays) {
