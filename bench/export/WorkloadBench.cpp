@@ -14,7 +14,8 @@
 // The four workloads that scripts/compare-peers.sh also renders with Pure Data and SuperCollider
 // (bench/workloads/*.vtx), built here in code and rendered through the export's renderer, one
 // chunk (131072 frames) an iteration, on one thread and on two. Compare the pairs side by side;
-// x_realtime is seconds of sound per second.
+// x_realtime is seconds of sound per second, "pooled" the share of blocks two threads handed to
+// the worker, "pooled_over_serial" the block times the choice came from.
 namespace {
 
 using Build = std::function<void(SGDynSigContext&, SGDynSigPipe*)>;
@@ -91,6 +92,11 @@ void renderWorkload(benchmark::State& state, const Build& build) {
     build(context, out);
     context.setThreadCount(static_cast<int>(state.range(0)));
     benchExportChunks(state, context, pool);
+    // Whether the blocks went to the workers: only when timing showed that it pays.
+    const SGPoolGate& gate = context.poolGate();
+    state.counters["pooled"] =
+        gate.blocks() ? double(gate.pooledBlocks()) / double(gate.blocks()) : 0.0;
+    state.counters["pooled_over_serial"] = context.poolGate().lastRatio();
 }
 
 void BM_Workload256Sines(benchmark::State& state) { renderWorkload(state, sines); }

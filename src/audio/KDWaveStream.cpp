@@ -747,6 +747,14 @@ double KDWaveStream::ReactionMs() const {
     return OutputLatencyMs() + period;
 }
 
+double KDWaveStream::InputLatencyMs() const {
+    if (const KDCycleDevice* device = cycle_.device()) return device->InputLatencyMs();
+    if (inputs_.count == 0) return 0.0;
+    // The input queue's buffers, and what the device itself holds.
+    const double extra = inputs_.opened[0]->ExtraLatencyMs();
+    return inputs_.bufferCount * (inputs_.bufferSize / 4) * 1000.0 / KDGraphRate + extra;
+}
+
 int KDWaveStream::DeviceRate() const {
     if (const KDCycleDevice* device = cycle_.device()) return device->SampleRate();
     return outputs_.count > 0 ? outputs_.opened[0]->Rate() : KDGraphRate;

@@ -138,6 +138,9 @@ public:
     int LateCycles() const;
     // From a buffer being computed to its first frame sounding, in milliseconds.
     double OutputLatencyMs() const;
+    // From a frame arriving at the input device to the block that reads it, in milliseconds;
+    // 0 with no input open.
+    double InputLatencyMs() const;
     // The rate the output device runs at; the graph always runs at 44100 Hz.
     int DeviceRate() const;
     // How late the earliest audio that can still answer an outside event is heard, at most:

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "signal/SGLiveThread.h"
 #include "signal/SGWorkerPool.h"
 
 namespace {
@@ -297,6 +299,8 @@ void SGDynSigContext::publish(Plan& next) {
     std::swap(schedule_, next.schedule);
     if (pool_) pool_->prepare(schedule_);
     published_ = ++lastBuild;
+    // Whether the pool pays is a property of the schedule: time the new one afresh.
+    gate_.reset(threadCount_);
 }
 
 void SGDynSigContext::notePositions() {
@@ -317,6 +321,14 @@ void SGDynSigContext::scheduleChanged() {
     if (pool_) pool_->prepare(schedule_);
     published_ = ++lastBuild;
     notePositions();
+    // Whether the pool pays is a property of the schedule: time the new one afresh.
+    gate_.reset(threadCount_);
+}
+
+void SGDynSigContext::setPoolUse(PoolUse use) {
+    std::lock_guard<SGMutex> hold(mutex_);
+    poolUse_ = use;
+    gate_.reset(threadCount_);
 }
 
 void SGDynSigContext::setThreadCount(int threads) {
@@ -357,14 +369,31 @@ void SGDynSigContext::visit(SGDynSigPipe* p, std::vector<SGDynSigPipe*>& list,
 
 void SGDynSigContext::processBlock() {
     std::lock_guard<SGMutex> hold(mutex_);
-    // With nothing to share out the workers would only cost a hand-off.
-    if (pool_ && schedule_.sharedTaskCount() > 1)
-        pool_->run();
-    else
-        schedule_.runSerially();
+    runSchedule();
     for (auto& limiter : limiters_) limiter->process(limiter->pipe->outletSignal(limiter->outlet));
     if (isClockRunning())
         setClockPosition(clockPosition() + static_cast<double>(SGBlockSize) / samplesPerTick());
+}
+
+void SGDynSigContext::runSchedule() {
+    // With nothing to share out the workers would only cost a hand-off.
+    if (!pool_ || schedule_.sharedTaskCount() <= 1) {
+        schedule_.runSerially();
+        return;
+    }
+    if (poolUse_ == PoolUse::Always) {
+        pool_->run();
+        return;
+    }
+    // The steady clock is read without a system call; two reads a block are noise beside it.
+    const bool pooled = gate_.poolNext();
+    const auto start = std::chrono::steady_clock::now();
+    if (pooled)
+        pool_->run();
+    else
+        schedule_.runSerially();
+    gate_.record(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                 SGLiveThread::isCurrent());
 }
 
 void SGDynSigContext::resetAll() {

@@ -11,6 +11,7 @@
 #include "signal/SGDynSigPipe.h"
 #include "signal/SGMutex.h"
 #include "signal/SGOutletLimiter.h"
+#include "signal/SGPoolGate.h"
 #include "signal/SGSchedule.h"
 
 class SGWorkerPool;
@@ -35,6 +36,8 @@ class SGWorkerPool;
 // the blocks run the old schedule: a new connection is heard from the block after, and a pipe
 // taken out of the context is taken out of the running schedule at once, so it may be freed as
 // soon as the Locked ends. Either way every outlet comes out bit for bit as before.
+// A block goes to the pool only when timing the schedule's blocks both ways shows that it pays
+// (SGPoolGate).
 class SGDynSigContext {
 public:
     using OutletLimiter = SGOutletLimiter;
@@ -102,6 +105,13 @@ public:
     // 1 to SGWorkerPool::kMaxThreads. One thread runs the schedule in order, with no worker.
     void setThreadCount(int threads);
     int threadCount() const { return threadCount_; }
+    // How blocks use the pool when there is one: when timing shows that it pays (the default),
+    // or every block, for the tests and benchmarks of the pool itself.
+    enum class PoolUse { WhenItPays, Always };
+    // UI thread (takes the lock).
+    void setPoolUse(PoolUse use);
+    // The gate's present choice, for the benchmarks' and tests' reports.
+    const SGPoolGate& poolGate() const { return gate_; }
     const SGSchedule& schedule() const { return schedule_; }
 
     bool isListed(const SGDynSigPipe* pipe) const { return pipe->updateStamp == currentStamp_; }
@@ -172,6 +182,8 @@ private:
     static bool validOutlet(const SGDynSigPipe* p, int outlet);
     static bool validInlet(const SGDynSigPipe* p, int inlet);
     void scheduleChanged();
+    // The driving thread, lock held: one block on the pool or serially, as the gate says.
+    void runSchedule();
 
     SGMutex mutex_;
     bool destroying_ = false;
@@ -192,6 +204,8 @@ private:
     SGSchedule schedule_;
     std::unique_ptr<SGWorkerPool> pool_;
     int threadCount_ = 1;
+    PoolUse poolUse_ = PoolUse::WhenItPays;
+    SGPoolGate gate_;
 
     std::atomic<double> clockPosition_{0.0};
     std::atomic<double> samplesPerTick_{SGSampleRate * (1.0 / 48.0)};

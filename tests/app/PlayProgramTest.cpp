@@ -46,7 +46,22 @@ void writeSettings(const Sandbox& box, const std::string& text) {
 }
 
 const std::regex kSummary(
-    R"(Played [0-9]+\.[0-9] s on "[^"]+" at [0-9]+ Hz, latency [0-9]+\.[0-9] ms, [0-9]+ xruns?)");
+    R"(Played [0-9]+\.[0-9] s on "[^"]+" at [0-9]+ Hz, latency [0-9]+\.[0-9] ms)"
+    R"(( \(input [0-9]+\.[0-9] ms, output [0-9]+\.[0-9] ms\))?, [0-9]+ xruns?)"
+    R"(( \(the server's total: [0-9]+\))?)");
+
+// The test tone's patch with its SoundOut made AuxOut1, written into the sandbox.
+std::string auxOnlyTone(const Sandbox& box) {
+    std::ifstream in(testTone());
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string patch = text.str();
+    for (std::size_t at; (at = patch.find("SoundOut")) != std::string::npos;)
+        patch.replace(at, 8, "AuxOut1");
+    const std::string file = box.path("aux-tone.vtx");
+    std::ofstream(file) << patch;
+    return file;
+}
 
 TEST(PlayProgram, ListDevicesPrintsOutputsThenInputsThenMidiOnePerLine) {
     Sandbox box;
@@ -220,6 +235,25 @@ TEST_F(PlayOnJack, PlaysOnAServerAt48000Hz) {
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(std::regex_match(lines(o.out).at(0), kSummary)) << o.out;
     EXPECT_THAT(o.out, HasSubstr("on \"JACK\" at 48000 Hz"));
+    // The program's own late cycles, and beside them what the server counted for every client.
+    EXPECT_THAT(o.out, HasSubstr("(the server's total: "));
+}
+
+TEST_F(PlayOnJack, APatchThatPlaysOnlyOnAuxOutPlaysOnTheNamedDevice) {
+    start();
+    const std::string patch = auxOnlyTone(box);
+    const Outcome o = box.run({"--play", patch, "--seconds", "1", "--device", "JACK"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(std::regex_match(lines(o.out).at(0), kSummary)) << o.out;
+    EXPECT_THAT(o.out, HasSubstr("on \"JACK\" at 48000 Hz"));
+}
+
+TEST(PlayProgram, APatchWhoseOutputsHaveNoDeviceSaysSoAndFails) {
+    Sandbox box;  // a first start: SoundOut has a device, the AuxOuts none
+    const Outcome o = box.run({"--play", auxOnlyTone(box), "--seconds", "1"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_THAT(o.err, HasSubstr("the patch plays on AuxOut1, which has no output device"));
+    EXPECT_TRUE(o.out.empty()) << o.out;
 }
 
 TEST_F(PlayOnJack, ADeviceThatWillNotOpenGivesItsErrorText) {

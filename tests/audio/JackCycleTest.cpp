@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <chrono>
 #include <memory>
 #include <numbers>
@@ -108,6 +111,100 @@ private:
     double phase_ = 0.0;
     jack_client_t* client_ = nullptr;
     jack_port_t* port_ = nullptr;
+};
+
+// Two JACK clients of the test around the program: one plays a short pulse into its inputs
+// every kEvery frames of the server's clock, the other records its output with the frame time
+// of every sample. Both run in the same cycle as the program (the pulse's client before it, the
+// recorder after), so the time from a pulse's peak to its arrival is the program's own delay.
+class JackPulseLoop {
+public:
+    static constexpr jack_nframes_t kEvery = 8192;
+    static constexpr int kHalfWidth = 16;  // the pulse: a raised cosine, peak at kHalfWidth
+
+    explicit JackPulseLoop(std::size_t frames) { recorded_.resize(frames); }
+    ~JackPulseLoop() {
+        for (jack_client_t* c : {sink_, source_})
+            if (c) jack_client_close(c);
+    }
+    bool Open(const std::vector<std::string>& inputs, const std::string& output) {
+        jack_status_t status{};
+        source_ = jack_client_open("vantrel-test-pulse", JackNoStartServer, &status);
+        sink_ = jack_client_open("vantrel-test-return", JackNoStartServer, &status);
+        if (!source_ || !sink_) return false;
+        out_ = jack_port_register(source_, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        in_ = jack_port_register(sink_, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        if (!out_ || !in_) return false;
+        jack_set_process_callback(source_, Play, this);
+        jack_set_process_callback(sink_, Record, this);
+        if (jack_activate(source_) != 0 || jack_activate(sink_) != 0) return false;
+        for (const std::string& target : inputs)
+            if (jack_connect(source_, jack_port_name(out_), target.c_str()) != 0) return false;
+        return jack_connect(sink_, output.c_str(), jack_port_name(in_)) == 0;
+    }
+    // The frames from each pulse's peak to its arrival's, each found to a fraction of a frame.
+    std::vector<double> Delays() const {
+        std::vector<double> delays;
+        const std::size_t n = written_.load();
+        if (n == 0) return delays;
+        const jack_nframes_t first = firstFrame_.load();
+        // Whole stretches of kEvery frames between two pulses' peaks, from the second peak on:
+        // the first may have left before the connections were made.
+        jack_nframes_t start = (first / kEvery + 2) * kEvery + kHalfWidth;
+        for (; start + kEvery < first + n; start += kEvery) {
+            const std::size_t from = start - first;
+            std::size_t peak = from;
+            for (std::size_t i = from; i < from + kEvery; ++i)
+                if (recorded_[i] > recorded_[peak]) peak = i;
+            if (recorded_[peak] < 0.2f || peak == from || peak + 1 >= n) continue;
+            // The parabola through the peak and its neighbours.
+            const double a = recorded_[peak - 1], b = recorded_[peak], c = recorded_[peak + 1];
+            const double shift = 0.5 * (a - c) / (a - 2.0 * b + c);
+            delays.push_back(static_cast<double>(peak - from) + shift);
+        }
+        return delays;
+    }
+
+private:
+    static int Play(jack_nframes_t frames, void* self) {
+        auto* p = static_cast<JackPulseLoop*>(self);
+        auto* out = static_cast<float*>(jack_port_get_buffer(p->out_, frames));
+        const jack_nframes_t now = jack_last_frame_time(p->source_);
+        for (jack_nframes_t f = 0; f < frames; ++f) {
+            const int phase = static_cast<int>((now + f) % kEvery);
+            out[f] = phase <= 2 * kHalfWidth
+                         ? static_cast<float>(0.25 * (1.0 - std::cos(std::numbers::pi * phase /
+                                                                     kHalfWidth)))
+                         : 0.0f;
+        }
+        return 0;
+    }
+    static int Record(jack_nframes_t frames, void* self) {
+        auto* p = static_cast<JackPulseLoop*>(self);
+        const auto* in = static_cast<const float*>(jack_port_get_buffer(p->in_, frames));
+        // Each period where its frame time puts it: a cycle the loaded machine made the
+        // recorder miss leaves a gap, not a shift of everything after it.
+        const jack_nframes_t now = jack_last_frame_time(p->sink_);
+        if (!p->started_) {
+            p->firstFrame_.store(now);
+            p->started_ = true;
+        }
+        const std::size_t at = now - p->firstFrame_.load();
+        if (at >= p->recorded_.size()) return 0;
+        const std::size_t n = std::min<std::size_t>(frames, p->recorded_.size() - at);
+        std::copy(in, in + n, p->recorded_.begin() + static_cast<std::ptrdiff_t>(at));
+        p->written_.store(at + n);
+        return 0;
+    }
+
+    jack_client_t* source_ = nullptr;
+    jack_client_t* sink_ = nullptr;
+    jack_port_t* out_ = nullptr;
+    jack_port_t* in_ = nullptr;
+    std::vector<float> recorded_;
+    std::atomic<std::size_t> written_{0};
+    std::atomic<jack_nframes_t> firstFrame_{0};
+    bool started_ = false;  // the recorder's thread alone
 };
 
 struct ServerSetting {
@@ -230,6 +327,63 @@ TEST_P(JackCycle, WhatComesInGoesOutAtItsTruePitchAndLevel) {
     EXPECT_TRUE(clean) << report.describe();
     EXPECT_NEAR(report.meanPitch, 440.0, 0.05) << report.describe();
     stream->SetOnProcess(nullptr);
+}
+
+// What `jack_lsp -l` shows: the program's outputs' capture latency exceeds its inputs' by its
+// own delay, and its inputs' playback latency its outputs' by the same, which is what a pulse
+// sent through it takes.
+TEST_P(JackCycle, PortLatenciesCarryTheProgramsOwnDelayAsMeasuredThroughIt) {
+    const ServerSetting setting = GetParam();
+    Through through;
+    StopOnExit stop(*stream);
+    stream->SetOnProcess(&through);
+    stream->SetOutputDevices(0, 1);
+    stream->SetInputDevices(0, 1);
+    std::vector<double> sorted;
+    jack_latency_range_t inCapture{}, outCapture{}, inPlayback{}, outPlayback{};
+    for (int attempt = 0; attempt < kToneAttempts; ++attempt) {
+        stream->StartStream();
+        JackPulseLoop loop(static_cast<std::size_t>(setting.rate) * 3);
+        ASSERT_TRUE(loop.Open({"Vantrel:SoundIn L", "Vantrel:SoundIn R"}, "Vantrel:SoundOut L"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        sorted = loop.Delays();
+        // The latencies as any client sees them, after the connections' recomputation.
+        jack_status_t status{};
+        jack_client_t* look = jack_client_open("vantrel-test-look", JackNoStartServer, &status);
+        ASSERT_NE(look, nullptr);
+        auto range = [&](const char* port, jack_latency_callback_mode_t mode) {
+            jack_latency_range_t r{};
+            jack_port_t* p = jack_port_by_name(look, port);
+            if (p) jack_port_get_latency_range(p, mode, &r);
+            return r;
+        };
+        inCapture = range("Vantrel:SoundIn L", JackCaptureLatency);
+        outCapture = range("Vantrel:SoundOut L", JackCaptureLatency);
+        inPlayback = range("Vantrel:SoundIn L", JackPlaybackLatency);
+        outPlayback = range("Vantrel:SoundOut L", JackPlaybackLatency);
+        jack_client_close(look);
+        const int disturbed = stream->Xruns() + stream->LateCycles();
+        stream->StopStream();
+        ASSERT_GE(sorted.size(), 5u);
+        std::sort(sorted.begin(), sorted.end());
+        // A run the machine held up may lose a period on the way: made again.
+        if (sorted.back() - sorted.front() < 1.0 || disturbed == 0) break;
+    }
+    stream->SetOnProcess(nullptr);
+    const double measured = sorted[sorted.size() / 2];
+    // The delay is the same for every pulse: nothing is lost or repeated on the way.
+    EXPECT_LT(sorted.back() - sorted.front(), 1.0) << "delays from " << sorted.front() << " to "
+                                                   << sorted.back();
+    const double ownCapture = double(outCapture.max) - double(inCapture.max);
+    const double ownPlayback = double(inPlayback.max) - double(outPlayback.max);
+    EXPECT_NEAR(ownCapture, measured, 2.0);
+    EXPECT_NEAR(ownPlayback, measured, 2.0);
+    EXPECT_EQ(outCapture.max - outCapture.min, inCapture.max - inCapture.min);
+    RecordProperty("measured_delay_frames", std::to_string(measured));
+    std::printf("%d Hz, %d frames: through the program %.2f frames; SoundIn capture %u, SoundOut "
+                "capture %u, SoundIn playback %u, SoundOut playback %u\n",
+                setting.rate, setting.period, measured, inCapture.max, outCapture.max,
+                inPlayback.max, outPlayback.max);
 }
 
 TEST_P(JackCycle, ACallbackThatRunsLateIsCounted) {

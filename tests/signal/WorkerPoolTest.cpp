@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "SchedulePipes.h"
@@ -129,11 +130,20 @@ TEST(WorkerPool, EveryThreadCountGivesTheUpdateListsResultsBitForBit) {
     } pinned;
     for (unsigned seed = 1; seed <= 10; ++seed) {
         const bool wide = seed > 6;
-        for (int threads : {1, 2, 3}) {
-            SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << threads << " threads");
+        // The gate runs the first blocks serially, then on the pool, then as it decides: the
+        // results never show which.
+        for (auto [threads, use] : {std::pair{1, SGDynSigContext::PoolUse::Always},
+                                    std::pair{2, SGDynSigContext::PoolUse::Always},
+                                    std::pair{3, SGDynSigContext::PoolUse::Always},
+                                    std::pair{2, SGDynSigContext::PoolUse::WhenItPays}}) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << threads << " threads"
+                                              << (use == SGDynSigContext::PoolUse::Always
+                                                      ? ", every block pooled"
+                                                      : ", pooled when it pays"));
             RandomPatch reference(seed, 48, wide);
             RandomPatch patch(seed, 48, wide);
             patch.ctx.setThreadCount(threads);
+            patch.ctx.setPoolUse(use);
             ASSERT_EQ(patch.ctx.threadCount(), threads);
             ASSERT_GT(patch.ctx.schedule().sharedStepCount(), 1);
             for (int block = 0; block < 40; ++block) {
@@ -176,6 +186,7 @@ TEST(WorkerPool, NothingIsAllocatedOnAnyThreadWhileBlocksRun) {
         ctx.connect(SGDynSigContext::Locked(ctx), q, 0, out, k % 2);
     }
     ctx.setThreadCount(3);
+    ctx.setPoolUse(SGDynSigContext::PoolUse::Always);
     for (int b = 0; b < 20; ++b) ctx.processBlock();  // every thread warmed up and armed
     WatchedSmear::workerAllocations = 0;
     const bool countsLocks = AudioThreadGuard::countsLocks();
@@ -193,6 +204,7 @@ TEST(WorkerPool, NothingIsAllocatedOnAnyThreadWhileBlocksRun) {
 // number of threads, both under the lock; the patch is then destroyed with its workers running.
 TEST(WorkerPool, EditsAndThreadCountChangesWhileBlocksRun) {
     auto patch = std::make_unique<RandomPatch>(7u, 40);
+    patch->ctx.setPoolUse(SGDynSigContext::PoolUse::Always);
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
     std::thread audio([&] {

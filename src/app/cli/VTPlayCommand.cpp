@@ -78,10 +78,22 @@ int VTPlayCommand::listDevices(Streams streams) {
 }
 
 std::string VTPlayCommand::summary(double seconds, const std::string& device, int rate,
-                                   double latencyMs, int xruns) {
-    char line[512];
-    std::snprintf(line, sizeof line, "Played %.1f s on \"%s\" at %d Hz, latency %.1f ms, %d xrun%s",
-                  seconds, device.c_str(), rate, latencyMs, xruns, xruns == 1 ? "" : "s");
+                                   const Measures& m) {
+    char part[512];
+    std::snprintf(part, sizeof part, "Played %.1f s on \"%s\" at %d Hz, latency %.1f ms", seconds,
+                  device.c_str(), rate, m.inputLatencyMs + m.outputLatencyMs);
+    std::string line = part;
+    if (m.inputLatencyMs > 0.0) {
+        std::snprintf(part, sizeof part, " (input %.1f ms, output %.1f ms)", m.inputLatencyMs,
+                      m.outputLatencyMs);
+        line += part;
+    }
+    std::snprintf(part, sizeof part, ", %d xrun%s", m.xruns, m.xruns == 1 ? "" : "s");
+    line += part;
+    if (m.serverXruns >= 0) {
+        std::snprintf(part, sizeof part, " (the server's total: %d)", m.serverXruns);
+        line += part;
+    }
     return line;
 }
 
@@ -97,10 +109,9 @@ bool VTPlayCommand::choose(VTRealTimeEngine& engine, bool output, const std::str
              name + "\". The devices are:\n" + joinLines(listing_));
         return false;
     }
-    // This run only: logical 0 and every other one that has a device take the named one.
+    // This run only: every logical device takes the named one, so that a patch that plays on
+    // AuxOut or listens on AuxIn alone is heard; those the patch does not use stay closed.
     for (int i = 0; i < VTRealTimeEngine::kLogicalCount; ++i) {
-        const int current = output ? engine.OutDevice(i) : engine.InDevice(i);
-        if (i != 0 && current == 0) continue;
         if (output) {
             engine.SetOutDevice(i, index);
         } else {
@@ -226,6 +237,22 @@ int VTPlayCommand::run() {
     return status;
 }
 
+std::string VTPlayCommand::outputsWithoutDevice(const VTRealTimeEngine& engine) {
+    const VTIOContraptionPool& pool = VTIOContraptionPool::instance();
+    std::string names;
+    for (int i = 0; i < VTRealTimeEngine::kLogicalCount; ++i) {
+        if (!pool.outputInUse(i) || engine.OutDevice(i) > 0) continue;
+        if (!names.empty()) names += ", ";
+        if (i == 0) {
+            names += "SoundOut";
+        } else {
+            names += "AuxOut";
+            names += std::to_string(i);
+        }
+    }
+    return names;
+}
+
 int VTPlayCommand::play(VTRealTimeEngine& engine, VTDocument& document) {
     engine.SetSignalContext(&document.Context());
     VTMidiInputs& midi = engine.MidiInputs();
@@ -240,6 +267,17 @@ int VTPlayCommand::play(VTRealTimeEngine& engine, VTDocument& document) {
         engine.SetSignalContext(nullptr);
         return kFailed;
     }
+    if (!stream.Running()) {
+        // The patch's outputs have no device: a run that played nothing must not look played.
+        const std::string silent = outputsWithoutDevice(engine);
+        if (!silent.empty()) {
+            fail("the patch plays on " + silent +
+                 ", which has no output device; name one with --device or choose one in the "
+                 "settings");
+            engine.SetSignalContext(nullptr);
+            return kFailed;
+        }
+    }
     catchStopSignals();
     const auto started = std::chrono::steady_clock::now();
     std::chrono::duration<double> played{0.0};
@@ -247,8 +285,7 @@ int VTPlayCommand::play(VTRealTimeEngine& engine, VTDocument& document) {
     const double limit = request_.playSeconds.value_or(0.0);
     const std::string device = stream.Running() ? stream.OutputDeviceNames()[stream.OutputDevices(0)]
                                                 : std::string("(None)");
-    double latency = 0.0;
-    int xruns = 0;
+    Measures measured;
     int rate = static_cast<int>(SGSampleRate);
     while (!stopRequested.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -256,8 +293,11 @@ int VTPlayCommand::play(VTRealTimeEngine& engine, VTDocument& document) {
         VTContraptionFactory::instance().recallRequestedPresets();
         played = std::chrono::steady_clock::now() - started;
         if (stream.Running()) {
-            latency = stream.OutputLatencyMs();
-            xruns = stream.Xruns();
+            measured.outputLatencyMs = stream.OutputLatencyMs();
+            measured.inputLatencyMs = stream.InputLatencyMs();
+            // A server counts every client's xruns; the program's own are its late cycles.
+            measured.xruns = stream.RunsCycle() ? stream.LateCycles() : stream.Xruns();
+            measured.serverXruns = stream.RunsCycle() ? stream.Xruns() : -1;
             rate = stream.DeviceRate();
         }
         if (stream.DeviceFailed()) {
@@ -280,6 +320,6 @@ int VTPlayCommand::play(VTRealTimeEngine& engine, VTDocument& document) {
     if (midi.ChaseSyncEnabled()) midi.DisableChaseSync();
     if (lost) return kFailed;
     std::fprintf(streams_.out, "%s\n",
-                 summary(played.count(), device, rate, latency, xruns).c_str());
+                 summary(played.count(), device, rate, measured).c_str());
     return kSucceeded;
 }

@@ -35,9 +35,20 @@ public:
     // The lines --list-devices prints, without their line ends.
     static std::vector<std::string> deviceLines(const KDWaveStream& stream,
                                                 const std::vector<std::string>& midiDevices);
-    // "Played 10.0 s on "JACK" at 48000 Hz, latency 8.7 ms, 0 xruns".
+    // What a run measured: its latency from input to output, and its xruns.
+    struct Measures {
+        double inputLatencyMs = 0.0;  // 0 with no input open
+        double outputLatencyMs = 0.0;
+        // The program's own late or short cycles, or its device's underruns.
+        int xruns = 0;
+        // The server's xruns, any client's (JACK's); -1 where there is no server to count.
+        int serverXruns = -1;
+    };
+    // "Played 10.0 s on "JACK" at 48000 Hz, latency 20.1 ms (input 11.4 ms, output 8.7 ms),
+    // 0 xruns (the server's total: 1)"; without an input the latency is the output's alone,
+    // without a server its total is left out.
     static std::string summary(double seconds, const std::string& device, int rate,
-                               double latencyMs, int xruns);
+                               const Measures& measured);
 
 private:
     bool chooseDevices(VTRealTimeEngine& engine);
@@ -46,6 +57,8 @@ private:
     void reportMissing(VTRealTimeEngine& engine);
     void replaceVanished(VTRealTimeEngine& engine, bool output);
     bool choose(VTRealTimeEngine& engine, bool output, const std::string& name);
+    // The output contraptions in use whose logical device is none, by name, or "".
+    static std::string outputsWithoutDevice(const VTRealTimeEngine& engine);
     int play(VTRealTimeEngine& engine, VTDocument& document);
     void fail(const std::string& message) const;
 

@@ -37,6 +37,9 @@ public:
     // From a block being made to its first frame sounding: the server's own output latency, the
     // frames waiting in the program's queue and the rate converter's delay.
     virtual double OutputLatencyMs() const = 0;
+    // From a frame reaching the server's capture to the block that reads it: the server's own
+    // capture latency and what the program holds before the graph. 0 without inputs.
+    virtual double InputLatencyMs() const = 0;
     // The server's xruns since the device opened.
     virtual int Xruns() const = 0;
     // The program's own callbacks that took longer than a period.

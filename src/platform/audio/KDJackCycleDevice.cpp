@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -67,6 +68,7 @@ int KDJackCycleDevice::Open(std::string& error) {
     jack_set_xrun_callback(jack_, XrunThunk, this);
     jack_set_buffer_size_callback(jack_, BufferSizeThunk, this);
     jack_on_info_shutdown(jack_, ShutdownThunk, this);
+    jack_set_latency_callback(jack_, LatencyThunk, this);
     if (jack_activate(jack_) != 0) {
         return Fail(KDAudioErrNoDriver, "JACK cannot activate the client", error);
     }
@@ -185,6 +187,15 @@ double KDJackCycleDevice::OutputLatencyMs() const {
     return server + (adapter_ ? adapter_->HeldMs(PeriodFrames()) : 0.0);
 }
 
+double KDJackCycleDevice::InputLatencyMs() const {
+    if (inPorts_.empty() || !adapter_) return 0.0;
+    // The program's share is what its through delay leaves beside the output's share, so that
+    // input and output latency together are the whole way from capture to playback.
+    const double capture = captureLatency_.load(std::memory_order_relaxed) * 1000.0 / rate_;
+    const double own = adapter_->ThroughFrames() * 1000.0 / rate_ - adapter_->HeldMs(PeriodFrames());
+    return capture + std::max(own, 0.0);
+}
+
 // ---------------------------------------------------------------- callbacks (JACK's threads)
 
 int KDJackCycleDevice::XrunThunk(void* self) {
@@ -208,6 +219,36 @@ void KDJackCycleDevice::ShutdownThunk(jack_status_t, const char* reason, void* s
     device->failed_.store(true, std::memory_order_release);
 }
 
+void KDJackCycleDevice::LatencyThunk(jack_latency_callback_mode_t mode, void* self) {
+    static_cast<KDJackCycleDevice*>(self)->SetPortLatencies(mode);
+}
+
+void KDJackCycleDevice::SetPortLatencies(jack_latency_callback_mode_t mode) {
+    // Capture latency flows downstream, from our inputs to our outputs; playback latency
+    // upstream, from our outputs to our inputs. Either way a frame spends the adapter's
+    // through delay inside the program. Outputs with no inputs beside them play what the graph
+    // makes, which comes from no capture: their capture latency stays nothing.
+    const bool capture = mode == JackCaptureLatency;
+    const std::vector<jack_port_t*>& from = capture ? inPorts_ : outPorts_;
+    const std::vector<jack_port_t*>& to = capture ? outPorts_ : inPorts_;
+    if (to.empty()) return;
+    jack_latency_range_t range{0, 0};
+    if (!from.empty()) {
+        range = {UINT32_MAX, 0};
+        for (jack_port_t* port : from) {
+            jack_latency_range_t one{};
+            jack_port_get_latency_range(port, mode, &one);
+            range.min = std::min(range.min, one.min);
+            range.max = std::max(range.max, one.max);
+        }
+        const auto own = static_cast<jack_nframes_t>(
+            std::lround(adapter_ ? adapter_->ThroughFrames() : 0.0));
+        range.min += own;
+        range.max += own;
+    }
+    for (jack_port_t* port : to) jack_port_set_latency_range(port, mode, &range);
+}
+
 int KDJackCycleDevice::ProcessThunk(jack_nframes_t frames, void* self) {
     return static_cast<KDJackCycleDevice*>(self)->Process(frames);
 }
@@ -228,6 +269,11 @@ int KDJackCycleDevice::Process(jack_nframes_t frames) {
         jack_latency_range_t range{};
         jack_port_get_latency_range(outPorts_[0], JackPlaybackLatency, &range);
         portLatency_.store(static_cast<int>(range.max), std::memory_order_relaxed);
+    }
+    if (!inPorts_.empty()) {
+        jack_latency_range_t range{};
+        jack_port_get_latency_range(inPorts_[0], JackCaptureLatency, &range);
+        captureLatency_.store(static_cast<int>(range.max), std::memory_order_relaxed);
     }
     for (std::size_t c = 0; c < inPorts_.size(); ++c) {
         inBuffers_[c] = static_cast<float*>(jack_port_get_buffer(inPorts_[c], frames));

@@ -53,6 +53,7 @@ public:
     int SampleRate() const override { return rate_; }
     int PeriodFrames() const override { return period_.load(std::memory_order_relaxed); }
     double OutputLatencyMs() const override;
+    double InputLatencyMs() const override;
     int Xruns() const override { return xruns_.load(std::memory_order_relaxed); }
     int LateCallbacks() const override { return late_.load(std::memory_order_relaxed); }
     double Load() const override { return load_.load(std::memory_order_relaxed); }
@@ -62,6 +63,10 @@ private:
     static int XrunThunk(void* self);
     static int BufferSizeThunk(jack_nframes_t frames, void* self);
     static void ShutdownThunk(jack_status_t code, const char* reason, void* self);
+    static void LatencyThunk(jack_latency_callback_mode_t mode, void* self);
+    // JACK's thread for graph changes: the ports' latencies with the program's own delay
+    // between input and output added, as a client that passes sound through reports them.
+    void SetPortLatencies(jack_latency_callback_mode_t mode);
     int Process(jack_nframes_t frames);
     // Waits for a running cycle to end and lets no other begin. Window thread.
     void ShutCycles();
@@ -87,6 +92,7 @@ private:
     int rate_ = 44100;  // the server's rate, read when the client opens
     std::atomic<int> period_{0};
     std::atomic<int> portLatency_{0};  // server frames, from the output ports' latency range
+    std::atomic<int> captureLatency_{0};  // server frames, the inputs' capture latency range
     std::unique_ptr<KDPeriodAdapter> adapter_;
 
     std::atomic<int> xruns_{0};

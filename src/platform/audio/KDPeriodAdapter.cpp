@@ -52,6 +52,11 @@ KDPeriodAdapter::KDPeriodAdapter(int outputChannels, int inputChannels, int devi
     blockIn_.assign(static_cast<std::size_t>(kBlock) * std::max(inChannels_, 1), 0.0f);
     blockOut_.assign(static_cast<std::size_t>(kBlock) * std::max(outChannels_, 1), 0.0f);
     if (inChannels_ > 0) inFifo_.PushSilence(primeFrames);
+    // What lies between input and output now, each part at its own rate, is the delay for
+    // good: the warmed-up converters hold their delay's worth, the input FIFO the silence.
+    double graphFrames = primeFrames;
+    if (fromDevice_) graphFrames += fromDevice_->DelayFrames();
+    throughFrames_ = graphFrames * ratio + (toDevice_ ? toDevice_->DelayFrames() : 0.0);
 }
 
 double KDPeriodAdapter::HeldMs(int period) const {

@@ -37,6 +37,12 @@ public:
     // device period of `period` frames: the FIFO and the converter's delay.
     double HeldMs(int period) const;
 
+    // How many device frames a frame spends between the device's input and its output when the
+    // graph passes it straight through: the input's silence ahead and what both converters
+    // hold. It never changes while the adapter runs: every period puts in as many frames as it
+    // takes out, and the converters give out frames in proportion to what they take in.
+    double ThroughFrames() const { return throughFrames_; }
+
 private:
     void Carry(const float* const* in, float* const* out, int offset, int frames, double startMs,
                int latencyFrames);
@@ -58,4 +64,5 @@ private:
     std::vector<float> converted_;
     std::vector<float> blockIn_;
     std::vector<float> blockOut_;
+    double throughFrames_ = 0.0;
 };
