@@ -13,7 +13,7 @@ void KDWaveBufferQueue::Configure(int count, int size, int channels) {
 
 void KDWaveBufferQueue::Allocate() {
     if (!headers_.empty()) return;
-    memory_.assign(static_cast<std::size_t>(count_) * frames() * channels_, 0);
+    memory_.assign(static_cast<std::size_t>(count_ + 2) * frames() * channels_, 0);
     headers_.resize(static_cast<std::size_t>(count_));
     for (int i = 0; i < count_; ++i) {
         headers_[i] = KDWaveHeader{};

@@ -7,7 +7,8 @@
 #include "platform/audio/KDWaveHeader.h"
 
 // The buffers of one device slot: `count` buffers of `size` bytes counted as stereo frames,
-// each widened to the slot's channel count, with a header whose user field is its index.
+// each widened to the slot's channel count, with a header whose user field is its index (and
+// two spare buffers beside them, below).
 // Memory is taken on first use after a change of configuration, never in the buffer cycle.
 class KDWaveBufferQueue {
 public:
@@ -28,6 +29,12 @@ public:
         return memory_.data() + static_cast<std::size_t>(index) * frames() * channels_;
     }
     void Clear();
+
+    // Two more buffers of the same size that are never queued to a device: the newest recorded
+    // buffer, copied as it completed, and the copy a reader goes through over several cycles.
+    // The device may write a queued buffer again at any moment, so nothing reads it there.
+    std::int16_t* latest() { return samples(count_); }
+    std::int16_t* reading() { return samples(count_ + 1); }
 
 private:
     int count_ = 0;

@@ -279,7 +279,6 @@ void KDWaveStream::StartStream() {
 
     if (inputs_.count > 0) {
         inputThreadIndex_ = 0;
-        readIndex_ = 0;
         inputBytesLeft_ = 0;
         Drain(inputs_);
         inputThread_ = std::thread([this] { InputThread(); });
@@ -446,6 +445,8 @@ void KDWaveStream::InputThread() {
         bool failedQueue = false;
         for (int k = 0; k < inputs_.count; ++k) {
             KDWaveBufferQueue& queue = inputs_.queues[inputs_.slotOf[k]];
+            // Kept before the buffer goes back to the device, which may refill it at once.
+            std::memcpy(queue.latest(), queue.samples(inputThreadIndex_), queue.bufferBytes());
             int result = inputs_.opened[k]->Queue(queue.header(inputThreadIndex_));
             if (result != KDAudioOk) {
                 lastResult_.store(result);
@@ -500,10 +501,12 @@ void KDWaveStream::HandOffInput() {
     // The newest filled buffer of every input feeds the next InputBufferSize ÷ OutputBufferSize
     // cycles. A new one is taken once too little is left for a whole cycle.
     if (inputs_.count == 0 || inputBytesLeft_ >= outputs_.bufferSize) return;
-    readIndex_ = inputThreadIndex_ == 0 ? inputs_.bufferCount - 1 : inputThreadIndex_ - 1;
+    // The input thread keeps it in `latest` under this same lock; the copy read from here on is
+    // the output thread's alone.
     for (int k = 0; k < inputs_.count; ++k) {
-        const int slot = inputs_.slotOf[k];
-        readPointers_[slot] = inputs_.queues[slot].samples(readIndex_);
+        KDWaveBufferQueue& queue = inputs_.queues[inputs_.slotOf[k]];
+        std::memcpy(queue.reading(), queue.latest(), queue.bufferBytes());
+        readPointers_[inputs_.slotOf[k]] = queue.reading();
     }
     inputBytesLeft_ = inputs_.bufferSize;
 }

@@ -241,7 +241,6 @@ private:
 
     // Input state.
     int inputThreadIndex_ = 0;
-    int readIndex_ = 0;
     int inputBytesLeft_ = 0;
     std::array<const std::int16_t*, kSlots> readPointers_{};
     std::atomic<bool> inputStopped_{false};
