@@ -7,6 +7,7 @@
 
 #include "GuiFixture.h"
 #include "editors/TContraptionForm.h"
+#include "editors/VTFormHeader.h"
 
 namespace vantrel::test {
 namespace {
@@ -93,10 +94,14 @@ TEST_F(EditorLayout, PastedAndDuplicatedEditorsOpenAtAFreePlace) {
     std::vector<VTContraption*> open{gen};
     auto expectApart = [&](VTContraption* c, const char* how) {
         ASSERT_TRUE(c->formState().hasEditorWindow()) << how << ": the copy's editor opens";
+        // Beside the others where the pane has room, else cascaded, never over a header.
         const QRect at = formOf(c).geometry();
-        for (VTContraption* other : open)
-            EXPECT_FALSE(at.intersects(formOf(other).geometry()))
+        for (VTContraption* other : open) {
+            const QRect header(formOf(other).pos(),
+                               QSize(formOf(other).width(), VTFormHeader::kHeight));
+            EXPECT_FALSE(at.intersects(header))
                 << how << ": " << c->name() << " over " << other->name();
+        }
         open.push_back(c);
     };
 
