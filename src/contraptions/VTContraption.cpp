@@ -260,7 +260,7 @@ void VTContraption::writeEntry(std::ostream& out) const {
         << " }" << '\t';
 }
 
-void VTContraption::readEntry(std::istream& in) {
+void VTContraption::readEntry(std::istream& in, bool keepEditorPlace) {
     processor_->readProperties(in);
     // The running state has to match the values just loaded.
     processor_->reset();
@@ -278,7 +278,7 @@ void VTContraption::readEntry(std::istream& in) {
         return;
     }
     if (!state.empty()) processor_->restoreStateText(state);
-    readFormState(in);
+    readFormState(in, keepEditorPlace);
 }
 
 bool VTContraption::readExtraBlock(std::istream& in, std::string& state) {
@@ -328,7 +328,7 @@ bool readInt32(std::istream& in, std::int32_t& value) {
 
 }  // namespace
 
-void VTContraption::readFormState(std::istream& in) {
+void VTContraption::readFormState(std::istream& in, bool keepEditorPlace) {
     char c = 0;
     if (!SGTextIO::readChar(in, c)) return;
     if (c != '{') {
@@ -350,6 +350,7 @@ void VTContraption::readFormState(std::istream& in) {
     formState_->nodeY = y;
     // Documents keep 0 0 for editors that were never opened; an open editor's place is kept
     // wherever it is.
-    formState_->setEditorPosition(left, top, editorOpen == 'T' || left != 0 || top != 0);
+    formState_->setEditorPosition(
+        left, top, keepEditorPlace && (editorOpen == 'T' || left != 0 || top != 0));
     if (editorOpen == 'T') showEditor();
 }

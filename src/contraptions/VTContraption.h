@@ -136,8 +136,10 @@ public:
     // The contraption's part of a document line (without the leading tab and the line end).
     void writeEntry(std::ostream& out) const;
     // Reads what follows the maker and instance names of an entry. A malformed entry marks the
-    // stream failed and leaves what follows the fault as it was.
-    void readEntry(std::istream& in);
+    // stream failed and leaves what follows the fault as it was. Without keepEditorPlace (a
+    // copy of a contraption that is still there) the entry's editor position is not taken: its
+    // editor opens at a free place rather than on top of the original's.
+    void readEntry(std::istream& in, bool keepEditorPlace = true);
 
     // The patcher node that shows the contraption; kept for the user interface, not owned.
     KDPatcherNode* node = nullptr;
@@ -150,7 +152,7 @@ private:
     // Everything up to the extra block's closing brace, without whitespace.
     static bool readExtraBlock(std::istream& in, std::string& state);
     static constexpr std::size_t kMaxStateText = 16u << 20;
-    void readFormState(std::istream& in);
+    void readFormState(std::istream& in, bool keepEditorPlace);
 
     VTContraptionMaker* maker_;
     SGSignalProcessor* processor_;

@@ -156,14 +156,15 @@ VTContraption* VTDocument::AddContraption(int makerIndex) {
 }
 
 VTContraption* VTDocument::CreateFromEntry(std::string_view makerName,
-                                           std::string_view requestedName, std::istream& entry) {
+                                           std::string_view requestedName, std::istream& entry,
+                                           bool keepEditorPlace) {
     std::unique_ptr<VTContraption> contraption =
         factory().createContraption(makerName, requestedName);
     if (!contraption) return nullptr;
     // Read before the processor joins the graph: the entry's files are opened and its editor
     // window shown without holding up the audio thread, and the graph never runs a processor
     // whose properties are half read.
-    contraption->readEntry(entry);
+    contraption->readEntry(entry, keepEditorPlace);
     Link(*contraption);
     return contraption.release();
 }

@@ -103,8 +103,9 @@ public:
     // A contraption of the named maker, offered `requestedName`, given the rest of its entry to
     // read and then put in the graph. None when the maker is not
     // registered or refuses. Does not mark the document modified (reading and pasting decide).
+    // keepEditorPlace: as VTContraption::readEntry.
     VTContraption* CreateFromEntry(std::string_view makerName, std::string_view requestedName,
-                                   std::istream& entry);
+                                   std::istream& entry, bool keepEditorPlace = true);
     // Destroys a contraption of the patch with its connections.
     void DeleteContraption(VTContraption* contraption);
     // Connects an outlet to an inlet; false (and nothing marked) for indices out of range.

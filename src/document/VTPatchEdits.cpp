@@ -68,8 +68,10 @@ VTContraption* VTPatchEdits::AddContraption(int makerIndex) {
 }
 
 VTContraption* VTPatchEdits::CreateFromEntry(std::string_view makerName,
-                                             std::string_view requestedName, std::istream& entry) {
-    VTContraption* contraption = document_.CreateFromEntry(makerName, requestedName, entry);
+                                             std::string_view requestedName, std::istream& entry,
+                                             bool keepEditorPlace) {
+    VTContraption* contraption =
+        document_.CreateFromEntry(makerName, requestedName, entry, keepEditorPlace);
     if (contraption) TakeBaseline(*contraption);
     if (contraption)
         Record(std::make_unique<VTPresenceStep>(true, *contraption),

@@ -43,7 +43,7 @@ public:
     // ---- the graph
     VTContraption* AddContraption(int makerIndex);
     VTContraption* CreateFromEntry(std::string_view makerName, std::string_view requestedName,
-                                   std::istream& entry);
+                                   std::istream& entry, bool keepEditorPlace = true);
     void DeleteContraption(VTContraption* contraption);
     bool Connect(VTContraption* source, int outlet, VTContraption* destination, int inlet);
     bool Disconnect(VTContraption* source, int outlet, VTContraption* destination, int inlet);

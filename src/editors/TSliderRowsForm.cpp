@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kMargin = 8;
 constexpr int kControlHeight = 24;
+constexpr int kCaptionGap = 4;
 constexpr int kColumnWidth = TSliderRowsForm::kLabelWidth + TSliderRowsForm::kSliderWidth + kMargin;
 
 }  // namespace
@@ -22,10 +23,23 @@ int TSliderRowsForm::columnWidth() const { return captionWidth_ + kSliderWidth +
 QRect TSliderRowsForm::nextRow(const char* caption) {
     const int top = top_ + kRowHeight * row_++;
     rowsTall_ = std::max(rowsTall_, row_);
-    if (caption) addLabel(caption, columnLeft_, top, captionWidth_)->setFixedHeight(kControlHeight);
+    if (caption) placeCaption(caption, top);
     setClientSize(std::max(clientArea()->width(), columnLeft_ + columnWidth()),
                   top_ + kRowHeight * rowsTall_ + kMargin);
     return QRect(columnLeft_ + captionWidth_, top, kSliderWidth, kControlHeight);
+}
+
+void TSliderRowsForm::placeCaption(const char* caption, int top) {
+    QLabel* label = addLabel(caption, columnLeft_, top, captionWidth_);
+    label->setFixedHeight(kControlHeight);
+    // A caption wider than its column keeps both its ends ("VCF…nance"), clear of the control
+    // beside it, and shows itself whole as the tool tip.
+    const QString text = label->text();
+    const QString shown =
+        label->fontMetrics().elidedText(text, Qt::ElideMiddle, captionWidth_ - kCaptionGap);
+    if (shown == text) return;
+    label->setText(shown);
+    label->setToolTip(text);
 }
 
 void TSliderRowsForm::startColumn() {

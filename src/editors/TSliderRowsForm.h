@@ -50,7 +50,8 @@ protected:
     // Rows added from now on go into a new column to the right.
     void startColumn();
     // Where the first row begins (below controls of the editor's own), and how wide captions
-    // are; both before the first row.
+    // are; both before the first row. A caption wider than that is elided in the middle, whole
+    // in its tool tip.
     void setRowsTop(int top) { top_ = top; }
     void setCaptionWidth(int width) { captionWidth_ = width; }
     // Places the caption of the next row (none: no caption) and gives the rectangle for its
@@ -60,6 +61,7 @@ protected:
 
 private:
     int columnWidth() const;
+    void placeCaption(const char* caption, int top);
 
     std::vector<KDQtHosted<KDDWSlider>*> sliders_;
     std::vector<KDQtHosted<KDRangeSlider>*> ranges_;

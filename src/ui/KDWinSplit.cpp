@@ -98,4 +98,13 @@ void KDWinSplit::EndDrag() {
 void KDWinSplit::Paint(KDCanvas& c) {
     c.FillRect(ClientRect(), c.Sys(KDSysColor::BtnFace));
     if (Width() >= 3 && Height() >= 3) KDBevel::RaisedThin(c, ClientRect());
+    // A grip of five dots across the middle, so that the bar reads as something to drag.
+    const int across = Horizontal() ? Width() : Height();
+    if (across < 5) return;
+    const int along = Horizontal() ? Height() : Width();
+    for (int i = -2; i <= 2; ++i) {
+        const int a = along / 2 + i * 6 - 1, b = across / 2 - 1;
+        const KDRect dot = Horizontal() ? KDRect{b, a, b + 2, a + 2} : KDRect{a, b, a + 2, b + 2};
+        c.FillRect(dot, c.Sys(KDSysColor::BtnShadow));
+    }
 }

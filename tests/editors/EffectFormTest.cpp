@@ -50,7 +50,9 @@ const std::vector<SliderFormCase>& sliderForms() {
 
 QStringList captionsOf(QWidget& form) {
     QStringList texts;
-    for (QLabel* l : form.findChildren<QLabel*>()) texts << l->text();
+    // A caption too wide for its column is elided, whole in its tool tip.
+    for (QLabel* l : form.findChildren<QLabel*>())
+        texts << (l->toolTip().isEmpty() ? l->text() : l->toolTip());
     return texts;
 }
 

@@ -108,5 +108,35 @@ TEST_F(LV2Editor, ManyPortsFillSeveralColumns) {
               form->SliderWidget(0).y());
 }
 
+TEST_F(LV2Editor, CaptionsTakeTheLongestNameAndElideInTheMiddlePastTheLimit) {
+    // swh's gate names its ports at length: "Output select (-1 = key listen, 0 = gate, ...)".
+    TLV2ContraptionForm* gate = open("http://plugin.org.uk/swh-plugins/gate");
+    ASSERT_NE(gate, nullptr);
+    int elided = 0;
+    for (QLabel* caption : all<QLabel>(*gate)) {
+        if (caption->toolTip().isEmpty()) continue;
+        ++elided;
+        EXPECT_NE(caption->text(), caption->toolTip());
+        EXPECT_TRUE(caption->text().contains(QChar(0x2026))) << caption->text().toStdString();
+        EXPECT_TRUE(caption->toolTip().startsWith(caption->text().left(3)));
+        EXPECT_TRUE(caption->toolTip().endsWith(caption->text().right(3))) << "both ends kept";
+        EXPECT_LE(caption->width(), 200);
+        EXPECT_LE(caption->geometry().right(), gate->SliderWidget(0).x()) << "clear of the sliders";
+    }
+    EXPECT_GE(elided, 1) << "the longest names go past the limit";
+
+    // mda's Delay has short names: all whole, and a column no wider than they need.
+    TLV2ContraptionForm* delay = open("http://drobilla.net/plugins/mda/Delay");
+    ASSERT_NE(delay, nullptr);
+    int widest = 0;
+    for (QLabel* caption : all<QLabel>(*delay)) {
+        if (caption->text().isEmpty() || !caption->isEnabled()) continue;  // outputs: values
+        EXPECT_TRUE(caption->toolTip().isEmpty()) << caption->text().toStdString();
+        widest = std::max(widest, caption->fontMetrics().horizontalAdvance(caption->text()));
+    }
+    EXPECT_LT(delay->SliderWidget(0).x(), 8 + std::max(widest + 8, 80) + 1);
+    EXPECT_GE(delay->SliderWidget(0).x(), 8 + widest);
+}
+
 }  // namespace
 }  // namespace vantrel::test

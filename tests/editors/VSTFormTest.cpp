@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A hosted plug-in's generic editor, over the test plug-in the host's own tests load.
+#include <QApplication>
 #include <QLabel>
 #include <QTableWidget>
 
@@ -36,7 +37,8 @@ protected:
 
 TEST_F(VSTEditor, TheGridListsEveryParameterAndRowZeroIsSelected) {
     ASSERT_EQ(form->Grid().rowCount(), 5);
-    EXPECT_EQ(form->size(), QSize(250, 230)) << "250 x 210 and the header, on the grid";
+    EXPECT_GE(form->width(), 250) << "at least 250 x 210 and the header, on the grid";
+    EXPECT_EQ(form->height(), 230);
     EXPECT_EQ(cell(0, 0), "Cutoff") << "names trimmed to 8";
     EXPECT_EQ(cell(4, 0), "AVeryLon");
     EXPECT_EQ(cell(0, 1), "0.2500000") << "the display, trimmed to 9";
@@ -46,6 +48,43 @@ TEST_F(VSTEditor, TheGridListsEveryParameterAndRowZeroIsSelected) {
     EXPECT_EQ(form->NameCaption().text(), "Cutoff");
     EXPECT_EQ(form->ValueCaption().text(), "0.2500000");
     EXPECT_DOUBLE_EQ(form->Slider().Value(), 0.25);
+}
+
+// Names as wide as "Waveform" or "VCF Reso" are read whole; a wider one keeps both ends.
+TEST_F(VSTEditor, TheNameColumnFitsTheLongestNameAndElidesPastItsLimit) {
+    QTableWidget& grid = form->Grid();
+    EXPECT_GE(grid.columnWidth(0), static_cast<QAbstractItemView&>(grid).sizeHintForColumn(0)) << "every name whole";
+    EXPECT_LE(grid.columnWidth(0), TVSTContraptionForm::kNameColumnLimit);
+    EXPECT_EQ(grid.textElideMode(), Qt::ElideMiddle);
+    for (int row = 0; row < grid.rowCount(); ++row)
+        EXPECT_EQ(grid.item(row, 0)->toolTip(), cell(row, 0)) << "the full name as its tip";
+    EXPECT_LE(grid.geometry().right(), form->NameCaption().x()) << "the captions beside";
+    EXPECT_LE(form->NameCaption().geometry().right(), form->clientArea()->width());
+
+    // In a large font the column stops at its limit, and the names are elided in the middle.
+    struct LargeFont {
+        QFont usual = QApplication::font();
+        LargeFont() {
+            QFont large = usual;
+            large.setPointSize(40);
+            QApplication::setFont(large);
+        }
+        ~LargeFont() { QApplication::setFont(usual); }
+    } largeFont;
+    std::unique_ptr<VTContraption> big = maker.create({});
+    ASSERT_NE(big, nullptr);
+    big->showEditor();
+    auto* bigForm = dynamic_cast<TVSTContraptionForm*>(big->formState().editorWindow());
+    ASSERT_NE(bigForm, nullptr);
+    QTableWidget& bigGrid = bigForm->Grid();
+    EXPECT_EQ(bigGrid.columnWidth(0), TVSTContraptionForm::kNameColumnLimit);
+    EXPECT_LE(bigGrid.geometry().right(), bigForm->NameCaption().x()) << "the captions beside";
+    EXPECT_LE(bigForm->NameCaption().geometry().right(), bigForm->clientArea()->width());
+    bigForm->selectRow(4);
+    EXPECT_EQ(bigForm->NameCaption().toolTip(), "AVeryLon");
+    EXPECT_TRUE(bigForm->NameCaption().text().startsWith('A')) << "both ends kept";
+    EXPECT_TRUE(bigForm->NameCaption().text().endsWith('n'));
+    EXPECT_NE(bigForm->NameCaption().text(), "AVeryLon");
 }
 
 TEST_F(VSTEditor, SelectingACellShowsItsRowAndTheSliderSetsTheParameter) {

@@ -18,14 +18,25 @@ protected:
     QWidget& properties() const { return reinterpret_cast<QWidget&>(form->PropertiesPane()); }
 };
 
-TEST_F(Panes, StartWithBothPanesAndA180PixelPatcher) {
+TEST_F(Panes, StartWithBothPanesThePatcherTakingTwoThirds) {
     EXPECT_EQ(client(), 706);
     EXPECT_TRUE(form->PatcherPaneShown());
     EXPECT_TRUE(form->PropertiesPaneShown());
-    EXPECT_EQ(form->PatcherWidth(), 180);
-    EXPECT_EQ(form->PatcherPane().width(), 180);
+    EXPECT_EQ(form->PatcherWidth(), 706 * 2 / 3);
+    EXPECT_EQ(form->PatcherPane().width(), 706 * 2 / 3);
+    EXPECT_EQ(form->Splitter().width(), 6) << "a bar wide enough to find";
+    EXPECT_EQ(properties().x(), 706 * 2 / 3 + 6);
     EXPECT_EQ(form->Splitter().control().MinTargetSize(), 30);
     EXPECT_EQ(form->Splitter().control().MaxTargetSize(), 706 - 30);
+
+    // Until a width is chosen, the share follows the window (a first start maximises it).
+    form->resize(form->width() + 300, form->height());
+    settle();
+    EXPECT_EQ(form->PatcherWidth(), 1006 * 2 / 3);
+    form->SetPatcherWidth(400);
+    form->resize(form->width() + 100, form->height());
+    settle();
+    EXPECT_EQ(form->PatcherWidth(), 400) << "a chosen width stays";
 }
 
 TEST_F(Panes, HidingThePropertiesPaneLetsThePatcherFillTheWindow) {
@@ -65,7 +76,7 @@ TEST_F(Panes, ShrinkingTheWindowShrinksBothPanesInProportion) {
     settle();
     ASSERT_EQ(client(), 353);
     EXPECT_EQ(form->PatcherWidth(), 150) << "353 * 300 / 706";
-    EXPECT_EQ(properties().width(), 353 - 150 - 3);
+    EXPECT_EQ(properties().width(), 353 - 150 - 6);
     EXPECT_EQ(form->Splitter().control().MaxTargetSize(), 353 - 30);
 
     // A wide patcher pane is held to the window's width less 30.
@@ -77,7 +88,7 @@ TEST_F(Panes, ShrinkingTheWindowShrinksBothPanesInProportion) {
     settle();
     ASSERT_EQ(client(), 400);
     EXPECT_EQ(form->PatcherWidth(), 370) << "not 400 * 670 / 706 = 379";
-    EXPECT_EQ(properties().width(), 400 - 370 - 3);
+    EXPECT_EQ(properties().width(), 400 - 370 - 6);
 }
 
 TEST_F(Panes, TheDocumentKeepsTheLayoutWithinTheWindowsLimit) {
@@ -125,13 +136,21 @@ TEST_F(Panes, DraggingTheSplitterMovesBothPanesWithinItsLimits) {
     split.MouseMove({101, 50, KDMouseButton::None, ssLeft});
     split.MouseUp({101, 50, KDMouseButton::Left, ssNone});
     settle();
-    EXPECT_EQ(form->PatcherWidth(), 280);
-    EXPECT_EQ(form->Splitter().x(), 280);
-    EXPECT_EQ(properties().x(), 283);
-    EXPECT_EQ(properties().width(), 706 - 283);
+    const int dragged = 706 * 2 / 3 + 100;
+    EXPECT_EQ(form->PatcherWidth(), dragged);
+    EXPECT_EQ(form->Splitter().x(), dragged);
+    EXPECT_EQ(properties().x(), dragged + 6);
+    EXPECT_EQ(properties().width(), 706 - dragged - 6);
+    form->resize(form->width() - 20, form->height());
+    settle();
+    EXPECT_LT(form->PatcherWidth(), dragged) << "shrunk in proportion, no longer two thirds";
+    EXPECT_NE(form->PatcherWidth(), (706 - 20) * 2 / 3);
+    form->resize(form->width() + 20, form->height());
+    settle();
 
+    const int smallest = 1 + 30 - form->PatcherWidth();
     split.MouseDown({1, 50, KDMouseButton::Left, ssLeft});
-    split.MouseMove({-249, 50, KDMouseButton::None, ssLeft});
+    split.MouseMove({smallest, 50, KDMouseButton::None, ssLeft});
     split.MouseMove({-1000, 50, KDMouseButton::None, ssLeft});
     split.MouseUp({-1000, 50, KDMouseButton::Left, ssNone});
     settle();

@@ -36,7 +36,8 @@ TEST_P(VSTEditorFailure, LeavesTheGenericEditorWithANote) {
     EXPECT_TRUE(form->Note().startsWith(f.note)) << form->Note().toStdString();
     EXPECT_TRUE(form->Grid().isVisible());
     EXPECT_FALSE(form->EditorPanel().isVisible());
-    EXPECT_EQ(form->size(), QSize(250, 260)) << "the generic editor with the note below";
+    EXPECT_EQ(form->height(), 260) << "the generic editor with the note below";
+    EXPECT_GE(form->width(), form->GenericWidth());
     EXPECT_EQ(lib.count(VSTABI::effEditClose), f.closed ? 1 : 0);
     if (std::string(f.variant) == "EditorXError") {
         EXPECT_GT(VTX11Display::errorCount(), errorsBefore) << "recorded, and the program lives";

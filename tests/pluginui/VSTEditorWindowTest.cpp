@@ -234,7 +234,9 @@ TEST_F(VSTEditorWindow, SwitchesToTheGenericEditorAndBack) {
     EXPECT_TRUE(form()->Grid().isVisible());
     EXPECT_FALSE(form()->EditorPanel().isVisible());
     EXPECT_TRUE(form()->Note().isEmpty());
-    EXPECT_EQ(form()->size(), QSize(250, 230));
+    EXPECT_EQ(form()->height(), 230);
+    EXPECT_GE(form()->width(), form()->GenericWidth()) << "or as wide as the header needs";
+    EXPECT_GE(form()->GenericWidth(), TVSTContraptionForm::kGenericWidth);
     EXPECT_TRUE(x11::waitFor([&] { return !x11::exists(first); })) << "the plug-in closed it";
 
     form()->SwitchEditor();

@@ -206,7 +206,7 @@ TEST(QtWinSplit, DraggingResizesTheTargetOnRelease) {
     split->control().SetMinTargetSize(30);
     window.resize(400, 200);
     Show(window);
-    EXPECT_EQ(split->width(), 3);
+    EXPECT_EQ(split->width(), KDQtWinSplit::kThickness);
     QTest::mousePress(split, Qt::LeftButton, Qt::NoModifier, QPoint(1, 50));
     DragMove(split, QPoint(41, 50));
     EXPECT_EQ(pane->width(), 100) << "only the line moves during the drag";

@@ -62,8 +62,10 @@ namespace {
 
 constexpr const char* kCaption = "Vantrel";
 constexpr const char* kAudioStartError = "An error occurred while starting real-time audio.";
-constexpr int kSplitWidth = 3;
+constexpr int kSplitWidth = KDQtWinSplit::kThickness;
 constexpr int kPaneMargin = 30;
+// Until a width is chosen the patcher takes two thirds of the window: the patch is the work.
+constexpr int kAutoPatcherThirds = 2;
 constexpr const char* kInputMetersValue = "InputMeters";
 constexpr const char* kOutputMetersValue = "OutputMeters";
 constexpr const char* kStateValue = "State";
@@ -1100,6 +1102,7 @@ int TMainForm::PatcherWidth() const {
 }
 
 void TMainForm::SetPatcherWidth(int width) {
+    autoPatcherWidth_ = -1;
     width = std::max(0, std::min(width, MaxPatcherWidth()));
     // A pane that fills the window keeps filling it.
     if (!patcherFills_) patcherPane_->setFixedWidth(width);
@@ -1196,7 +1199,13 @@ void TMainForm::LayoutClient() {
 }
 
 void TMainForm::ClientResized(int oldWidth, int newWidth) {
-    if (PatcherPaneShown() && PropertiesPaneShown() && !patcherFills_ && oldWidth > 0) {
+    const bool bothPanes = PatcherPaneShown() && PropertiesPaneShown() && !patcherFills_;
+    if (bothPanes && autoPatcherWidth_ >= 0 && PatcherWidth() == autoPatcherWidth_) {
+        // Nobody chose a width yet (a drag or a document would have changed it): the patcher
+        // keeps most of the window as it grows and shrinks.
+        autoPatcherWidth_ = std::max(kPaneMargin, newWidth * kAutoPatcherThirds / 3);
+        patcherPane_->setFixedWidth(autoPatcherWidth_);
+    } else if (bothPanes && oldWidth > 0) {
         // Both panes shrink in proportion; the properties pane takes the rest.
         const int patcher = PatcherWidth();
         const int sum = std::max(oldWidth, patcher + kSplitWidth + 1);

@@ -289,6 +289,9 @@ private:
     VTPropertiesPane* scrollBox_ = nullptr;
     std::unique_ptr<VTQtEditorFactory> editorFactory_;
     bool patcherFills_ = false;
+    // The patcher pane's width while nobody chose one (no document layout, no splitter drag):
+    // most of the window, following its size. -1 once a width was chosen.
+    int autoPatcherWidth_ = 180;
     bool layingOut_ = false;
 
     std::unique_ptr<Actions> act_;

@@ -126,7 +126,10 @@ std::vector<KDPatcherNode*> VTPatchClipboard::PasteText(VTDocument& document,
             while (nextIsEntry(in)) {
                 std::string maker, name;
                 if (VTNameToken::read(in, maker) && VTNameToken::read(in, name)) {
-                    VTContraption* c = document.Edits().CreateFromEntry(maker, name, in);
+                    // A copy of a contraption still there opens its editor at a free place,
+                    // not on the original's; one cut and pasted back keeps its place.
+                    const bool original = document.FindContraption(name) == nullptr;
+                    VTContraption* c = document.Edits().CreateFromEntry(maker, name, in, original);
                     if (c) {
                         byStoredName[name] = c;
                         const auto [x, y] = c->nodePosition();

@@ -2,8 +2,10 @@
 #include "editors/plugins/TLV2ContraptionForm.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QLabel>
+#include <algorithm>
 #include <cmath>
 
 #include "contraptions/VTContraption.h"
@@ -18,7 +20,9 @@
 
 namespace {
 
-constexpr int kCaptionWidth = 120;
+// The caption column takes the longest port name, between these.
+constexpr int kCaptionMinWidth = 80, kCaptionMaxWidth = 200;
+constexpr int kCaptionGap = 8;
 constexpr int kOutputInterval = 100;  // milliseconds
 constexpr int kNoteHeight = 30;
 
@@ -27,8 +31,8 @@ constexpr int kNoteHeight = 30;
 TLV2ContraptionForm::TLV2ContraptionForm(VTContraption& contraption)
     : TSliderRowsForm(contraption),
       plugin_(dynamic_cast<LV2SignalProcessor*>(&contraption.processor())) {
-    setCaptionWidth(kCaptionWidth);
     if (!plugin_) return;
+    setCaptionWidth(captionWidth());
     setWindowTitle(QString::fromStdString(plugin_->info().name));
     for (int k = 0; k < plugin_->parameterCount(); ++k) addInputRow(k);
     for (std::uint32_t port : plugin_->controlOutputs()) {
@@ -162,6 +166,19 @@ void TLV2ContraptionForm::uiWrote(std::uint32_t port, float value) {
 void TLV2ContraptionForm::resizeEvent(QResizeEvent* e) {
     TSliderRowsForm::resizeEvent(e);
     if (switch_) switch_->place();
+}
+
+int TLV2ContraptionForm::captionWidth() const {
+    const QFontMetrics metrics = clientArea()->fontMetrics();
+    int widest = 0;
+    auto measure = [&](const std::string& caption) {
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(caption)));
+    };
+    for (int k = 0; k < plugin_->parameterCount(); ++k)
+        if (plugin_->parameterPort(k).display != LV2PortInfo::Display::Toggle)
+            measure(plugin_->propertyTable().info(k).name);
+    for (std::uint32_t port : plugin_->controlOutputs()) measure(plugin_->info().ports[port].name);
+    return std::clamp(widest + kCaptionGap, kCaptionMinWidth, kCaptionMaxWidth);
 }
 
 void TLV2ContraptionForm::nextColumnIfFull() {

@@ -65,6 +65,8 @@ private:
     void addInputRow(int k);
     void addToggle(int k, const char* caption);
     void addEnumeration(int k, const char* caption);
+    // The caption column's width: the longest caption's, within limits.
+    int captionWidth() const;
     void nextColumnIfFull();
 
     LV2SignalProcessor* plugin_;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "contraptions/VTContraption.h"
 #include "contraptions/VTContraptionMaker.h"
@@ -41,19 +42,22 @@ TVSTContraptionForm::TVSTContraptionForm(VTContraption& contraption)
     panel_->hide();
     switch_ = std::make_unique<VTPluginEditorSwitch>(*this, [this] { SwitchEditor(); });
     SwitchButton().setVisible(HasPluginEditor());
-    setClientSize(kGenericWidth, kGenericHeight);
+    setClientSize(genericWidth_, kGenericHeight);
 
     if (!plugin_) return;
     for (int i = 0; i < parameterCount(); ++i) {
         VSTABI::Effect& effect = plugin_->effect();
-        grid_->setItem(i, kNameColumn,
-                       new QTableWidgetItem(pluginText(effect, VSTABI::effGetParamName, i, 8)));
+        auto* name = new QTableWidgetItem(pluginText(effect, VSTABI::effGetParamName, i, 8));
+        name->setToolTip(name->text());
+        grid_->setItem(i, kNameColumn, name);
         grid_->setItem(i, kDisplayColumn, new QTableWidgetItem());
         grid_->setItem(i, kLabelColumn,
                        new QTableWidgetItem(pluginText(effect, VSTABI::effGetParamLabel, i, 8)));
         readDisplay(i);
         bindNotify([this, i] { refreshParameter(i); }, i);
     }
+    layOutGeneric();
+    setClientSize(genericWidth_, kGenericHeight);
     if (parameterCount() > 0) selectRow(0);
     // What the plug-in automated before the window was there is shown by the rows already.
     plugin_->automatedParameters().clear();
@@ -66,12 +70,10 @@ TVSTContraptionForm::~TVSTContraptionForm() {
 
 void TVSTContraptionForm::buildGeneric() {
     generic_ = new QWidget(clientArea());
-    generic_->setGeometry(0, 0, kGenericWidth, kGenericHeight + kNoteHeight);
     grid_ = new QTableWidget(parameterCount(), 3, generic_);
-    grid_->setGeometry(2, 2, 55 + 55 + 68 + 20, 206);
-    grid_->setColumnWidth(kNameColumn, 55);
     grid_->setColumnWidth(kDisplayColumn, 55);
     grid_->setColumnWidth(kLabelColumn, 68);
+    grid_->setTextElideMode(Qt::ElideMiddle);
     grid_->horizontalHeader()->hide();
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -84,22 +86,41 @@ void TVSTContraptionForm::buildGeneric() {
         if (row >= 0 && (column != kNameColumn || row != selected_)) selectRow(row);
     });
 
-    const int captionsLeft = grid_->geometry().right() + 4;
-    const int captionsWidth = kGenericWidth - captionsLeft;
-    name_ = addLabel("Name", captionsLeft, 4, captionsWidth);
-    value_ = addLabel("Value", captionsLeft, 20, captionsWidth);
-    label_ = addLabel("Label", captionsLeft, 36, captionsWidth);
-    note_ = addLabel({}, 4, kGenericHeight, kGenericWidth - 8);
+    name_ = addLabel("Name", 0, 4, 0);
+    value_ = addLabel("Value", 0, 20, 0);
+    label_ = addLabel("Label", 0, 36, 0);
+    note_ = addLabel({}, 4, kGenericHeight, 0);
     note_->setWordWrap(true);
     note_->setFixedHeight(kNoteHeight - 2);
     note_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (QLabel* l : {name_, value_, label_, note_}) l->setParent(generic_);
     note_->hide();
     slider_ = new KDQtHosted<KDDWSlider>(generic_);
-    slider_->setGeometry(captionsLeft + 8, 58, 24, 140);
     Slider().SetMax(1.0);
     Slider().SetMin(0.0);
     Slider().OnChange = [this](KDDWSlider&, double v) { SliderChanged(v); };
+    layOutGeneric();
+}
+
+void TVSTContraptionForm::layOutGeneric() {
+    // Names the plug-in gives are short but not narrow ("Waveform", "VCF Reso"): the column
+    // takes the widest, and a few wide letters more are elided rather than widen the window.
+    const QAbstractItemView& view = *grid_;  // where the size hint is public
+    const int nameWidth =
+        std::clamp(view.sizeHintForColumn(kNameColumn), kNameColumnWidth, kNameColumnLimit);
+    const int wider = nameWidth - kNameColumnWidth;
+    genericWidth_ = kGenericWidth + wider;
+    generic_->setGeometry(0, 0, genericWidth_, kGenericHeight + kNoteHeight);
+    grid_->setColumnWidth(kNameColumn, nameWidth);
+    grid_->setGeometry(2, 2, nameWidth + 55 + 68 + 20, 206);
+    const int captionsLeft = grid_->geometry().right() + 4;
+    const int captionsWidth = genericWidth_ - captionsLeft;
+    for (QLabel* l : {name_, value_, label_}) {
+        l->move(captionsLeft, l->y());
+        l->setFixedWidth(captionsWidth);
+    }
+    note_->setFixedWidth(genericWidth_ - 8);
+    slider_->setGeometry(captionsLeft + 8, 58, 24, 140);
 }
 
 int TVSTContraptionForm::parameterCount() const { return plugin_ ? plugin_->parameterCount() : 0; }
@@ -113,7 +134,10 @@ void TVSTContraptionForm::selectRow(int row) {
 
 void TVSTContraptionForm::showSelected() {
     if (selected_ < 0) return;
-    name_->setText(grid_->item(selected_, kNameColumn)->text());
+    // The caption is narrower than the column: a long name is elided there too.
+    const QString name = grid_->item(selected_, kNameColumn)->text();
+    name_->setText(name_->fontMetrics().elidedText(name, Qt::ElideMiddle, name_->width()));
+    name_->setToolTip(name);
     value_->setText(grid_->item(selected_, kDisplayColumn)->text());
     label_->setText(grid_->item(selected_, kLabelColumn)->text());
     VSTABI::Effect& effect = plugin_->effect();
@@ -242,7 +266,7 @@ void TVSTContraptionForm::showGeneric(const QString& note) {
     note_->setText(note);
     note_->setVisible(!note.isEmpty());
     generic_->show();
-    setClientSize(kGenericWidth, kGenericHeight + (note.isEmpty() ? 0 : kNoteHeight));
+    setClientSize(genericWidth_, kGenericHeight + (note.isEmpty() ? 0 : kNoteHeight));
     switch_->setDown(pluginEditorOpen_);
 }
 

@@ -22,7 +22,11 @@ class VSTSignalProcessor;
 // A plug-in editor that cannot be shown leaves the generic one, with a note saying why.
 class TVSTContraptionForm : public TContraptionForm {
 public:
+    // The generic editor's size with its narrowest name column; names wider than that widen
+    // the column and the window, up to kNameColumnLimit, past which they are elided in the
+    // middle (the full name is the cell's tool tip).
     static constexpr int kGenericWidth = 250, kGenericHeight = 210;
+    static constexpr int kNameColumnWidth = 55, kNameColumnLimit = 120;
 
     explicit TVSTContraptionForm(VTContraption& contraption);
     // Closes the plug-in's editor while the plug-in is still there.
@@ -34,6 +38,8 @@ public:
     QLabel& LabelCaption() const { return *label_; }
     KDDWSlider& Slider() const { return slider_->control(); }
     int selectedRow() const { return selected_; }
+    // The generic editor's width, its name column sized to the names.
+    int GenericWidth() const { return genericWidth_; }
 
     // Selects a parameter's row (always in its first column).
     void selectRow(int row);
@@ -78,6 +84,9 @@ private:
     void showSelected();
     int parameterCount() const;
     void buildGeneric();
+    // Sizes the name column to the longest name (within its limits) and places the grid, the
+    // captions and the slider around it.
+    void layOutGeneric();
     // The editor rectangle's size; empty when the plug-in gives none.
     QSize askEditorSize();
     bool openPluginEditor();
@@ -95,6 +104,7 @@ private:
     KDQtHosted<KDDWSlider>* slider_;
     QWidget* panel_;
     std::unique_ptr<VTPluginEditorSwitch> switch_;
+    int genericWidth_ = kGenericWidth;
     int selected_ = -1;
     bool showing_ = false;
     bool pluginEditorOpen_ = false;

@@ -56,9 +56,9 @@ bool KDQtWinSplit::SetTarget(QWidget* target, KDAlign align) {
     setSizePolicy(horizontal ? QSizePolicy::Fixed : QSizePolicy::Preferred,
                   horizontal ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     if (horizontal)
-        setFixedWidth(3);
+        setFixedWidth(kThickness);
     else
-        setFixedHeight(3);
+        setFixedHeight(kThickness);
     destroyed_ = connect(target, &QObject::destroyed, this,
                          [this] { control().TargetDestroyed(&adapter_); });
     return true;

@@ -10,6 +10,9 @@
 // width (or height); while dragging, a line over the parent shows where its edge will go.
 class KDQtWinSplit : public KDQtHosted<KDWinSplit> {
 public:
+    // Wide enough to find and to show its grip.
+    static constexpr int kThickness = 6;
+
     explicit KDQtWinSplit(QWidget* parent = nullptr);
     ~KDQtWinSplit() override;
 
