@@ -167,6 +167,7 @@ public:
 
 private:
     static int Play(jack_nframes_t frames, void* self) {
+        JackTestBufferAccess jackOwn;
         auto* p = static_cast<JackPulseLoop*>(self);
         auto* out = static_cast<float*>(jack_port_get_buffer(p->out_, frames));
         const jack_nframes_t now = jack_last_frame_time(p->source_);
@@ -180,6 +181,7 @@ private:
         return 0;
     }
     static int Record(jack_nframes_t frames, void* self) {
+        JackTestBufferAccess jackOwn;
         auto* p = static_cast<JackPulseLoop*>(self);
         const auto* in = static_cast<const float*>(jack_port_get_buffer(p->in_, frames));
         // Each period where its frame time puts it: a cycle the loaded machine made the

@@ -6,11 +6,7 @@
 #include <string>
 #include <vector>
 
-#ifdef VANTREL_TSAN
-// ThreadSanitizer's runtime has these; GCC 12's header does not declare them.
-extern "C" void __tsan_ignore_thread_begin();
-extern "C" void __tsan_ignore_thread_end();
-#endif
+#include "support/JackTestBufferAccess.h"
 
 namespace vantrel::test {
 
@@ -148,25 +144,5 @@ private:
 // Reads a whole file of raw 16-bit stereo frames into floats (× 2^−15), channel 0 only.
 std::vector<float> ReadRawLeft(const std::string& file);
 
-// The tests' own JACK clients share port buffers with the program's client. When a cycle runs
-// late (and under ThreadSanitizer most do), JACK may start the program's next cycle on a
-// buffer a test client is still reading or writing: JACK's own overlap, counted as an xrun,
-// which the tone checks already allow for. ThreadSanitizer is told to look away from the test
-// client's side of the buffer only; the program's accesses are still watched.
-class JackTestBufferAccess {
-public:
-    JackTestBufferAccess() {
-#ifdef VANTREL_TSAN
-        __tsan_ignore_thread_begin();
-#endif
-    }
-    ~JackTestBufferAccess() {
-#ifdef VANTREL_TSAN
-        __tsan_ignore_thread_end();
-#endif
-    }
-    JackTestBufferAccess(const JackTestBufferAccess&) = delete;
-    JackTestBufferAccess& operator=(const JackTestBufferAccess&) = delete;
-};
 
 }  // namespace vantrel::test

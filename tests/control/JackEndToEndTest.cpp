@@ -26,6 +26,7 @@
 #include "control/VTMidiControlServer.h"
 #include "control/VTMidiInputs.h"
 #include "platform/KDTimeBase.h"
+#include "support/JackTestBufferAccess.h"
 #include "platform/midi/KDRtMidiDriver.h"
 #include "signal/SGDynSigContext.h"
 
@@ -180,6 +181,7 @@ private:
     };
 
     static int process(jack_nframes_t frames, void* self) {
+        JackTestBufferAccess jackOwn;
         static_cast<Sender*>(self)->cycle(frames);
         return 0;
     }
