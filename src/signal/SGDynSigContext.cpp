@@ -376,8 +376,12 @@ void SGDynSigContext::processBlock() {
 }
 
 void SGDynSigContext::runSchedule() {
-    // With nothing to share out the workers would only cost a hand-off.
-    if (!pool_ || schedule_.sharedTaskCount() <= 1) {
+    // With nothing to share out the workers would only cost a hand-off. And between an edit and
+    // the swap of the schedule built for it, the connections are already the new ones while the
+    // schedule is the old: two pipes the edit joined may sit in tasks that run at once, so the
+    // old order runs on this thread alone (a source it runs after its new reader is heard a
+    // block late until the swap).
+    if (!pool_ || schedule_.sharedTaskCount() <= 1 || rebuildOwed_) {
         schedule_.runSerially();
         return;
     }
