@@ -27,6 +27,15 @@
 
 namespace {
 
+// How far apart the kicks' offsets may lie. The optimised build holds the 2 ms a listener would
+// not notice; under the sanitizers the program runs several times slower and its MIDI and
+// audio threads wake later now and then, which says nothing about the release program.
+#ifdef VANTREL_SANITIZED
+constexpr double kSpreadMs = 4.0;
+#else
+constexpr double kSpreadMs = 2.0;
+#endif
+
 using ProgramRunner::Outcome;
 using ProgramRunner::Sandbox;
 using ::testing::HasSubstr;
@@ -447,7 +456,7 @@ protected:
         EXPECT_TRUE(r.problems.empty()) << r.problems << "offsets (ms): " << describe(r.offsetsMs);
         ASSERT_FALSE(r.offsetsMs.empty());
         const auto [lo, hi] = std::minmax_element(r.offsetsMs.begin(), r.offsetsMs.end());
-        EXPECT_LE(*hi - *lo, 2.0) << "offsets (ms): " << describe(r.offsetsMs);
+        EXPECT_LE(*hi - *lo, kSpreadMs) << "offsets (ms): " << describe(r.offsetsMs);
         offsets.insert(offsets.end(), r.offsetsMs.begin(), r.offsetsMs.end());
         std::printf("[ %-8s ] %s: %zu beats, offset %.2f ... %.2f ms\n", "measured", run.name,
                     r.offsetsMs.size(), *lo, *hi);
@@ -474,7 +483,7 @@ TEST_F(ClockChaseProgram, EveryKickLandsTheSameTimeAfterItsBeatInEveryRun) {
         all.insert(all.end(), offsets.begin(), offsets.end());
     }
     const auto [lo, hi] = std::minmax_element(all.begin(), all.end());
-    EXPECT_LE(*hi - *lo, 2.0) << "offsets of all runs (ms): " << describe(all);
+    EXPECT_LE(*hi - *lo, kSpreadMs) << "offsets of all runs (ms): " << describe(all);
 }
 
 // The same over a minute and more (run by hand: --gtest_also_run_disabled_tests).

@@ -54,6 +54,8 @@ TEST_F(LargeDocument, TenThousandContraptionsAndAHundredThousandConnections) {
     VTContraption* gen = add("TestGen");
     VTContraption* mixer = add("4x4Matrix");
     ASSERT_TRUE(out && gen && mixer);
+    // Reading the big document below replaces these three; only their names outlive them.
+    const std::string outName = out->name();
     const std::string sample = doc->WriteText();
     const std::string genLine = entryOf(sample, gen->name());
     const std::string mixerLine = entryOf(sample, mixer->name());
@@ -121,7 +123,7 @@ TEST_F(LargeDocument, TenThousandContraptionsAndAHundredThousandConnections) {
     EXPECT_FALSE(doc->Context().limiters().empty());
 
     for (int b = 0; b < 4; ++b) doc->Context().processBlock();
-    const SGSignal& heard = doc->FindContraption(out->name())->processor().inletSignal(0);
+    const SGSignal& heard = doc->FindContraption(outName)->processor().inletSignal(0);
     for (std::uint32_t i = 0; i < SGBlockSize; ++i) ASSERT_TRUE(std::isfinite(heard[i])) << i;
 
     doc->Reset();
