@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The WAV probe and loader: any bytes as a sound file. A good probe must describe sample data
-// that lies inside the file, and the loaded table must hold samples within full scale (twice
+// The WAV probe and loader: any bytes as a sound file. A good probe of a 16-bit PCM WAV must
+// describe sample data that lies inside the file, and the loaded table must hold samples within full scale (twice
 // the stereo mix gain, for a stereo file whose channels are both at full scale).
 #include <cmath>
 #include <string>
@@ -18,7 +18,9 @@ constexpr std::uint32_t kTableSize = 4096;
 void checkInfo(const VTWaveFileInfo& info, std::size_t fileSize) {
     const std::uint64_t end =
         std::uint64_t(info.dataOffset) + std::uint64_t(info.frames) * info.channels * 2;
-    if (end > fileSize)
+    // A decoded file's frames are libsndfile's count, in whatever coding the file has; only
+    // 16-bit PCM, read as stored, must lie where the probe says.
+    if (!info.decoded && end > fileSize)
         VTFuzzHarness::fail("the probe's sample data ends at byte " + std::to_string(end) +
                             " of a file of " + std::to_string(fileSize));
     if (!(info.sampleRate > 0.0) || !std::isfinite(info.sampleRate) || info.channels == 0)
