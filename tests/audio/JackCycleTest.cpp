@@ -262,6 +262,9 @@ TEST_P(JackCycle, A440HzToneArrivesAtItsTruePitchAndLevel) {
             EXPECT_GT(disturbed, 0) << "a fault nobody counted: " << report.describe();
         }
     }
+    if (!clean && kSlowedBySanitizers && !HasFailure()) {
+        GTEST_SKIP() << "every run was disturbed under the sanitizers: " << report.describe();
+    }
     EXPECT_TRUE(clean) << report.describe();
     EXPECT_NEAR(report.meanPitch, 440.0, 0.05) << report.describe();
     EXPECT_EQ(stream->LastResult(), 0);
@@ -275,18 +278,21 @@ TEST_P(JackCycle, PlayTimesLieAheadByTheOutputLatency) {
     // the play times, and is made again.
     std::unique_ptr<TimedTone> measured;
     double latency = 0.0;
-    for (int attempt = 0; attempt < kToneAttempts; ++attempt) {
+    bool late = true;
+    for (int attempt = 0; attempt < kToneAttempts && late; ++attempt) {
         auto tone = std::make_unique<TimedTone>(system.clock());
         StopOnExit stop(*stream);
         stream->SetOnProcess(tone.get());
         stream->StartStream();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         latency = stream->OutputLatencyMs();
-        const bool late = stream->LateCycles() > 0;
+        late = stream->LateCycles() > 0;
         stream->StopStream();
         stream->SetOnProcess(nullptr);
         measured = std::move(tone);
-        if (!late) break;
+    }
+    if (late && kSlowedBySanitizers) {
+        GTEST_SKIP() << "every run had a late callback under the sanitizers";
     }
     const TimedTone& tone = *measured;
     ASSERT_GT(tone.blocks_.load(), 10);
@@ -325,6 +331,9 @@ TEST_P(JackCycle, WhatComesInGoesOutAtItsTruePitchAndLevel) {
         if (!clean) {
             EXPECT_GT(disturbed, 0) << "a fault nobody counted: " << report.describe();
         }
+    }
+    if (!clean && kSlowedBySanitizers && !HasFailure()) {
+        GTEST_SKIP() << "every run was disturbed under the sanitizers: " << report.describe();
     }
     EXPECT_TRUE(clean) << report.describe();
     EXPECT_NEAR(report.meanPitch, 440.0, 0.05) << report.describe();

@@ -87,6 +87,16 @@ inline bool IsCleanTone(const ToneReport& r, double amplitude) {
 // How often an end-to-end tone run is tried before a dropout counts as the stream's.
 inline constexpr int kToneAttempts = 3;
 
+// Under the sanitizers the program runs several times slower than the build users run: at the
+// shortest periods a busy machine can make it miss a deadline in every run. Such runs were
+// counted as disturbed, so they say nothing of the program; the optimised suite holds it to
+// every run.
+#ifdef VANTREL_SANITIZED
+inline constexpr bool kSlowedBySanitizers = true;
+#else
+inline constexpr bool kSlowedBySanitizers = false;
+#endif
+
 // The outcome of an end-to-end tone run.
 struct ToneRun {
     ToneReport report;
