@@ -32,9 +32,11 @@ std::vector<std::string> VTSoundFileReader::readableExtensions() {
         // The usual spellings that libsndfile's list leaves out.
         if ((format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF) add("aif");
         if ((format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
+            add("ogg");
             add("oga");
             add("opus");
         }
+        if ((format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) add("mp3");
     }
     return extensions;
 }
