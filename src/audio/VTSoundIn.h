@@ -13,9 +13,11 @@
 #include "params/SGStaticPropertyTable.h"
 #include "wave/VTWaveFileInfo.h"
 
-// The patch's main stereo input: the device's input pair, or a 16-bit WAV file played in its
-// place. It computes nothing in the graph's own pass; the engine calls blockInputStep before
-// each block, which fills the two outlets (left, right).
+// The patch's main stereo input: the device's input pair, or a sound file played in its place
+// (any file VTSoundFileReader reads, at any rate: a file at another rate than the graph's is
+// converted as it is read, off the audio thread, so it plays at its own pitch and length). It
+// computes nothing in the graph's own pass; the engine calls blockInputStep before each block,
+// which fills the two outlets (left, right). "Duration" and "Location" are the file's own times.
 //
 // The file is streamed through two half-buffers (VTSoundInReader): while one plays, the other
 // holds the next stretch of the file, and the finished one is refilled. Playing live the refill

@@ -11,7 +11,7 @@ VTSoundInReader::OpenedFile VTSoundInReader::open(const char* name) {
     OpenedFile opened;
     if (!name || !*name) return opened;
     VTWaveFileInfo probed;
-    auto file = std::make_unique<VTSoundFileReader>();
+    auto file = std::make_unique<VTSystemRateReader>();
     if (!file->open(name, probed)) return opened;
     opened.file = std::move(file);
     opened.info = probed;

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <vector>
 
-#include "wave/VTSoundFileReader.h"
 #include "wave/VTSoundLoader.h"
+#include "wave/VTSystemRateReader.h"
 #include "wave/VTWaveFileInfo.h"
 
 // The reading side of the sound input's file playback. The file is streamed through two
@@ -23,6 +23,9 @@
 // the half-buffer and what it found are written; the playing side reads a half-buffer only once
 // the ticket of its newest refill is there.
 //
+// A file at another rate than the graph's is converted where it is read (VTSystemRateReader),
+// so the half-buffers, positions and lengths here all count frames at the graph's rate.
+//
 // The producer is whoever holds the signal context's lock (the audio thread playing, or the
 // user-interface thread making an edit); the consumer is whoever holds the reader's file lock.
 class VTSoundInReader final : public VTSoundLoader::Job {
@@ -33,8 +36,9 @@ public:
     static constexpr std::uint32_t kRingSize = 16;
 
     // A file opened and probed, ready to hand over; made on any thread, outside every lock.
+    // `info` describes the stream at the graph's rate (VTSystemRateReader::open).
     struct OpenedFile {
-        std::unique_ptr<VTSoundFileReader> file;
+        std::unique_ptr<VTSystemRateReader> file;
         VTWaveFileInfo info;
     };
     // An empty or unusable name gives no file.
@@ -47,7 +51,7 @@ public:
         bool loop = false;
         double loopDelayMs = 0.0;
         bool replaceFile = false;     // read `file` from now on (none: nothing to read)
-        VTSoundFileReader* file = nullptr;  // owned by the request until it is served
+        VTSystemRateReader* file = nullptr;  // owned by the request until it is served
         VTWaveFileInfo info;
         std::uint32_t ticket = 0;     // set by post
     };
@@ -101,7 +105,7 @@ private:
 
     // Consumer side: the file, where it is read and the loop silence still owed.
     std::mutex fileLock_;
-    std::unique_ptr<VTSoundFileReader> file_;
+    std::unique_ptr<VTSystemRateReader> file_;
     VTWaveFileInfo info_;
     std::uint32_t position_ = 0;
     std::uint32_t loopSilence_ = 0;

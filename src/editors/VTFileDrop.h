@@ -6,28 +6,34 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QMimeData;
 class QWidget;
 
 // Lets a widget take one file of a kind dropped from a file manager: the widget accepts the
-// drag only while it carries exactly one local file whose name ends in the extension (any
-// letter case), and the drop hands that file's full path over. Owned by the widget.
+// drag only while it carries exactly one local file whose name ends in one of the extensions
+// (each with its dot, any letter case), and the drop hands that file's full path over. Owned by
+// the widget.
 class VTFileDrop : public QObject {
 public:
     using Dropped = std::function<void(const std::string& path)>;
 
-    static VTFileDrop* install(QWidget& target, std::string extension, Dropped dropped);
+    using Extensions = std::vector<std::string>;
 
-    // The one local file of `data` with that extension; none for anything else.
-    static std::optional<std::string> fileOf(const QMimeData* data, std::string_view extension);
+    static VTFileDrop* install(QWidget& target, Extensions extensions, Dropped dropped);
+
+    // The one local file of `data` with one of the extensions; none for anything else.
+    static std::optional<std::string> fileOf(const QMimeData* data, const Extensions& extensions);
+    // Whether the name ends in one of the extensions, in any letter case.
+    static bool hasExtension(std::string_view name, const Extensions& extensions);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    VTFileDrop(QWidget& target, std::string extension, Dropped dropped);
+    VTFileDrop(QWidget& target, Extensions extensions, Dropped dropped);
 
-    std::string extension_;
+    Extensions extensions_;
     Dropped dropped_;
 };

@@ -32,7 +32,8 @@ VTFilePanel::VTFilePanel(TContraptionForm& form, QWidget* parent, const char* pr
     QObject::connect(button_, &QPushButton::clicked, this, [this] { chooseFile(); });
     file_ = &form_.bindNotify([this] { show(); }, property).property;
     for (QWidget* target : {static_cast<QWidget*>(button_), static_cast<QWidget*>(panel_)})
-        VTFileDrop::install(*target, ".wav", [this](const std::string& path) { takeFile(path); });
+        VTFileDrop::install(*target, VTSoundFileChooser::extensions(),
+                            [this](const std::string& path) { takeFile(path); });
 }
 
 void VTFilePanel::chooseFile() {

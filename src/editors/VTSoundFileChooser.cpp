@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "editors/VTFileDrop.h"
 #include "params/SGCStringProperty.h"
 #include "ui/qt/VTPendingMouseUp.h"
 #include "wave/VTSharedSoundFilePaths.h"
@@ -15,8 +16,8 @@ namespace {
 // Every format the players read, then everything (a file named otherwise may still be one).
 QString readableFilter() {
     QStringList patterns;
-    for (const std::string& e : VTSoundFileReader::readableExtensions())
-        patterns << QStringLiteral("*.") + QString::fromStdString(e);
+    for (const std::string& e : VTSoundFileChooser::extensions())
+        patterns << QStringLiteral("*") + QString::fromStdString(e);
     return QStringLiteral("Sound files (") + patterns.join(' ') + ");;All files (*)";
 }
 
@@ -37,6 +38,20 @@ std::optional<std::string> showFileDialog(QWidget* parent, const std::string& in
 }
 
 }  // namespace
+
+const std::vector<std::string>& VTSoundFileChooser::extensions() {
+    static const std::vector<std::string> dotted = [] {
+        std::vector<std::string> list;
+        for (const std::string& e : VTSoundFileReader::readableExtensions())
+            list.push_back("." + e);
+        return list;
+    }();
+    return dotted;
+}
+
+bool VTSoundFileChooser::isSoundFileName(const std::string& name) {
+    return VTFileDrop::hasExtension(name, extensions());
+}
 
 VTSoundFileChooser::Dialog& VTSoundFileChooser::dialog() {
     static Dialog installed;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 class SGProperty;
@@ -35,6 +36,12 @@ public:
     // Stores the short name of a file chosen another way (dropped on the editor); false when
     // the property holds no file name.
     static bool storeInto(SGProperty& fileProperty, const std::string& path);
+
+    // The extensions, with their dots, of every format the players read: the dialog's filter
+    // lists them, and a file dropped on an editor or the patch is taken when its name ends in
+    // one of them (any letter case).
+    static const std::vector<std::string>& extensions();
+    static bool isSoundFileName(const std::string& name);
 
     // A stored name as an editor shows it: with " !" when the file cannot be found or cannot
     // be played (not a WAV file, a format not read).

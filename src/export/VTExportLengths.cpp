@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/VTExportLengths.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "signal/SGConstants.h"
@@ -72,6 +73,22 @@ double clockStartTicks(std::uint64_t raisedPreRollFrames, double spt) {
 
 float progressStep(const Frames& frames) {
     return 1.0f / static_cast<float>((frames.preRoll + frames.record) / kChunkFrames + 1);
+}
+
+std::uint64_t maxRecordFrames(const VTOutputFormat& format, unsigned channels) {
+    if (format.isDefault() && channels == 2) return kMaxFileFrames;
+    std::uint64_t fileFrames = kMaxFlacFrames;
+    if (format.container != VTOutputFormat::Container::Flac) {
+        std::uint64_t sampleBytes = 2;
+        if (format.sample == VTOutputFormat::Sample::Int24) sampleBytes = 3;
+        if (format.sample == VTOutputFormat::Sample::Float32) sampleBytes = 4;
+        fileFrames = (0xFFFFFFFFull - kHeaderAllowance) / (sampleBytes * std::max(channels, 1u));
+    }
+    if (format.rate == 0) return 0;
+    // The rate converter gives about fileRate / 44100 frames for each frame recorded; one
+    // frame less leaves room for its rounding.
+    const double recorded = std::floor(double(fileFrames) * SGSampleRate / format.rate) - 1.0;
+    return recorded > 0.0 ? static_cast<std::uint64_t>(recorded) : 0;
 }
 
 std::uint64_t requiredDiskBytes(std::uint64_t recordFrames) {

@@ -18,6 +18,8 @@ inline constexpr double kRecordStartTick = 7680.0;
 inline constexpr std::uint64_t kHeaderAllowance = 2048;
 // The most frames a 16-bit stereo data chunk can count in its 32-bit size field.
 inline constexpr std::uint64_t kMaxFileFrames = (0xFFFFFFFFull - 36u) / 4u;
+// The most frames a FLAC stream counts (36 bits).
+inline constexpr std::uint64_t kMaxFlacFrames = (1ull << 36) - 1u;
 
 struct Frames {
     std::uint64_t preRoll = 0;
@@ -43,6 +45,12 @@ std::uint64_t raisedPreRoll(std::uint64_t frames);
 double clockStartTicks(std::uint64_t raisedPreRollFrames, double spt);
 // The progress added after each chunk, from the lengths before the pre-roll is raised.
 float progressStep(const Frames& frames);
+// The most frames, at the graph's rate, an export of `channels` channels may record in
+// `format`: a WAV or AIFF file counts its bytes in 32 bits ("4 GB"), so the limit falls with
+// the sample width, the channels and a higher rate; a FLAC file counts frames in 36 bits. The
+// default format's limit is kMaxFileFrames, as it always was; the others leave room for the
+// header libsndfile writes (kHeaderAllowance).
+std::uint64_t maxRecordFrames(const VTOutputFormat& format, unsigned channels);
 // Bytes the file needs on disk.
 std::uint64_t requiredDiskBytes(std::uint64_t recordFrames);
 

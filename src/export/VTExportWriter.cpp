@@ -26,10 +26,10 @@ void VTExportWriter::open(const std::string& path, const VTOutputFormat& format,
                           std::optional<std::uint32_t> seed) {
     close();
     if (format.isDefault())
-        wave_ = std::make_unique<VTWaveOutFile>(path, static_cast<std::uint32_t>(SGSampleRate), 2,
-                                                true);
+        wave_ = std::make_unique<VTWaveOutFile>(path, static_cast<std::uint32_t>(SGSampleRate),
+                                                kChannels, true);
     else
-        encoded_ = std::make_unique<VTSoundFileWriter>(path, format, 2, ditherSeed(seed));
+        encoded_ = std::make_unique<VTSoundFileWriter>(path, format, kChannels, ditherSeed(seed));
 }
 
 bool VTExportWriter::isOpen() const {

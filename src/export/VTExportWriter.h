@@ -17,6 +17,9 @@ class VTWaveOutFile;
 // goes through VTSoundFileWriter from the graph's floats.
 class VTExportWriter {
 public:
+    // An export is always stereo: the main output's pair.
+    static constexpr unsigned kChannels = 2;
+
     VTExportWriter();
     ~VTExportWriter();
     VTExportWriter(const VTExportWriter&) = delete;

@@ -63,7 +63,7 @@ VTWaveExport::Result VTWaveExport::run(const VTExportSettings& settings, const s
     if (!pool_.soundOut()) return Result::NoSoundOut;
     const VTExportLengths::Frames frames =
         VTExportLengths::framesFor(settings, transport_.samplesPerTick());
-    if (frames.record > VTExportLengths::kMaxFileFrames) {
+    if (frames.record > VTExportLengths::maxRecordFrames(format_, VTExportWriter::kChannels)) {
         VTMessageBox::show(kTooLongText, kSaveErrorCaption);
         return Result::TooLong;
     }

@@ -5,13 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+
+#include "wave/VTSampleConversion.h"
 
 namespace {
 
 // Frames decoded at a time.
 constexpr std::uint32_t kChunkFrames = 4096;
-// Every file's dither starts from the same state, so a load is the same every time.
-constexpr std::uint32_t kDitherSeed = 0x9E3779B9u;
 
 }  // namespace
 
@@ -31,9 +32,11 @@ std::vector<std::string> VTSoundFileReader::readableExtensions() {
         // The usual spellings that libsndfile's list leaves out.
         if ((format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF) add("aif");
         if ((format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
+            add("ogg");
             add("oga");
             add("opus");
         }
+        if ((format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) add("mp3");
     }
     return extensions;
 }
@@ -50,7 +53,8 @@ bool VTSoundFileReader::open(const std::string& fileName, VTWaveFileInfo& info) 
     riff_.reset();
     if (!probeWaveFile(fileName, info)) return false;
     info_ = info;
-    ditherState_ = kDitherSeed;
+    // Every file's dither starts from the same state, so a load is the same every time.
+    dither_.restart();
     if (!info.decoded) {
         auto file = std::make_unique<VTRiffFile>();
         if (!file->open(fileName, VTRiffFile::Mode::Read) || !file->seek(info.dataOffset))
@@ -68,10 +72,9 @@ bool VTSoundFileReader::open(const std::string& fileName, VTWaveFileInfo& info) 
         return false;
     }
     const std::size_t samples = std::size_t{kChunkFrames} * info.fileChannels;
-    if (info.widerThan16)
-        floats_.assign(samples, 0.0f);
-    else
-        shorts_.assign(samples, 0);
+    // Floats for finer samples, and for a reader that converts the rate before rounding.
+    floats_.assign(samples, 0.0f);
+    if (!info.widerThan16) shorts_.assign(samples, 0);
     return true;
 }
 
@@ -120,7 +123,7 @@ std::uint32_t VTSoundFileReader::readDecoded(std::int16_t* into, std::uint32_t f
         for (sf_count_t f = 0; f < got; ++f) {
             const std::size_t at = static_cast<std::size_t>(f) * fileChannels;
             for (std::uint32_t c = 0; c < kept; ++c)
-                *into++ = info_.widerThan16 ? dithered(floats_[at + c]) : shorts_[at + c];
+                *into++ = info_.widerThan16 ? dither_.toSixteen(floats_[at + c]) : shorts_[at + c];
         }
         done += static_cast<std::uint32_t>(got);
         if (got < want) break;
@@ -128,20 +131,38 @@ std::uint32_t VTSoundFileReader::readDecoded(std::int16_t* into, std::uint32_t f
     return done;
 }
 
-// Rounds a sample of full scale ±1 to 16 bits after adding the difference of two uniform
-// values of one step each, so the error of the reduction is noise rather than distortion;
-// beyond full scale (a float file) it clips.
-std::int16_t VTSoundFileReader::dithered(float x) {
-    auto uniform = [this] {
-        // xorshift32: cheap, and the same sequence on every machine.
-        ditherState_ ^= ditherState_ << 13;
-        ditherState_ ^= ditherState_ >> 17;
-        ditherState_ ^= ditherState_ << 5;
-        return double(ditherState_) * (1.0 / 4294967296.0);
-    };
-    const double tpdf = uniform() - uniform();
-    const double v = std::floor(double(x) * 32768.0 + tpdf + 0.5);
-    if (std::isnan(v)) return 0;  // plays as silence
-    if (v < -32768.0) return -32768;
-    return static_cast<std::int16_t>(std::min(v, 32767.0));
+std::uint32_t VTSoundFileReader::readFloat(float* into, std::uint32_t frames) {
+    if (sndfile_) return readDecodedFloat(into, frames);
+    if (!riff_) return 0;
+    std::int16_t samples[4096];
+    if (info_.channels > std::size(samples)) return 0;
+    const std::uint32_t framesPerRead =
+        static_cast<std::uint32_t>(std::size(samples)) / info_.channels;
+    std::uint32_t done = 0;
+    while (done < frames) {
+        const std::uint32_t n = std::min(framesPerRead, frames - done);
+        const std::uint32_t got = readStored(samples, n);
+        for (std::uint32_t k = 0; k < got * info_.channels; ++k)
+            *into++ = VTSampleConversion::sample16ToFloat(samples[k]);
+        done += got;
+        if (got < n) break;
+    }
+    return done;
+}
+
+std::uint32_t VTSoundFileReader::readDecodedFloat(float* into, std::uint32_t frames) {
+    const std::uint32_t fileChannels = info_.fileChannels;
+    const std::uint32_t kept = info_.channels;
+    std::uint32_t done = 0;
+    while (done < frames) {
+        const sf_count_t want = std::min(kChunkFrames, frames - done);
+        const sf_count_t got = sf_readf_float(sndfile_, floats_.data(), want);
+        if (got <= 0) break;
+        for (sf_count_t f = 0; f < got; ++f)
+            for (std::uint32_t c = 0; c < kept; ++c)
+                *into++ = floats_[static_cast<std::size_t>(f) * fileChannels + c];
+        done += static_cast<std::uint32_t>(got);
+        if (got < want) break;
+    }
+    return done;
 }

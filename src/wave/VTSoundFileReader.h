@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "wave/VTRiffFile.h"
+#include "wave/VTTpdfDither.h"
 #include "wave/VTWaveFileInfo.h"
 
 struct sf_private_tag;
@@ -20,7 +21,8 @@ struct sf_private_tag;
 // and finer ones (24 and 32 bits, float, lossy codecs) are rounded to 16 bits with triangular
 // (TPDF) dither of one step, from a generator seeded the same way for every file, so a file
 // always loads to the same samples. The rate is the file's: each player converts it as it
-// converts a 16-bit WAV file at that rate.
+// converts a 16-bit WAV file at that rate (the sound input's streaming, through
+// VTSystemRateReader, from readFloat before any rounding).
 class VTSoundFileReader {
 public:
     VTSoundFileReader();
@@ -42,16 +44,19 @@ public:
     // frames read (fewer at the end of the file, or where a file was cut short since the
     // probe). Nothing past them is touched.
     std::uint32_t read(std::int16_t* into, std::uint32_t frames);
+    // The same frames as floats of full scale ±1, before any rounding to 16 bits: a 16-bit
+    // sample s reads as s / 32768 exactly.
+    std::uint32_t readFloat(float* into, std::uint32_t frames);
 
 private:
     std::uint32_t readStored(std::int16_t* into, std::uint32_t frames);
     std::uint32_t readDecoded(std::int16_t* into, std::uint32_t frames);
-    std::int16_t dithered(float x);
+    std::uint32_t readDecodedFloat(float* into, std::uint32_t frames);
 
     VTWaveFileInfo info_;
     std::unique_ptr<VTRiffFile> riff_;
     sf_private_tag* sndfile_ = nullptr;
-    std::vector<float> floats_;        // a chunk of decoded frames, every channel of the file
+    std::vector<float> floats_;  // a chunk of decoded frames, every channel of the file
     std::vector<std::int16_t> shorts_;
-    std::uint32_t ditherState_ = 0;
+    VTTpdfDither dither_;
 };

@@ -257,14 +257,14 @@ TEST_F(SoundInFile, ALoopDelayOfAnOddSampleCountKeepsTheStereoChannelsInPlace) {
     EXPECT_EQ(p.right[second + 100], asFloat(patternSample(100, 1)));
 }
 
-TEST_F(SoundInFile, AFileAtHalfTheRatePlaysAtDoubleSpeedWithItsOwnTimes) {
+TEST_F(SoundInFile, AFileAtHalfTheRatePlaysForItsOwnDuration) {
     open("half.wav", 22050, 1, 22050);
     EXPECT_DOUBLE_EQ(in.duration.value(), 1000.0);
     in.active.setValue(true);
-    Played p = play(in, 100);
-    EXPECT_EQ(p.stoppedInBlock, 22049 / 256) << "1 s of file in half a second";
-    EXPECT_EQ(p.left[22049], asFloat(patternSample(22049, 0)));
-    EXPECT_EQ(p.left[22050], 0.0f);
+    Played p = play(in, 200);
+    EXPECT_EQ(p.stoppedInBlock, 44099 / 256) << "1 s of file in 1 s, converted to 44100 frames";
+    EXPECT_NE(p.left[44000], 0.0f);
+    for (std::size_t f = 44100; f < p.left.size(); ++f) ASSERT_EQ(p.left[f], 0.0f) << f;
     EXPECT_DOUBLE_EQ(in.location.value(), 1000.0);
 }
 
@@ -400,6 +400,7 @@ private:
 TEST_F(SoundInFile, LivePlayHearsEverySampleWhereOffLinePlayHearsItWhileTheReaderKeepsUp) {
     struct Case {
         const char* what;
+        std::uint32_t rate;
         std::uint16_t channels;
         std::uint32_t frames;
         bool loop;
@@ -409,14 +410,17 @@ TEST_F(SoundInFile, LivePlayHearsEverySampleWhereOffLinePlayHearsItWhileTheReade
         int blocks;
     };
     const Case cases[] = {
-        {"mono, once", 1, 70000, false, 0.0, false, -1.0, 300},
-        {"stereo loop with a delay", 2, 30000, true, 100.0, false, -1.0, 500},
-        {"a seek while playing", 1, 4 * 44100, false, 0.0, false, 1500.0, 700},
-        {"auto-rewind", 2, 20000, false, 0.0, true, -1.0, 200},
+        {"mono, once", 44100, 1, 70000, false, 0.0, false, -1.0, 300},
+        {"stereo loop with a delay", 44100, 2, 30000, true, 100.0, false, -1.0, 500},
+        {"a seek while playing", 44100, 1, 4 * 44100, false, 0.0, false, 1500.0, 700},
+        {"auto-rewind", 44100, 2, 20000, false, 0.0, true, -1.0, 200},
+        // Converted on the reader's side: the audio thread only ever plays 44100 Hz frames.
+        {"48 kHz stereo loop with a seek", 48000, 2, 40000, true, 0.0, false, 300.0, 500},
+        {"22050 Hz mono, once", 22050, 1, 40000, false, 0.0, false, -1.0, 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        open("reference.wav", 44100, c.channels, c.frames);
+        open("reference.wav", c.rate, c.channels, c.frames);
         VTSoundIn live;
         live.useADC.setValue(false);
         live.inputFile.setValue(path.c_str());

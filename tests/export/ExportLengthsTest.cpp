@@ -40,6 +40,43 @@ TEST(ExportLengths, LongExportsAreCountedPastThirtyTwoBits) {
     EXPECT_GT(frames, kMaxFileFrames);
 }
 
+// A WAV or AIFF file counts its bytes in 32 bits: the limit is the bytes of the chosen sample
+// width, channels and rate, not those of 16-bit stereo at 44100 Hz.
+TEST(ExportLengths, TheLongestExportFollowsTheFormatsFrameSize) {
+    using C = VTOutputFormat::Container;
+    using S = VTOutputFormat::Sample;
+    const std::uint64_t room = 0xFFFFFFFFull - kHeaderAllowance;
+    struct Case {
+        C container;
+        S sample;
+        std::uint32_t rate;
+        unsigned channels;
+        std::uint64_t frames;
+    } cases[] = {
+        {C::Wav, S::Int16, 44100, 2, kMaxFileFrames},  // the default, as it always was
+        {C::Wav, S::Int16, 44100, 1, room / 2 - 1},
+        {C::Wav, S::Int24, 44100, 2, room / 6 - 1},
+        {C::Wav, S::Float32, 44100, 2, room / 8 - 1},
+        {C::Aiff, S::Int24, 44100, 2, room / 6 - 1},
+        {C::Wav, S::Int16, 88200, 2, room / 4 / 2 - 1},
+        {C::Wav, S::Int24, 22050, 2, room / 6 * 2 - 1},
+        {C::Flac, S::Int24, 44100, 2, kMaxFlacFrames - 1},
+    };
+    for (const Case& c : cases) {
+        VTOutputFormat f;
+        f.container = c.container;
+        f.sample = c.sample;
+        f.rate = c.rate;
+        EXPECT_EQ(maxRecordFrames(f, c.channels), c.frames)
+            << VTOutputFormat::containerName(c.container) << " " << VTOutputFormat::sampleName(c.sample)
+            << " " << c.rate << " Hz, " << c.channels << " channels";
+    }
+    // A dithered 16-bit file is written by libsndfile, with its own header.
+    VTOutputFormat dithered;
+    dithered.dither = VTOutputFormat::Dither::Tpdf;
+    EXPECT_EQ(maxRecordFrames(dithered, 2), room / 4 - 1);
+}
+
 TEST(ExportLengths, PreRollIsRaisedToMoreWholeChunks) {
     struct Case {
         std::uint64_t in, out;

@@ -360,6 +360,27 @@ TEST_F(WaveExport, ExportLongerThanAWaveFileIsRefused) {
     EXPECT_EQ(messages.messages[0].caption, "Vantrel");
 }
 
+// Five hours fit a 16-bit stereo WAV file (about 3.2 GB) but not a 24-bit one (4.8 GB): the
+// 24-bit export is refused before anything is rendered, while FLAC, which counts no bytes,
+// goes on to the disk-space check.
+TEST_F(WaveExport, TheLengthLimitIsThatOfTheChosenFormat) {
+    VTExportSettings s = seconds(0, 5 * 3600.0);
+    s.format.sample = VTOutputFormat::Sample::Int24;
+    auto noSpace = [](const std::string&) { return std::optional<std::uint64_t>(0); };
+    EXPECT_EQ(run(s, noSpace), Result::TooLong);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, VTWaveExport::kTooLongText);
+    EXPECT_EQ(probe->resets, 0);
+
+    s.format.sample = VTOutputFormat::Sample::Int16;
+    EXPECT_EQ(run(s, noSpace), Result::NotEnoughDiskSpace) << "16-bit fits";
+    s.format.sample = VTOutputFormat::Sample::Int24;
+    s.format.container = VTOutputFormat::Container::Flac;
+    EXPECT_EQ(run(s, noSpace), Result::NotEnoughDiskSpace) << "FLAC fits";
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(probe->resets, 0);
+}
+
 TEST_F(WaveExport, ExportShorterThanAFrameIsRefused) {
     // A bar at a billion beats per minute is less than a sample long.
     context.setSamplesPerTick(sgSamplesPerTickFromTempo(1.0e9));

@@ -7,16 +7,20 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 
 #include "GuiFixture.h"
+#include "app/gui/TMainForm.h"
 #include "editors/TContraptionForm.h"
 #include "editors/VTFilePanel.h"
+#include "editors/VTSoundFileChooser.h"
 #include "editors/sequencers/TDrumsForm.h"
 #include "editors/sequencers/TLoopPlayerForm.h"
 #include "library/sequencers/VTDrums.h"
 #include "params/SGCStringProperty.h"
 #include "params/SGPropertyTable.h"
+#include "support/TestSoundFiles.h"
 #include "wave/VTSharedSoundFilePaths.h"
 
 namespace vantrel::test {
@@ -228,6 +232,40 @@ TEST_F(DocumentFiles, AWaveDroppedOnAFileButtonSetsThatFileThroughUndo) {
     EXPECT_EQ(loopForm->FilePanel().Panel().text(), "samples/loop.wav");
     form->EditUndo();
     EXPECT_EQ(file.text() ? std::string(file.text()) : std::string(), "");
+}
+
+// Every format the file chooser lists is taken when dropped, by the patcher (the window's own
+// check) and by the editors' file buttons alike; other files, and folders named like sound
+// files, are not.
+TEST_F(DocumentFiles, EverySoundFileTheChooserListsIsTakenWhenDropped) {
+    const std::vector<std::string>& extensions = VTSoundFileChooser::extensions();
+    for (const char* e : {".wav", ".flac", ".aiff", ".aif", ".ogg"})
+        EXPECT_NE(std::find(extensions.begin(), extensions.end(), e), extensions.end()) << e;
+    for (const std::string& e : extensions) {
+        const std::string file = path("sound" + e);
+        write(file, "");
+        EXPECT_TRUE(TMainForm::IsSoundFileDrop({QString::fromStdString(file)})) << e;
+        const std::string upper = path("LOUD" + QString::fromStdString(e).toUpper().toStdString());
+        write(upper, "");
+        EXPECT_TRUE(TMainForm::IsSoundFileDrop({QString::fromStdString(upper)})) << upper;
+    }
+    write(path("notes.txt"), "");
+    EXPECT_FALSE(TMainForm::IsSoundFileDrop({QString::fromStdString(path("notes.txt"))}));
+    fs::create_directories(path("folder.flac"));
+    EXPECT_FALSE(TMainForm::IsSoundFileDrop({QString::fromStdString(path("folder.flac"))}));
+
+    // A FLAC file dropped on a drum row's button is stored and played like a WAV file.
+    const std::string demo = copyDemo("song");
+    ASSERT_TRUE(form->OpenPath(demo));
+    vantrel::test::writeTestSound(path("song/samples/tone.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
+                                  1, 48000, 4800);
+    VTContraption* drumsC = doc().FindContraption("Drums_1");
+    drumsC->showEditor();
+    auto* drumsForm = dynamic_cast<TDrumsForm*>(drumsC->formState().editorWindow());
+    ASSERT_NE(drumsForm, nullptr);
+    dropFile(drumsForm->FileButton(2), path("song/samples/tone.flac"));
+    EXPECT_EQ(drumFile(2), "samples/tone.flac");
+    expectEveryDrumLoaded();
 }
 
 TEST_F(DocumentFiles, TheStatusBarWarnsWhenTheOutputIsTheSilentStandIn) {

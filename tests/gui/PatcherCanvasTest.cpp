@@ -21,6 +21,7 @@
 #include "editors/VTFormHeader.h"
 #include "editors/VTPropertiesPane.h"
 #include "library/sequencers/VTLoopPlayer.h"
+#include "support/TestSoundFiles.h"
 #include "ui/qt/KDQtControlWidget.h"
 
 namespace vantrel::test {
@@ -356,6 +357,27 @@ TEST_F(PatcherCanvas, AWaveDroppedOnThePatcherBecomesALoopPlayerThere) {
     other.ignore();
     QApplication::sendEvent(viewport(), &other);
     EXPECT_EQ(doc().ContraptionCount(), 1);
+}
+
+// Any sound file the file chooser offers is taken as a WAV file is.
+TEST_F(PatcherCanvas, AFlacDroppedOnThePatcherBecomesALoopPlayerToo) {
+    make();
+    const std::string flac = path("Beat.FLAC");
+    writeTestSound(flac, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 48000, 9600);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(flac))});
+    const QPoint at = onScreen({50, 60});
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport(), &drop);
+    ASSERT_EQ(doc().ContraptionCount(), 1);
+    VTContraption* c = doc().ContraptionAt(0);
+    EXPECT_EQ(c->makerName(), "LoopPlayer");
+    auto& player = static_cast<VTLoopPlayer&>(c->processor());
+    ASSERT_NE(player.file.text(), nullptr);
+    EXPECT_EQ(std::filesystem::path(player.file.text()).filename(), "Beat.FLAC");
 }
 
 // ---- the picture -----------------------------------------------------------------------------

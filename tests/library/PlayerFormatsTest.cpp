@@ -12,6 +12,7 @@
 #include "library/sequencers/VTDrums.h"
 #include "library/sequencers/VTLoopPlayer.h"
 #include "signal/SGDynSigContext.h"
+#include "support/TestSoundFiles.h"
 
 // Every player kind given a sound in another format plays what it plays of the 16-bit WAV file
 // of the same sound: the same level, the same pitch and length, the same first two channels.
@@ -22,25 +23,8 @@ constexpr int kFrames = 12000;
 constexpr int kBlocks = 60;
 constexpr int kB = static_cast<int>(SGBlockSize);
 
-double sound(int f, int c, int rate) {
-    const double t = double(f) / rate;
-    return (0.7 - 0.15 * c) *
-           (0.6 * std::sin(2 * M_PI * 441.0 * t) + 0.3 * std::sin(2 * M_PI * 1323.0 * t));
-}
-
 void writeSound(const std::string& file, int format, int channels, int rate) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE* sf = sf_open(file.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
-    std::vector<double> frames(std::size_t(kFrames) * channels);
-    for (int f = 0; f < kFrames; ++f)
-        for (int c = 0; c < channels; ++c)
-            frames[std::size_t(f) * channels + c] = sound(f, c, rate);
-    ASSERT_EQ(sf_writef_double(sf, frames.data(), kFrames), kFrames);
-    sf_close(sf);
+    vantrel::test::writeTestSound(file, format, channels, rate, kFrames);
 }
 
 // Both outlets (one for Drums) of a player of `file`, block after block.

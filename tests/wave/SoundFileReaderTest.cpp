@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "WaveTestFiles.h"
+#include "support/TestSoundFiles.h"
 #include "wave/VTSoundFileReader.h"
 #include "wave/VTWaveFileInfo.h"
 
@@ -16,24 +17,8 @@ namespace {
 
 constexpr int kFrames = 3000;
 
-// Channel c of frame f: two tones, each channel at its own level so that a mix-up shows.
-double sound(int f, int c, int rate) {
-    const double t = double(f) / rate;
-    return (0.7 - 0.15 * c) * (0.6 * std::sin(2 * M_PI * 441.0 * t) + 0.3 * std::sin(2 * M_PI * 1323.0 * t));
-}
-
 void writeSound(const std::string& file, int format, int channels, int rate) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE* sf = sf_open(file.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(sf, nullptr) << sf_strerror(nullptr) << " for " << file;
-    std::vector<double> frames(std::size_t(kFrames) * channels);
-    for (int f = 0; f < kFrames; ++f)
-        for (int c = 0; c < channels; ++c) frames[std::size_t(f) * channels + c] = sound(f, c, rate);
-    ASSERT_EQ(sf_writef_double(sf, frames.data(), kFrames), kFrames);
-    sf_close(sf);
+    vantrel::test::writeTestSound(file, format, channels, rate, kFrames);
 }
 
 std::vector<std::int16_t> readAll(const std::string& file, VTWaveFileInfo& info) {

@@ -37,6 +37,7 @@
 #include "editors/VTFileDrop.h"
 #include "editors/VTPropertiesPane.h"
 #include "editors/VTQtEditorFactory.h"
+#include "editors/VTSoundFileChooser.h"
 #include "editors/io/VTDeviceUse.h"
 #include "library/plugins/VSTContraptionMaker.h"
 #include "library/plugins/VSTPluginFolder.h"
@@ -184,7 +185,7 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
         if (act_) UpdateUndoRedo(qobject_cast<QLineEdit*>(focusWidget()));
     });
     fileStateTimer_.start();
-    VTFileDrop::install(*this, ".vtx", [this](const std::string& path) { DropDocument(path); });
+    VTFileDrop::install(*this, {".vtx"}, [this](const std::string& path) { DropDocument(path); });
     cpuTimer_.setInterval(1000);
     meterTimer_.setInterval(50);
     connect(&cpuTimer_, &QTimer::timeout, this, [this] { CpuLoadTick(); });
@@ -1455,7 +1456,7 @@ void TMainForm::ShowAddContraption(const QString& search) {
 
 bool TMainForm::IsSoundFileDrop(const QStringList& paths) {
     return std::any_of(paths.begin(), paths.end(), [](const QString& p) {
-        return p.endsWith(".wav", Qt::CaseInsensitive) && QFileInfo(p).isFile();
+        return VTSoundFileChooser::isSoundFileName(p.toStdString()) && QFileInfo(p).isFile();
     });
 }
 

@@ -61,7 +61,7 @@ TDrumsForm::TDrumsForm(VTContraption& contraption) : TContraptionForm(contraptio
         file_[r] = new QPushButton(client);
         file_[r]->setGeometry(14, top, 120, 16);
         QObject::connect(file_[r], &QPushButton::clicked, this, [this, r] { chooseFile(r); });
-        VTFileDrop::install(*file_[r], ".wav",
+        VTFileDrop::install(*file_[r], VTSoundFileChooser::extensions(),
                             [this, r](const std::string& path) { takeFile(r, path); });
         rowMute_[r] = new QCheckBox(client);
         rowMute_[r]->setGeometry(138, top, 18, 16);
