@@ -143,9 +143,13 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
     VTDeviceUse::setListener([this] { UpdateDeviceUse(); });
     const VSTPluginFolder& plugins = options.plugins ? *options.plugins : registerPluginMakers();
     static const VSTPluginFolder noPlugins;
+    // Reading every LV2 plug-in's description takes a noticeable part of a second: the window
+    // does not wait for it.
+    const VSTPluginFolder* scanned = options.plugins ? nullptr : readyLV2Plugins();
+    if (!options.plugins && !scanned) startLV2PluginScan();
     const VSTPluginFolder& lv2Plugins =
         options.plugins ? (options.lv2Plugins ? *options.lv2Plugins : noPlugins)
-                        : registeredLV2Plugins();
+                        : (scanned ? *scanned : noPlugins);
 
     BuildPanes();
     BuildActions();
@@ -171,6 +175,7 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
     RestoreLayout();
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateEditControls(); });
     BuildPatcherPopup(plugins, lv2Plugins);
+    if (!options.plugins && !scanned) AddLV2PluginsWhenScanned();
 
     // Ctrl+S and the Save button follow every change of the document, not only the moments
     // the File menu opens: an edit in an editor window tells the window nothing.
@@ -580,6 +585,19 @@ void TMainForm::BuildPatcherPopup(const VSTPluginFolder& plugins,
         AddPluginItems(*newMenu_->addMenu(VSTContraptionMaker::kCategory), plugins);
     if (!lv2Plugins.empty())
         AddPluginItems(*newMenu_->addMenu(LV2ContraptionMaker::kCategory), lv2Plugins);
+}
+
+void TMainForm::AddLV2PluginsWhenScanned() {
+    lv2ScanTimer_.setInterval(100);
+    connect(&lv2ScanTimer_, &QTimer::timeout, this, [this] {
+        const VSTPluginFolder* lv2Plugins = readyLV2Plugins();
+        if (!lv2Plugins) return;
+        lv2ScanTimer_.stop();
+        // The last item, as when the list was there at the start.
+        if (!lv2Plugins->empty())
+            AddPluginItems(*newMenu_->addMenu(LV2ContraptionMaker::kCategory), *lv2Plugins);
+    });
+    lv2ScanTimer_.start();
 }
 
 void TMainForm::ConnectPatcher() {

@@ -71,7 +71,8 @@ public:
         // The "VST Plugins" submenu's tree; none scans the plug-in folders.
         const VSTPluginFolder* plugins = nullptr;
         // The "LV2 Plugins" submenu's tree; with `plugins` given, none leaves the submenu out,
-        // and without it the LV2 plug-ins are scanned too.
+        // and without it the LV2 plug-ins are scanned too, on a thread of their own: the
+        // submenu is added when their list is ready (at once when it was made before).
         const VSTPluginFolder* lv2Plugins = nullptr;
         // The mixer command; none looks for one (VTVolumeControl::command()).
         std::optional<std::vector<std::string>> volumeCommand;
@@ -239,6 +240,8 @@ private:
     void BuildToolbars();
     void BuildStatusBar();
     void BuildPatcherPopup(const VSTPluginFolder& plugins, const VSTPluginFolder& lv2Plugins);
+    // Adds the "LV2 Plugins" submenu when the scan started at construction is done.
+    void AddLV2PluginsWhenScanned();
     void AddPluginItems(QMenu& menu, const VSTPluginFolder& folder);
     QAction* AddMakerItem(QMenu& menu, int makerIndex, const QString& caption);
     void ConnectPatcher();
@@ -319,6 +322,7 @@ private:
     QTimer cpuTimer_;
     QTimer meterTimer_;
     QTimer fileStateTimer_;
+    QTimer lv2ScanTimer_;
 
     QPoint lastPress_;
     int lastNode_ = -1;
