@@ -415,6 +415,7 @@ bool VTDocument::ReadFile(const std::string& path, bool& changed) {
     // Before the contraptions are read: their sound files load from the document's folder.
     sharedSoundFilePaths().setDocumentFolder(FolderOf(path));
     const bool whole = ReadBody(*in);
+    if (progress_ && readTotal_ != 0) progress_->Done();
     readTotal_ = 0;
     if (cancelled_) {
         sharedSoundFilePaths().setDocumentFolder(folderBefore);

@@ -13,4 +13,7 @@ public:
     // `done` of the file's `total` bytes are read. False stops the read: the document is put
     // back as it was before.
     virtual bool Continue(std::uint64_t done, std::uint64_t total) = 0;
+    // The read that called Continue is over (whole, damaged or stopped), before any message
+    // about it is shown.
+    virtual void Done() {}
 };

@@ -23,6 +23,7 @@
 
 #include "app/gui/BraskDocAppData.h"
 #include "app/gui/BraskDocDialogs.h"
+#include "app/gui/TDocumentReadProgress.h"
 #include "app/gui/TMeterToolBar.h"
 #include "app/gui/TStatusLoadPanel.h"
 #include "app/gui/VTAddContraptionDialog.h"
@@ -163,6 +164,8 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
 
     engine_.SetSignalContext(&document_->Context());
     view_ = std::make_unique<VTPatchView>(Patcher());
+    readProgress_ = std::make_unique<TDocumentReadProgress>(this, [this] { LetGoBeforeRead(); });
+    document_->SetReadProgress(readProgress_.get());
     view_->SetDocument(document_.get());
     document_->Edits().SetObserver([this] {
         UpdateEditControls();
@@ -213,6 +216,7 @@ TMainForm::~TMainForm() {
     meterTimer_.stop();
     fileStateTimer_.stop();
     if (document_) {
+        document_->SetReadProgress(nullptr);
         engine_.StopAudio();
         DestroyDocument();
     }
@@ -660,9 +664,30 @@ void TMainForm::FileNew() {
     UpdateTransportControls();
 }
 
+void TMainForm::LetGoBeforeRead() {
+    meterTickBeforeRead_ = meterTimer_.isActive();
+    fileTickBeforeRead_ = fileStateTimer_.isActive();
+    meterTimer_.stop();
+    fileStateTimer_.stop();
+    view_->Clear();
+}
+
+void TMainForm::FinishRead() {
+    if (!readProgress_->Finish()) return;
+    if (meterTickBeforeRead_) meterTimer_.start();
+    if (fileTickBeforeRead_) fileStateTimer_.start();
+    if (!document_->ReadCancelled()) return;
+    // The patch put back is made of new contraptions.
+    document_->Edits().TakeBaselines();
+    RebuildPatcher();
+    UpdateEditControls();
+}
+
 void TMainForm::FileOpen() {
     const auto previous = document_->GetPath();
-    if (document_->Open()) {
+    const bool changed = document_->Open();
+    FinishRead();
+    if (changed) {
         AfterReplace(previous);
         UpdateCaption();
     }
@@ -672,6 +697,7 @@ void TMainForm::FileOpen() {
 bool TMainForm::OpenPath(const std::string& path) {
     const auto previous = document_->GetPath();
     const bool changed = document_->OpenPath(path);
+    FinishRead();
     if (changed) AfterReplace(previous);
     UpdateCaption();
     UpdateTransportControls();
@@ -679,7 +705,9 @@ bool TMainForm::OpenPath(const std::string& path) {
 }
 
 void TMainForm::FileRevert() {
-    if (document_->Revert()) {
+    const bool changed = document_->Revert();
+    FinishRead();
+    if (changed) {
         document_->Edits().TakeBaselines();
         UpdateDeviceUse();
         RebuildPatcher();
