@@ -25,8 +25,8 @@ run_packages=(
   # Sound files in every format the players read (WAV of any width, AIFF, FLAC, Ogg).
   libsndfile1-dev
   # LV2 plug-ins are found and loaded through lilv, their user interfaces made through suil;
-  # plug-in editors are embedded as X11 windows.
-  liblilv-dev lv2-dev libsuil-dev libx11-dev
+  # plug-in editors are embedded as X11 windows; serd reads the bundles' manifests.
+  liblilv-dev lv2-dev libsuil-dev libx11-dev libserd-dev
 )
 
 test_packages=(

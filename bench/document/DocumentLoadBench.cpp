@@ -7,7 +7,10 @@
 //   load_ms, render_ms, close_ms   processor time of each phase on this thread
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +21,7 @@
 #include "document/KDMessageDocumentDialogs.h"
 #include "document/VTDocAppData.h"
 #include "document/VTDocument.h"
+#include "document/VTDocumentReadProgress.h"
 #include "makers/VTMakerTable.h"
 #include "signal/SGDynSigContext.h"
 
@@ -123,6 +127,38 @@ BENCHMARK(BM_DocumentLoadRenderClose)
     ->Arg(8000)
     ->ArgName("contraptions")
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// A progress that never stops the read, as the window's when the user waits.
+class GoOn : public VTDocumentReadProgress {
+public:
+    bool Continue(std::uint64_t, std::uint64_t) override {
+        ++steps;
+        return true;
+    }
+    int steps = 0;
+};
+
+// The document file of 8,000 contraptions opened over itself, as File > Open does, without a
+// progress (0) and with one (1): the second keeps the patch it replaces, to put it back on
+// Cancel, and says how far it has come every 64 entries. The ratio of the rows is the cost.
+void BM_DocumentReadFileProgress(benchmark::State& state) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "vantrel-bench-progress.vtx").string();
+    std::ofstream(path, std::ios::binary) << documentText(8000);
+    auto doc = emptyDocument();
+    GoOn progress;
+    bool changed = false;
+    doc->ReadFile(path, changed);
+    if (state.range(0) != 0) doc->SetReadProgress(&progress);
+    for (auto _ : state)
+        if (!doc->ReadFile(path, changed)) state.SkipWithError("not read");
+    state.counters["steps"] = progress.steps;
+    doc->SetReadProgress(nullptr);
+    doc.reset();
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_DocumentReadFileProgress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
 }  // namespace

@@ -2,7 +2,8 @@
 // How long the start-up scan of LV2 plug-ins takes: reading the metadata of 500 or so plug-ins
 // and describing each (ports, ranges, classes, features), without loading a library. The
 // plug-ins are copies of Debian's swh-lv2 bundles, each copy under URIs of its own, in a
-// temporary folder.
+// temporary folder. And what finding one plug-in for a patch costs, among every bundle
+// installed against a folder of two bundles, and as it cost when every bundle was read.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -80,5 +81,50 @@ void BM_LV2Scan500Plugins(benchmark::State& state) {
     fs::remove_all(folder, ec);
 }
 BENCHMARK(BM_LV2Scan500Plugins)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr const char* kDelay = "http://drobilla.net/plugins/mda/Delay";
+
+// Two bundles, the delay's and another, as links in a temporary folder.
+class TwoBundles {
+public:
+    TwoBundles() {
+        std::random_device random;
+        folder_ = fs::temp_directory_path() / ("vantrel-lv2-two-" + std::to_string(random()));
+        fs::create_directories(folder_);
+        fs::create_directory_symlink(std::string(kSource) + "/mda.lv2", folder_ / "mda.lv2");
+        fs::create_directory_symlink(std::string(kSource) + "/amp-swh.lv2", folder_ / "amp-swh.lv2");
+    }
+    ~TwoBundles() {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    std::string path() const { return folder_.string(); }
+
+private:
+    fs::path folder_;
+};
+
+// Arguments: 0 for every bundle installed, 1 for the two bundles.
+void BM_LV2FindOnePlugin(benchmark::State& state) {
+    TwoBundles two;
+    const std::string folder = state.range(0) == 0 ? std::string(kSource) : two.path();
+    bool found = false;
+    for (auto _ : state) {
+        LV2World world;
+        found = world.find(kDelay, {folder}).has_value();
+        benchmark::DoNotOptimize(found);
+    }
+    if (!found) state.SkipWithError("mda-lv2 is not installed");
+}
+BENCHMARK(BM_LV2FindOnePlugin)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What a patch naming one plug-in paid before: every plug-in of every bundle described.
+void BM_LV2DescribeEveryPlugin(benchmark::State& state) {
+    for (auto _ : state) {
+        LV2World world;
+        benchmark::DoNotOptimize(world.scan({kSource}).size());
+    }
+}
+BENCHMARK(BM_LV2DescribeEveryPlugin)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -19,16 +19,22 @@ int VTContraptionFactory::registerMaker(VTContraptionMaker& maker) {
     return index;
 }
 
-VTContraptionMaker* VTContraptionFactory::findMaker(std::string_view name) const {
+VTContraptionMaker* VTContraptionFactory::findRegisteredMaker(std::string_view name) const {
     auto it = makersByName_.find(name);
-    if (it != makersByName_.end()) return it->second;
-    if (!lateMakers_) return nullptr;
-    // Dropped before it runs: the source looks names up itself while it registers.
-    std::function<void()> source = std::move(lateMakers_);
-    lateMakers_ = nullptr;
-    source();
-    it = makersByName_.find(name);
     return it == makersByName_.end() ? nullptr : it->second;
+}
+
+VTContraptionMaker* VTContraptionFactory::findMaker(std::string_view name) const {
+    if (VTContraptionMaker* known = findRegisteredMaker(name)) return known;
+    if (!lateMakers_ || lateMakersRunning_) return nullptr;
+    // The source looks names up itself while it registers.
+    lateMakersRunning_ = true;
+    struct Done {
+        bool& running;
+        ~Done() { running = false; }
+    } done{lateMakersRunning_};
+    lateMakers_(name);
+    return findRegisteredMaker(name);
 }
 
 std::unique_ptr<VTContraption> VTContraptionFactory::createContraption(

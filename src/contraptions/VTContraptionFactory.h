@@ -29,13 +29,18 @@ public:
     int makerCount() const { return static_cast<int>(makers_.size()); }
     // Valid indices only.
     VTContraptionMaker& maker(int index) const { return *makers_[static_cast<std::size_t>(index)]; }
-    // A name no maker has makes the late-maker source run first (once), if one is set.
+    // A name no maker has is first given to the late-maker source, if one is set.
     VTContraptionMaker* findMaker(std::string_view name) const;
+    // Only the makers registered so far.
+    VTContraptionMaker* findRegisteredMaker(std::string_view name) const;
 
-    // Makers that are costly to find and seldom needed (the LV2 plug-ins, whose scan takes a
-    // noticeable part of a second) can be registered on demand: `source` runs the first time a
-    // name is looked up that no maker has, registers what it finds, and is then dropped.
-    void setLateMakerSource(std::function<void()> source) { lateMakers_ = std::move(source); }
+    // Makers that are costly to find and seldom needed (the LV2 plug-ins, whose metadata takes
+    // a noticeable part of a second to read) can be registered on demand: `source` is given
+    // every name looked up that no maker has, and registers the maker of that name if it finds
+    // one. A lookup while the source runs does not run it again.
+    void setLateMakerSource(std::function<void(std::string_view name)> source) {
+        lateMakers_ = std::move(source);
+    }
 
     // The maker's contraption for the requested instance name (may be empty); none when no maker
     // of that name is registered or the maker refuses.
@@ -82,6 +87,7 @@ private:
     // earliest living one answers to the name.
     std::multimap<std::string, VTContraption*, std::less<>> contraptionsByName_;
     std::function<void()> modified_;
-    mutable std::function<void()> lateMakers_;
+    std::function<void(std::string_view)> lateMakers_;
+    mutable bool lateMakersRunning_ = false;
     std::atomic<bool> presetRequested_{false};
 };

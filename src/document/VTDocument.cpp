@@ -22,6 +22,7 @@
 #include "document/VTDocumentHeader.h"
 #include "document/VTDocumentLines.h"
 #include "document/VTDocumentMessages.h"
+#include "document/VTDocumentReadProgress.h"
 #include "document/VTVersion05Converter.h"
 #include "params/SGTextIO.h"
 #include "platform/KDAtomicFile.h"
@@ -371,6 +372,7 @@ bool refuseHeader(VTDocumentHeader::Kind kind) {
 
 bool VTDocument::ReadFile(const std::string& path, bool& changed) {
     changed = false;
+    readCancelled_ = false;
     std::error_code ec;
     std::ifstream file;
     if (!std::filesystem::is_directory(path, ec)) file.open(path, std::ios::binary);
@@ -396,10 +398,33 @@ bool VTDocument::ReadFile(const std::string& path, bool& changed) {
     }
     if (refuseHeader(kind)) return false;
 
+    // A read that may be stopped keeps what it replaces, to put it back.
+    std::string before;
+    const std::string folderBefore = sharedSoundFilePaths().documentFolder();
+    const bool modifiedBefore = IsModified();
+    std::vector<LeftOutEntry> leftOutBefore;
+    if (progress_) {
+        before = WriteText();
+        leftOutBefore = leftOut_;
+        readTotal_ = std::filesystem::file_size(temp ? temp->path() : path, ec);
+        if (ec) readTotal_ = 0;
+    }
+    cancelled_ = false;
+    entriesSinceProgress_ = 0;
     changed = true;
     // Before the contraptions are read: their sound files load from the document's folder.
     sharedSoundFilePaths().setDocumentFolder(FolderOf(path));
-    if (ReadBody(*in)) {
+    const bool whole = ReadBody(*in);
+    if (progress_ && readTotal_ != 0) progress_->Done();
+    readTotal_ = 0;
+    if (cancelled_) {
+        sharedSoundFilePaths().setDocumentFolder(folderBefore);
+        PutBack(before, std::move(leftOutBefore), modifiedBefore);
+        readCancelled_ = true;
+        changed = false;
+        return false;
+    }
+    if (whole) {
         ShowLeftOut();
         return true;
     }
@@ -412,6 +437,33 @@ bool VTDocument::ReadFile(const std::string& path, bool& changed) {
     }
     showMessage(message.c_str(), VTDocumentMessages::kCaption);
     return false;
+}
+
+bool VTDocument::KeepReading(std::istream& in) {
+    // Often enough for a bar that moves and a Cancel that answers at once, seldom enough that
+    // asking where the file is costs nothing.
+    constexpr int kEntriesPerStep = 64;
+    if (cancelled_) return false;
+    if (!progress_ || readTotal_ == 0 || ++entriesSinceProgress_ < kEntriesPerStep) return true;
+    entriesSinceProgress_ = 0;
+    const std::streamoff at = in.tellg();
+    const std::uint64_t done = at < 0 ? 0 : static_cast<std::uint64_t>(at);
+    if (!progress_->Continue(std::min(done, readTotal_), readTotal_)) cancelled_ = true;
+    return !cancelled_;
+}
+
+void VTDocument::PutBack(const std::string& before, std::vector<LeftOutEntry> leftOut,
+                         bool modified) {
+    std::istringstream text(before);
+    classic(text);
+    VTDocumentHeader::read(text);
+    VTDocumentReadProgress* progress = std::exchange(progress_, nullptr);
+    cancelled_ = false;
+    ReadBody(text);
+    progress_ = progress;
+    leftOut_ = std::move(leftOut);
+    // Reading sets the tempo, which marks the document.
+    if (!modified) ClearModified();
 }
 
 bool VTDocument::ReadBody(std::istream& in) {
@@ -427,6 +479,7 @@ bool VTDocument::ReadBody(std::istream& in) {
         if (in.fail() && !in.eof() && !in.bad()) in.clear();
         if (!VTDocumentLines::readLine(in, section, VTDocumentLines::kMaxSectionLine)) break;
         if (section == "end") return true;
+        if (cancelled_) return false;
         if (section == "tempo:") {
             if (VTDocumentLines::readEntry(in, text)) {
                 EntryStream entry(text);
@@ -442,6 +495,7 @@ bool VTDocument::ReadBody(std::istream& in) {
         } else if (section == "controllers:") {
             ReadControllers(in);
         }
+        if (cancelled_) return false;
         // Whatever a section holds beyond what was read is passed over, as is every section
         // nothing here knows.
         VTDocumentLines::skipEntries(in);
@@ -452,7 +506,7 @@ bool VTDocument::ReadBody(std::istream& in) {
 void VTDocument::ReadContraptions(std::istream& in) {
     namespace M = VTDocumentMessages;
     std::string text;
-    while (VTDocumentLines::readEntry(in, text)) {
+    while (KeepReading(in) && VTDocumentLines::readEntry(in, text)) {
         EntryStream entry(text);
         std::string maker, name;
         if (!VTNameToken::read(entry, maker)) {
@@ -526,7 +580,7 @@ std::vector<std::string> VTDocument::SoundFileProblems() const {
 
 void VTDocument::ReadConnections(std::istream& in) {
     std::string text;
-    while (VTDocumentLines::readEntry(in, text)) {
+    while (KeepReading(in) && VTDocumentLines::readEntry(in, text)) {
         EntryStream entry(text);
         std::string sourceName, destinationName;
         int outlet = 0, inlet = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "signal/SGDynSigContext.h"
 
 class VTContraption;
+class VTDocumentReadProgress;
 
 // The patch as a document: the signal graph with its transport clock, every live contraption,
 // and the file that holds them.
@@ -77,7 +79,15 @@ public:
     // controllers naming missing contraptions and out-of-range connections are skipped without
     // a word. A file that ends before its "end" line shows the opening error and gives false,
     // keeping what was read.
+    // With a read progress installed, the read tells it how far it has come between entries;
+    // when it says stop, the document is put back as it was (the patch, its left-out list, its
+    // modified state; the undo history is gone, as after any read), `changed` is false and
+    // ReadCancelled() true; no message is shown.
     bool ReadFile(const std::string& path, bool& changed) override;
+    // The window's progress for ReadFile; none reads without a word.
+    void SetReadProgress(VTDocumentReadProgress* progress) { progress_ = progress; }
+    // Whether the last ReadFile was stopped by its progress.
+    bool ReadCancelled() const { return readCancelled_; }
     // Writes the document; the previous file stays whole until the new one is complete. Any
     // failure shows the saving error and gives false.
     bool WriteFile(const std::string& path) override;
@@ -167,6 +177,11 @@ private:
     void ShowLeftOut() const;
     void ReadConnections(std::istream& in);
     void ReadControllers(std::istream& in);
+    // Tells the read progress how far `in` has come, once every so many entries; false when
+    // it says stop (cancelled_ then holds).
+    bool KeepReading(std::istream& in);
+    // After a stopped read: the patch read back from `before` (WriteText's), as it was.
+    void PutBack(const std::string& before, std::vector<LeftOutEntry> leftOut, bool modified);
     void WriteConnections(std::ostream& out) const;
     void WriteControllers(std::ostream& out) const;
 
@@ -176,4 +191,9 @@ private:
     std::unique_ptr<VTDocAppData> appData_;
     VTPatchEdits edits_{*this};
     std::vector<LeftOutEntry> leftOut_;
+    VTDocumentReadProgress* progress_ = nullptr;
+    std::uint64_t readTotal_ = 0;  // the size of the file ReadFile reads, for its progress
+    int entriesSinceProgress_ = 0;
+    bool cancelled_ = false;       // the read under way was told to stop
+    bool readCancelled_ = false;   // the last ReadFile was stopped
 };

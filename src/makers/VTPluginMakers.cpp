@@ -1,7 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "makers/VTPluginMakers.h"
 
+#include <chrono>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "contraptions/VTContraptionFactory.h"
+#include "contraptions/VTNameToken.h"
 #include "control/VTMidiControlServer.h"
 #include "library/plugins/VSTPluginRegistry.h"
 #include "library/plugins/VSTPluginScan.h"
@@ -20,38 +27,77 @@ public:
     }
 };
 
-// The table's kinds and the VST plug-ins, registered once.
+void tapMidiForLV2() {
+    static LV2MidiTap tap;
+    VTMidiControlServer::global().setChannelTap(&tap);
+}
+
+// A kind no other maker has may be an LV2 plug-in's URI: only the bundles whose manifests
+// declare it are loaded (every bundle when none does), and only for names that can be URIs.
+void registerLV2Plugin(std::string_view name) {
+    if (name.find(':') == std::string_view::npos || !VTNameToken::isUsable(name))
+        return;
+    if (LV2PluginRegistry::instance().registerPlugin(std::string(name), LV2World::defaultFolders()))
+        tapMidiForLV2();
+}
+
+// The table's kinds and the VST plug-ins, registered once; the LV2 plug-ins as they are named.
 const VSTPluginFolder& tableAndVST() {
     static const VSTPluginFolder vst = [] {
         registerAllMakers();
-        return VSTPluginRegistry::instance().scanAndRegister(VSTPluginScan::defaultFolders());
+        VSTPluginFolder tree =
+            VSTPluginRegistry::instance().scanAndRegister(VSTPluginScan::defaultFolders());
+        VTContraptionFactory::instance().setLateMakerSource(registerLV2Plugin);
+        return tree;
     }();
     return vst;
 }
 
-// The LV2 plug-ins, scanned and registered once, after the VST plug-ins.
-const VSTPluginFolder& lv2() {
-    static const VSTPluginFolder registered = [] {
-        tableAndVST();
-        VSTPluginFolder tree =
-            LV2PluginRegistry::instance().scanAndRegister(LV2World::defaultFolders());
-        static LV2MidiTap tap;
-        VTMidiControlServer::global().setChannelTap(&tap);
-        return tree;
-    }();
-    return registered;
+struct LV2Scan {
+    std::vector<std::string> folders;
+    std::future<std::vector<LV2PluginInfo>> described;
+    std::optional<VSTPluginFolder> tree;
+};
+
+LV2Scan& lv2Scan() {
+    static LV2Scan scan;
+    return scan;
+}
+
+const VSTPluginFolder& registerDescribed() {
+    LV2Scan& scan = lv2Scan();
+    tableAndVST();
+    scan.tree = LV2PluginRegistry::instance().registerScanned(scan.described.get(), scan.folders);
+    tapMidiForLV2();
+    return *scan.tree;
 }
 
 }  // namespace
 
-const VSTPluginFolder& registerPluginMakers() {
-    lv2();
-    return tableAndVST();
+const VSTPluginFolder& registerPluginMakers() { return tableAndVST(); }
+
+void registerMakersScanningLV2OnDemand() { tableAndVST(); }
+
+void startLV2PluginScan() {
+    LV2Scan& scan = lv2Scan();
+    if (scan.tree || scan.described.valid()) return;
+    scan.folders = LV2World::defaultFolders();
+    // A world of its own: the program's stays with the user-interface thread.
+    scan.described = std::async(std::launch::async, &LV2PluginRegistry::scan, scan.folders);
 }
 
-const VSTPluginFolder& registeredLV2Plugins() { return lv2(); }
+const VSTPluginFolder* readyLV2Plugins() {
+    LV2Scan& scan = lv2Scan();
+    if (scan.tree) return &*scan.tree;
+    if (!scan.described.valid() ||
+        scan.described.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return nullptr;
+    return &registerDescribed();
+}
 
-void registerMakersScanningLV2OnDemand() {
-    tableAndVST();
-    VTContraptionFactory::instance().setLateMakerSource([] { lv2(); });
+const VSTPluginFolder& registeredLV2Plugins() {
+    LV2Scan& scan = lv2Scan();
+    if (scan.tree) return *scan.tree;
+    startLV2PluginScan();
+    return registerDescribed();
 }

@@ -3,21 +3,30 @@
 
 #include "library/plugins/VSTPluginFolder.h"
 
-// Start-up's second step after registerAllMakers(): scans the plug-in folders once and
+// Start-up's second step after registerAllMakers(): scans the VST plug-in folders once and
 // registers one maker per plug-in found, after every maker of the table (it calls
-// registerAllMakers() first itself): the VST plug-ins first, then the LV2 plug-ins. Gives the
-// tree the "VST Plugins" submenu is built from; the submenu is left out when the tree is
-// empty. Later calls give the same tree and register nothing. Everything that reads documents
-// (the main window, the command-line render) calls this before reading, so that plug-in
-// contraptions in a document find their makers.
+// registerAllMakers() first itself). An LV2 plug-in gets its maker when a document or the
+// window first names its URI: only the bundles that declare it are loaded then, so a patch
+// with one plug-in does not pay for reading every plug-in installed. Gives the tree the
+// "VST Plugins" submenu is built from; the submenu is left out when the tree is empty. Later
+// calls give the same tree and register nothing. Everything that reads documents (the main
+// window, the command-line render and player) calls this before reading, so that plug-in
+// contraptions in a document find their makers. UI thread.
 const VSTPluginFolder& registerPluginMakers();
 
-// The "LV2 Plugins" submenu's tree (a folder per plug-in class), registering the plug-ins
-// first when that has not happened yet. The LV2 plug-ins that take MIDI are fed from the
-// program's MIDI controllers input from then on.
+// The "LV2 Plugins" submenu's tree (a folder per plug-in class), every LV2 plug-in registered
+// first when that has not happened yet (waiting for startLV2PluginScan's scan when one runs).
+// The LV2 plug-ins that take MIDI are fed from the program's MIDI controllers input from the
+// first LV2 maker on. UI thread.
 const VSTPluginFolder& registeredLV2Plugins();
 
-// For the command line, which reads one document and has no menus: the table's kinds and the
-// VST plug-ins now, the LV2 plug-ins only when the document names a kind not found among
-// those (their scan costs a noticeable part of a second).
+// Starts describing every LV2 plug-in on a thread of its own, once per run (later calls do
+// nothing), so that the window can offer them without waiting. UI thread.
+void startLV2PluginScan();
+// The tree of registeredLV2Plugins() when it is there without waiting: built already, or the
+// scan started is done (its makers are registered now). Null otherwise. UI thread.
+const VSTPluginFolder* readyLV2Plugins();
+
+// The same as registerPluginMakers(), for the command line, which reads one document and has
+// no menus.
 void registerMakersScanningLV2OnDemand();

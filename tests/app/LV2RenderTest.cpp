@@ -12,7 +12,7 @@
 #include "ProgramRunner.h"
 
 // The headless render with Debian's mda-lv2 delay between the test generator and the main
-// output: the render's start-up finds the LV2 plug-ins before it reads the patch, and a patch
+// output: the render loads the bundles of the LV2 plug-ins the patch names, and a patch
 // that names a plug-in not installed still renders, saying so once, and fails.
 namespace {
 
@@ -125,11 +125,11 @@ TEST_F(LV2Render, APluginNotInstalledIsLeftOutWithOneMessageAndTheRunFails) {
     for (std::int16_t s : r.samples) ASSERT_EQ(s, 0) << "the plug-in and its connections are gone";
 }
 
-// The LV2 folders are scanned only for a patch that names a kind the program has not got
-// otherwise. A folder with a bundle whose metadata is broken shows whether the scan ran: the
-// scan reports the bundle in one line.
-TEST_F(LV2Render, TheLV2FoldersAreScannedOnlyForAPatchThatNamesAnUnknownKind) {
-    Sandbox box;
+namespace {
+
+// A plug-in folder with a bundle whose metadata is broken: reading its description says so in
+// one line, and so shows whether the bundle was loaded.
+std::string brokenBundleFolder(const Sandbox& box) {
     const std::filesystem::path bundle = box.path("lv2/broken.lv2");
     std::filesystem::create_directories(bundle);
     std::ofstream(bundle / "manifest.ttl")
@@ -138,8 +138,17 @@ TEST_F(LV2Render, TheLV2FoldersAreScannedOnlyForAPatchThatNamesAnUnknownKind) {
            "<urn:vantrel:test:broken> a lv2:Plugin ; lv2:binary <broken.so> ; "
            "rdfs:seeAlso <broken.ttl> .\n";
     std::ofstream(bundle / "broken.ttl") << "<urn:vantrel:test:broken> a lv2:Plugin ; lv2:port [\n";
-    setenv("LV2_PATH", box.path("lv2").c_str(), 1);
-    const std::string scanned = "metadata is broken";
+    return box.path("lv2");
+}
+
+}  // namespace
+
+// Only the bundle of a plug-in the patch names is loaded: a patch without plug-ins loads none,
+// and one naming the broken bundle's plug-in loads that bundle and leaves the plug-in out.
+TEST_F(LV2Render, APluginBundleIsLoadedOnlyForAPatchThatNamesItsPlugin) {
+    Sandbox box;
+    setenv("LV2_PATH", brokenBundleFolder(box).c_str(), 1);
+    const std::string loaded = "metadata is broken";
 
     std::string plain = ".vtx 0.6\ntempo:\n\t120\ncontraptions:\n";
     plain += entry("TestGen", "TestGen_1", "{ 0.5, 441, 1 }");
@@ -147,11 +156,29 @@ TEST_F(LV2Render, TheLV2FoldersAreScannedOnlyForAPatchThatNamesAnUnknownKind) {
     plain += "connections:\n\tTestGen_1\t0\tSoundOut\t0\ncontrollers:\nend\n";
     Rendered without = render(box, "plain", plain);
     ASSERT_EQ(without.outcome.status, 0) << without.outcome.err;
-    EXPECT_EQ(without.outcome.err.find(scanned), std::string::npos) << without.outcome.err;
+    EXPECT_EQ(without.outcome.err.find(loaded), std::string::npos) << without.outcome.err;
 
-    Rendered with = render(box, "plugin", patch(kDelay));
-    ASSERT_EQ(with.outcome.status, 1) << "the delay is left out: " << with.outcome.err;
-    EXPECT_NE(with.outcome.err.find(scanned), std::string::npos) << with.outcome.err;
-    EXPECT_NE(with.outcome.err.find("not installed"), std::string::npos)
-        << "the delay is not in this folder: " << with.outcome.err;
+    Rendered with = render(box, "plugin", patch("urn:vantrel:test:broken"));
+    ASSERT_EQ(with.outcome.status, 1) << "the plug-in is left out: " << with.outcome.err;
+    EXPECT_NE(with.outcome.err.find(loaded), std::string::npos) << with.outcome.err;
+    EXPECT_NE(with.outcome.err.find("not installed"), std::string::npos) << with.outcome.err;
+
+    Rendered elsewhere = render(box, "elsewhere", patch(kDelay));
+    ASSERT_EQ(elsewhere.outcome.status, 1) << "the delay is left out: " << elsewhere.outcome.err;
+    EXPECT_NE(elsewhere.outcome.err.find("not installed"), std::string::npos)
+        << "the delay is not in this folder: " << elsewhere.outcome.err;
+}
+
+// The delay's bundle among every bundle installed, behind a broken one that comes first: the
+// render loads the delay's bundle alone and sounds as with nothing else installed.
+TEST_F(LV2Render, APatchNamingOnePluginReadsNoOtherBundle) {
+    Sandbox box;
+    const std::string only = "/usr/lib/lv2";
+    Rendered alone = render(box, "alone", patch(kDelay));
+    setenv("LV2_PATH", (brokenBundleFolder(box) + ":" + only).c_str(), 1);
+    Rendered among = render(box, "among", patch(kDelay));
+    ASSERT_EQ(among.outcome.status, 0) << among.outcome.err;
+    EXPECT_EQ(among.outcome.err.find("metadata is broken"), std::string::npos) << among.outcome.err;
+    ASSERT_EQ(among.samples.size(), 2u * 88200u);
+    EXPECT_EQ(among.samples, alone.samples);
 }

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "ContraptionFixtures.h"
 
@@ -40,21 +43,24 @@ TEST(Factory, AnUnknownMakerCreatesNothingAndAddsNothing) {
     EXPECT_EQ(factory().findContraption("NoSuchKind_1"), nullptr);
 }
 
-TEST(Factory, LateMakersAreRegisteredOnceWhenANameIsFirstMissing) {
+TEST(Factory, LateMakersAreAskedForEachMissingNameUntilTheyHaveIt) {
     registeredParamsMaker();
     static ParamsMaker late("LateKind", "Effects", 1);
-    int runs = 0;
-    factory().setLateMakerSource([&runs] {
-        ++runs;
+    std::vector<std::string> asked;
+    factory().setLateMakerSource([&asked](std::string_view name) {
+        asked.emplace_back(name);
         // The source may look names up while it registers without running itself again.
-        EXPECT_EQ(factory().findMaker("LateKind"), nullptr);
-        factory().registerMaker(late);
+        EXPECT_EQ(factory().findMaker(name), nullptr);
+        if (name == "LateKind") factory().registerMaker(late);
     });
     EXPECT_NE(factory().findMaker("ParamsKind"), nullptr);
-    EXPECT_EQ(runs, 0) << "a known name needs no late makers";
-    EXPECT_EQ(factory().findMaker("LateKind"), &late);
+    EXPECT_TRUE(asked.empty()) << "a known name needs no late makers";
     EXPECT_EQ(factory().findMaker("StillUnknownKind"), nullptr);
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(factory().findMaker("LateKind"), &late);
+    EXPECT_EQ(factory().findMaker("LateKind"), &late);
+    EXPECT_EQ(asked, (std::vector<std::string>{"StillUnknownKind", "LateKind"}))
+        << "a maker registered late is found as any other";
+    factory().setLateMakerSource(nullptr);
 }
 
 TEST(Factory, ListsLiveContraptionsInCreationOrderAndFindsThemByName) {

@@ -132,8 +132,10 @@ protected:
         dialogs = d.get();
         TMainForm::Options options;
         options.dialogs = std::move(d);
-        options.plugins = &plugins;
-        options.lv2Plugins = &lv2Plugins;
+        if (!scanPlugins) {
+            options.plugins = &plugins;
+            options.lv2Plugins = &lv2Plugins;
+        }
         options.volumeCommand = volumeCommand;
         form = std::make_unique<TMainForm>(engine, settings, std::move(options));
         if (show) {
@@ -202,8 +204,10 @@ protected:
     FakeEngine engine;
     VTMemorySettingsStore settings;
     RecordingMessageBox box;
+    // The plug-in trees the window is given; with scanPlugins it finds the installed ones.
     VSTPluginFolder plugins;
     VSTPluginFolder lv2Plugins;
+    bool scanPlugins = false;
     std::optional<std::vector<std::string>> volumeCommand = std::vector<std::string>{};
     FakeDialogs* dialogs = nullptr;
     std::unique_ptr<TMainForm> form;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The patcher pop-up with its "New" menu, and the patcher's edits reaching the document.
+#include <stdlib.h>
+
 #include <QCheckBox>
+#include <QDeadlineTimer>
 
 #include "GuiFixture.h"
 #include "contraptions/VTEditorWindow.h"
@@ -83,6 +86,38 @@ TEST_F(MainFormTest, LV2PluginsGetASubmenuOfTheirOwnAfterTheVstOneWithAFolderPer
     EXPECT_EQ(titles(*lv2), (std::vector<std::string>{"Delay", "Reverb"}));
     EXPECT_EQ(titles(*submenu(*lv2, "Reverb")), std::vector<std::string>{"Room"});
     EXPECT_EQ(form->MakerAction(makerIndex("Bassline"))->text(), "Room");
+}
+
+// The window lists the LV2 plug-ins on a thread of their own: it opens without them, the
+// submenu comes as the last item when the list is ready, its plug-ins are made as any other, and
+// a window opened later has the list at once. The only test whose window finds plug-ins.
+TEST_F(MainFormTest, LV2PluginsAreListedInTheBackgroundOncePerRun) {
+    QTemporaryDir noVst;
+    setenv("VST_PATH", noVst.path().toUtf8().constData(), 1);
+    setenv("LV2_PATH", VANTREL_LV2_FIXTURE_DIR, 1);
+    scanPlugins = true;
+    testing::internal::CaptureStderr();  // the fixtures' broken bundle is reported
+    make();
+    EXPECT_EQ(submenu(form->NewMenu(), "LV2 Plugins"), nullptr) << "the window did not wait";
+    QMenu* lv2 = nullptr;
+    for (QDeadlineTimer deadline(60000); !lv2 && !deadline.hasExpired();) {
+        QTest::qWait(20);
+        lv2 = submenu(form->NewMenu(), "LV2 Plugins");
+    }
+    testing::internal::GetCapturedStderr();
+    unsetenv("VST_PATH");
+    unsetenv("LV2_PATH");
+    ASSERT_NE(lv2, nullptr);
+    EXPECT_EQ(form->NewMenu().actions().back()->menu(), lv2) << "the last item";
+    const std::string stateful = "urn:vantrel:test:stateful";
+    ASSERT_NE(VTContraptionFactory::instance().findRegisteredMaker(stateful), nullptr);
+    VTContraption* made = addFromMenu(stateful, 40, 40);
+    ASSERT_NE(made, nullptr) << "its bundle is loaded when it is made";
+    EXPECT_EQ(made->makerName(), stateful);
+
+    form.reset();
+    make();
+    EXPECT_NE(submenu(form->NewMenu(), "LV2 Plugins"), nullptr) << "the list is made once";
 }
 
 TEST_F(MainFormTest, ANewContraptionLandsWhereTheRightButtonWasPressed) {

@@ -2,18 +2,24 @@
 // A small LV2 plug-in for the host's tests, with what the Debian plug-ins the tests use lack:
 // state and the worker. Its output is a constant level; setting the "Load" control asks the
 // worker (off the audio thread) to compute a new level, twice the control's value. The level
-// is its saved state. A second plug-in of the library refuses to be instantiated.
+// is its saved state. A second plug-in of the library refuses to be instantiated. The library
+// also serves a dynamic manifest: a bundle whose manifest names the library as such declares a
+// third plug-in that no manifest.ttl mentions (never instantiated).
 #include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
 #include <lv2/time/time.h>
 #include <lv2/core/lv2.h>
+#include <lv2/dynmanifest/dynmanifest.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -176,3 +182,35 @@ LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t index) {
 
 // The tests reach the gate by this name (dlsym) in the library the host loaded.
 extern "C" LV2_SYMBOL_EXPORT LV2FixtureSaveGate* vantrel_test_save_gate() { return &saveGate; }
+
+// The dynamic manifest's plug-in: one control input, described only when lilv asks.
+extern "C" LV2_SYMBOL_EXPORT int lv2_dyn_manifest_open(LV2_Dyn_Manifest_Handle* handle,
+                                                       const LV2_Feature* const*) {
+    *handle = nullptr;
+    return 0;
+}
+
+extern "C" LV2_SYMBOL_EXPORT int lv2_dyn_manifest_get_subjects(LV2_Dyn_Manifest_Handle,
+                                                               FILE* file) {
+    std::fputs("<urn:vantrel:test:dynamic> a <" LV2_CORE__Plugin "> .\n", file);
+    return 0;
+}
+
+extern "C" LV2_SYMBOL_EXPORT int lv2_dyn_manifest_get_data(LV2_Dyn_Manifest_Handle, FILE* file,
+                                                           const char* uri) {
+    if (std::strcmp(uri, "urn:vantrel:test:dynamic") != 0) return 1;
+    Dl_info self{};
+    dladdr(reinterpret_cast<void*>(&lv2_dyn_manifest_get_data), &self);
+    std::fprintf(file,
+                 "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                 "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+                 "<urn:vantrel:test:dynamic> a lv2:Plugin ; lv2:binary <file://%s> ;\n"
+                 "  doap:name \"Vantrel Test: Dynamic\" ;\n"
+                 "  lv2:port [ a lv2:InputPort, lv2:ControlPort ; lv2:index 0 ;\n"
+                 "    lv2:symbol \"level\" ; lv2:name \"Level\" ;\n"
+                 "    lv2:default 0.5 ; lv2:minimum 0.0 ; lv2:maximum 1.0 ] .\n",
+                 self.dli_fname ? self.dli_fname : "");
+    return 0;
+}
+
+extern "C" LV2_SYMBOL_EXPORT void lv2_dyn_manifest_close(LV2_Dyn_Manifest_Handle) {}

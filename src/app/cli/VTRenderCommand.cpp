@@ -45,7 +45,7 @@ void VTRenderCommand::prepareProgram(const std::string& /*patchPath*/) {
     // Documents always use a point, whatever the user's locale says.
     std::setlocale(LC_NUMERIC, "C");
     // The table's kinds and then one per plug-in found, so plug-in contraptions are read too;
-    // the LV2 folders are scanned only for a document that names a kind not found otherwise.
+    // an LV2 plug-in's bundle is loaded only when the document names its URI.
     registerMakersScanningLV2OnDemand();
     VTMidiControllerFactory::install();
     // Sound files are found as in the window: beside the patch first (reading it sets its

@@ -23,6 +23,7 @@
 
 #include "app/gui/BraskDocAppData.h"
 #include "app/gui/BraskDocDialogs.h"
+#include "app/gui/TDocumentReadProgress.h"
 #include "app/gui/TMeterToolBar.h"
 #include "app/gui/TStatusLoadPanel.h"
 #include "app/gui/VTAddContraptionDialog.h"
@@ -144,9 +145,13 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
     VTDeviceUse::setListener([this] { UpdateDeviceUse(); });
     const VSTPluginFolder& plugins = options.plugins ? *options.plugins : registerPluginMakers();
     static const VSTPluginFolder noPlugins;
+    // Reading every LV2 plug-in's description takes a noticeable part of a second: the window
+    // does not wait for it.
+    const VSTPluginFolder* scanned = options.plugins ? nullptr : readyLV2Plugins();
+    if (!options.plugins && !scanned) startLV2PluginScan();
     const VSTPluginFolder& lv2Plugins =
         options.plugins ? (options.lv2Plugins ? *options.lv2Plugins : noPlugins)
-                        : registeredLV2Plugins();
+                        : (scanned ? *scanned : noPlugins);
 
     BuildPanes();
     BuildActions();
@@ -160,6 +165,8 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
 
     engine_.SetSignalContext(&document_->Context());
     view_ = std::make_unique<VTPatchView>(Patcher());
+    readProgress_ = std::make_unique<TDocumentReadProgress>(this, [this] { LetGoBeforeRead(); });
+    document_->SetReadProgress(readProgress_.get());
     view_->SetDocument(document_.get());
     document_->Edits().SetObserver([this] {
         UpdateEditControls();
@@ -172,6 +179,7 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
     RestoreLayout();
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateEditControls(); });
     BuildPatcherPopup(plugins, lv2Plugins);
+    if (!options.plugins && !scanned) AddLV2PluginsWhenScanned();
 
     // Ctrl+S and the Save button follow every change of the document, not only the moments
     // the File menu opens: an edit in an editor window tells the window nothing.
@@ -209,6 +217,7 @@ TMainForm::~TMainForm() {
     meterTimer_.stop();
     fileStateTimer_.stop();
     if (document_) {
+        document_->SetReadProgress(nullptr);
         engine_.StopAudio();
         DestroyDocument();
     }
@@ -583,6 +592,19 @@ void TMainForm::BuildPatcherPopup(const VSTPluginFolder& plugins,
         AddPluginItems(*newMenu_->addMenu(LV2ContraptionMaker::kCategory), lv2Plugins);
 }
 
+void TMainForm::AddLV2PluginsWhenScanned() {
+    lv2ScanTimer_.setInterval(100);
+    connect(&lv2ScanTimer_, &QTimer::timeout, this, [this] {
+        const VSTPluginFolder* lv2Plugins = readyLV2Plugins();
+        if (!lv2Plugins) return;
+        lv2ScanTimer_.stop();
+        // The last item, as when the list was there at the start.
+        if (!lv2Plugins->empty())
+            AddPluginItems(*newMenu_->addMenu(LV2ContraptionMaker::kCategory), *lv2Plugins);
+    });
+    lv2ScanTimer_.start();
+}
+
 void TMainForm::ConnectPatcher() {
     KDPatcherPanel& panel = Patcher();
     // A press changes nothing by itself: what it leads to (a move, a connection) is recorded
@@ -643,9 +665,30 @@ void TMainForm::FileNew() {
     UpdateTransportControls();
 }
 
+void TMainForm::LetGoBeforeRead() {
+    meterTickBeforeRead_ = meterTimer_.isActive();
+    fileTickBeforeRead_ = fileStateTimer_.isActive();
+    meterTimer_.stop();
+    fileStateTimer_.stop();
+    view_->Clear();
+}
+
+void TMainForm::FinishRead() {
+    if (!readProgress_->Finish()) return;
+    if (meterTickBeforeRead_) meterTimer_.start();
+    if (fileTickBeforeRead_) fileStateTimer_.start();
+    if (!document_->ReadCancelled()) return;
+    // The patch put back is made of new contraptions.
+    document_->Edits().TakeBaselines();
+    RebuildPatcher();
+    UpdateEditControls();
+}
+
 void TMainForm::FileOpen() {
     const auto previous = document_->GetPath();
-    if (document_->Open()) {
+    const bool changed = document_->Open();
+    FinishRead();
+    if (changed) {
         AfterReplace(previous);
         UpdateCaption();
     }
@@ -655,6 +698,7 @@ void TMainForm::FileOpen() {
 bool TMainForm::OpenPath(const std::string& path) {
     const auto previous = document_->GetPath();
     const bool changed = document_->OpenPath(path);
+    FinishRead();
     if (changed) AfterReplace(previous);
     UpdateCaption();
     UpdateTransportControls();
@@ -662,7 +706,9 @@ bool TMainForm::OpenPath(const std::string& path) {
 }
 
 void TMainForm::FileRevert() {
-    if (document_->Revert()) {
+    const bool changed = document_->Revert();
+    FinishRead();
+    if (changed) {
         document_->Edits().TakeBaselines();
         UpdateDeviceUse();
         RebuildPatcher();

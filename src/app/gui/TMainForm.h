@@ -32,6 +32,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QToolBar;
+class TDocumentReadProgress;
 class TMeterToolBar;
 class TStatusLoadPanel;
 struct VSTPluginFolder;
@@ -71,7 +72,8 @@ public:
         // The "VST Plugins" submenu's tree; none scans the plug-in folders.
         const VSTPluginFolder* plugins = nullptr;
         // The "LV2 Plugins" submenu's tree; with `plugins` given, none leaves the submenu out,
-        // and without it the LV2 plug-ins are scanned too.
+        // and without it the LV2 plug-ins are scanned too, on a thread of their own: the
+        // submenu is added when their list is ready (at once when it was made before).
         const VSTPluginFolder* lv2Plugins = nullptr;
         // The mixer command; none looks for one (VTVolumeControl::command()).
         std::optional<std::vector<std::string>> volumeCommand;
@@ -109,6 +111,8 @@ public:
     void UpdateCaption();
     // The patcher again from the document, and the tempo field from its tempo.
     void RebuildPatcher();
+    // The progress of document reads (its dialog is there while a read is under way).
+    TDocumentReadProgress& ReadProgress() const { return *readProgress_; }
 
     // --- Edit: the patch when the patcher has the focus, the focused text field otherwise.
     // Undo and Redo: the focused text field's own when it has something to take back,
@@ -239,6 +243,13 @@ private:
     void BuildToolbars();
     void BuildStatusBar();
     void BuildPatcherPopup(const VSTPluginFolder& plugins, const VSTPluginFolder& lv2Plugins);
+    // Adds the "LV2 Plugins" submenu when the scan started at construction is done.
+    void AddLV2PluginsWhenScanned();
+    // A document read has begun its steps: the patcher and the window's ticks let go of the
+    // contraptions it replaces until FinishRead.
+    void LetGoBeforeRead();
+    // After a read: the ticks run again, and a read the user stopped shows the patch put back.
+    void FinishRead();
     void AddPluginItems(QMenu& menu, const VSTPluginFolder& folder);
     QAction* AddMakerItem(QMenu& menu, int makerIndex, const QString& caption);
     void ConnectPatcher();
@@ -319,6 +330,7 @@ private:
     QTimer cpuTimer_;
     QTimer meterTimer_;
     QTimer fileStateTimer_;
+    QTimer lv2ScanTimer_;
 
     QPoint lastPress_;
     int lastNode_ = -1;
@@ -328,6 +340,9 @@ private:
     KDReloadManager reload_;
     std::unique_ptr<VTDocument> document_;
     std::unique_ptr<VTPatchView> view_;
+    std::unique_ptr<TDocumentReadProgress> readProgress_;
+    bool meterTickBeforeRead_ = false;
+    bool fileTickBeforeRead_ = false;
     std::unique_ptr<VTPatchClipboard> clipboard_;
     bool layoutStored_ = false;
     // The stored devices not there at start-up, until the first document opened shows them.

@@ -43,6 +43,11 @@ KDPatcherNode* VTPatchView::AddNode(VTContraption& contraption, int x, int y) {
     return node;
 }
 
+void VTPatchView::Clear() {
+    DetachHandlers();
+    panel_.Clear();
+}
+
 void VTPatchView::Rebuild() {
     DetachHandlers();
     panel_.Clear();

@@ -24,6 +24,9 @@ public:
     // contraption at its stored position, then the connections inlet by inlet. The handlers
     // are off meanwhile, so building the picture edits nothing.
     void Rebuild();
+    // Throws away every node and wire and leaves the patcher empty, its handlers off: the
+    // contraptions the nodes stand for are about to go (a document read).
+    void Clear();
 
     // A node for a contraption, remembered in the contraption.
     KDPatcherNode* AddNode(VTContraption& contraption, int x, int y);

@@ -61,7 +61,7 @@ std::unique_ptr<VTContraption> LV2ContraptionMaker::create(std::string_view requ
                     "\" cannot be used: " + info_.unavailableReason + ".");
         return nullptr;
     }
-    auto processor = std::make_unique<LV2SignalProcessor>(LV2World::instance().plugin(info_.uri),
+    auto processor = std::make_unique<LV2SignalProcessor>(LV2World::instance().pluginOf(info_),
                                                           info_, classInfo_);
     if (!processor->instantiate()) {
         showFailure("The LV2 plug-in \"" + info_.name + "\" could not be started.");

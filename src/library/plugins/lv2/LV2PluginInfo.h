@@ -33,6 +33,7 @@ struct LV2PluginInfo {
     std::string uri;
     std::string name;
     std::string className;  // "Reverb", "Instrument", ... ("Other" for none)
+    std::string bundle;     // the folder of the bundle it was found in, ending in '/'
     std::vector<LV2PortInfo> ports;
     // Why the plug-in cannot be hosted (a required feature not offered, a port of a kind the
     // host does not know); empty when it can.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 #include "contraptions/VTContraptionFactory.h"
 #include "contraptions/VTNameToken.h"
@@ -21,23 +22,39 @@ std::string LV2PluginRegistry::captionFor(const LV2PluginInfo& info) {
     return info.name + " (unavailable: " + info.unavailableReason + ")";
 }
 
-VSTPluginFolder LV2PluginRegistry::scanAndRegister(const std::vector<std::string>& folders) {
+std::vector<LV2PluginInfo> LV2PluginRegistry::scan(const std::vector<std::string>& folders) {
+    LV2World world;
+    return world.scan(folders);
+}
+
+LV2ContraptionMaker* LV2PluginRegistry::add(LV2PluginInfo info) {
     VTContraptionFactory& factory = VTContraptionFactory::instance();
+    if (!VTNameToken::isUsable(info.uri)) {
+        std::fprintf(stderr, "LV2: skipped the plug-in %s: its URI cannot be kept in a document\n",
+                     info.uri.c_str());
+        return nullptr;
+    }
+    if (factory.findRegisteredMaker(info.uri) != nullptr) return nullptr;
+    auto maker = std::make_unique<LV2ContraptionMaker>(std::move(info));
+    factory.registerMaker(*maker);
+    makers_.push_back(std::move(maker));
+    return makers_.back().get();
+}
+
+VSTPluginFolder LV2PluginRegistry::registerScanned(std::vector<LV2PluginInfo> plugins,
+                                                   const std::vector<std::string>& folders) {
+    LV2World::instance().useFolders(folders);
     std::map<std::string, VSTPluginFolder> classes;
-    for (LV2PluginInfo& info : LV2World::instance().scan(folders)) {
-        if (!VTNameToken::isUsable(info.uri)) {
-            std::fprintf(stderr, "LV2: skipped the plug-in %s: its URI cannot be kept in a document\n",
-                         info.uri.c_str());
-            continue;
-        }
-        if (factory.findMaker(info.uri) != nullptr) continue;
-        VSTPluginFolder& folder = classes[info.className];
-        folder.name = info.className;
-        std::string caption = captionFor(info);
-        auto maker = std::make_unique<LV2ContraptionMaker>(std::move(info));
-        const int index = factory.registerMaker(*maker);
-        folder.plugins.push_back({caption, maker->name(), index});
-        makers_.push_back(std::move(maker));
+    for (LV2PluginInfo& info : plugins) {
+        // One registered before (a document named it) keeps its maker and joins the menu.
+        LV2ContraptionMaker* maker = findMaker(info.uri);
+        const std::string className = info.className;
+        const std::string caption = captionFor(info);
+        if (maker == nullptr) maker = add(std::move(info));
+        if (maker == nullptr) continue;
+        VSTPluginFolder& folder = classes[className];
+        folder.name = className;
+        folder.plugins.push_back({caption, maker->name(), maker->index()});
     }
     VSTPluginFolder top;
     for (auto& [name, folder] : classes) {
@@ -52,6 +69,17 @@ VSTPluginFolder LV2PluginRegistry::scanAndRegister(const std::vector<std::string
                   return VSTPluginScan::captionLess(a.name, b.name);
               });
     return top;
+}
+
+VSTPluginFolder LV2PluginRegistry::scanAndRegister(const std::vector<std::string>& folders) {
+    return registerScanned(scan(folders), folders);
+}
+
+LV2ContraptionMaker* LV2PluginRegistry::registerPlugin(const std::string& uri,
+                                                       const std::vector<std::string>& folders) {
+    if (LV2ContraptionMaker* known = findMaker(uri)) return known;
+    std::optional<LV2PluginInfo> info = LV2World::instance().find(uri, folders);
+    return info ? add(std::move(*info)) : nullptr;
 }
 
 LV2ContraptionMaker* LV2PluginRegistry::findMaker(const std::string& uri) const {

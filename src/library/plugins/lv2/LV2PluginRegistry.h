@@ -18,9 +18,22 @@ public:
     LV2PluginRegistry(const LV2PluginRegistry&) = delete;
     LV2PluginRegistry& operator=(const LV2PluginRegistry&) = delete;
 
-    // Scans the folders (once: the plug-in world is loaded once per run) and registers a
-    // maker per plug-in whose URI can stand in a document and is no other maker's name.
+    // Describes every plug-in of the folders, in a plug-in world of its own (the program's
+    // loads only the bundles of plug-ins made). Any thread; touches no maker.
+    static std::vector<LV2PluginInfo> scan(const std::vector<std::string>& folders);
+    // Registers a maker per plug-in described whose URI can stand in a document and is no
+    // other maker's name, and gives the menu's tree of every plug-in with a maker, those
+    // registered before included. `folders` are those the descriptions came from.
+    VSTPluginFolder registerScanned(std::vector<LV2PluginInfo> plugins,
+                                    const std::vector<std::string>& folders);
+    // Both of the above.
     VSTPluginFolder scanAndRegister(const std::vector<std::string>& folders);
+
+    // The maker of one plug-in, registered now when it has none yet: the program's plug-in
+    // world loads only the bundles that declare the URI (every bundle, when none declares it).
+    // Null when no plug-in of the folders has the URI, or it cannot have a maker.
+    LV2ContraptionMaker* registerPlugin(const std::string& uri,
+                                        const std::vector<std::string>& folders);
 
     int makerCount() const { return static_cast<int>(makers_.size()); }
     LV2ContraptionMaker* findMaker(const std::string& uri) const;
@@ -30,6 +43,8 @@ public:
 
 private:
     LV2PluginRegistry() = default;
+    // Null when the URI cannot be kept in a document (said on standard error) or is taken.
+    LV2ContraptionMaker* add(LV2PluginInfo info);
 
     std::vector<std::unique_ptr<LV2ContraptionMaker>> makers_;
 };

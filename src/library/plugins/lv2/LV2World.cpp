@@ -21,8 +21,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <set>
 
+#include "library/plugins/lv2/LV2ManifestIndex.h"
 #include "signal/SGConstants.h"
 
 #ifndef VANTREL_MULTIARCH
@@ -32,28 +34,45 @@
 namespace {
 
 // lilv and its parser report every fault of a bundle on standard error, several lines each;
-// while the scan runs those go nowhere, and the scan says in one line what it skipped.
+// while the world loads those go nowhere, and the world says in one line what it skipped.
+// Standard error is the process's: worlds loading on two threads at once share one quiet spell,
+// which ends when the last of them is done.
 class QuietStandardError {
 public:
     QuietStandardError() {
+        std::lock_guard<std::mutex> hold(mutex());
+        if (users()++ > 0) return;
         std::fflush(stderr);
-        saved_ = dup(STDERR_FILENO);
+        saved() = dup(STDERR_FILENO);
         int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (saved() >= 0 && null >= 0) dup2(null, STDERR_FILENO);
         if (null >= 0) close(null);
     }
     ~QuietStandardError() {
+        std::lock_guard<std::mutex> hold(mutex());
+        if (--users() > 0) return;
         std::fflush(stderr);
-        if (saved_ >= 0) {
-            dup2(saved_, STDERR_FILENO);
-            close(saved_);
+        if (saved() >= 0) {
+            dup2(saved(), STDERR_FILENO);
+            close(saved());
         }
     }
     QuietStandardError(const QuietStandardError&) = delete;
     QuietStandardError& operator=(const QuietStandardError&) = delete;
 
 private:
-    int saved_;
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static int& users() {
+        static int n = 0;
+        return n;
+    }
+    static int& saved() {
+        static int fd = -1;
+        return fd;
+    }
 };
 
 std::string nodeString(const LilvNode* node) {
@@ -67,6 +86,22 @@ std::string takeString(LilvNode* node) {
     std::string s = nodeString(node);
     lilv_node_free(node);
     return s;
+}
+
+// The folder of a bundle's file URI, ending in '/'.
+std::string bundleFolder(const LilvNode* bundleUri) {
+    char* path = lilv_file_uri_parse(nodeString(bundleUri).c_str(), nullptr);
+    std::string folder = path ? path : "";
+    lilv_free(path);
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+void reportBroken(const LilvPlugin* plugin) {
+    std::string bundle = bundleFolder(lilv_plugin_get_bundle_uri(plugin));
+    if (!bundle.empty()) bundle.pop_back();
+    std::fprintf(stderr, "LV2: skipped the plug-in bundle %s: its metadata is broken\n",
+                 bundle.c_str());
 }
 
 float nodeFloat(const LilvNode* node, float fallback) {
@@ -167,37 +202,81 @@ bool LV2World::isSupportedFeature(const std::string& uri) {
     return supported.count(uri) != 0;
 }
 
+void LV2World::loadEverything(const std::vector<std::string>& folders) {
+    if (loaded_) return;
+    loaded_ = true;
+    useFolders(folders);
+    std::string path;
+    for (const std::string& f : folders_) path += (path.empty() ? "" : ":") + f;
+    LilvNode* pathNode = lilv_new_string(world_, path.c_str());
+    lilv_world_set_option(world_, LILV_OPTION_LV2_PATH, pathNode);
+    lilv_node_free(pathNode);
+    QuietStandardError quiet;
+    // Bundles loaded one by one before are not read again.
+    lilv_world_load_all(world_);
+}
+
+void LV2World::loadBundle(const std::string& bundle) {
+    if (loaded_ || !bundles_.insert(bundle).second) return;
+    LilvNode* uri = lilv_new_file_uri(world_, nullptr, bundle.c_str());
+    QuietStandardError quiet;
+    lilv_world_load_bundle(world_, uri);
+    lilv_node_free(uri);
+}
+
 std::vector<LV2PluginInfo> LV2World::scan(const std::vector<std::string>& folders) {
     std::vector<LV2PluginInfo> found;
-    if (loaded_) return found;
-    loaded_ = true;
-    std::vector<std::string> skipped;
+    if (scanned_) return found;
+    scanned_ = true;
+    loadEverything(folders);
+    std::vector<const LilvPlugin*> broken;
     {
         QuietStandardError quiet;
-        std::string path;
-        for (const std::string& f : folders) path += (path.empty() ? "" : ":") + f;
-        LilvNode* pathNode = lilv_new_string(world_, path.c_str());
-        lilv_world_set_option(world_, LILV_OPTION_LV2_PATH, pathNode);
-        lilv_node_free(pathNode);
-        lilv_world_load_all(world_);
         const LilvPlugins* plugins = lilv_world_get_all_plugins(world_);
         LILV_FOREACH(plugins, i, plugins) {
             const LilvPlugin* p = lilv_plugins_get(plugins, i);
-            std::string uri = nodeString(lilv_plugin_get_uri(p));
             if (!lilv_plugin_verify(p)) {
-                std::string bundle = nodeString(lilv_plugin_get_bundle_uri(p));
-                char* file = lilv_file_uri_parse(bundle.c_str(), nullptr);
-                skipped.push_back(file ? file : bundle);
-                lilv_free(file);
+                broken.push_back(p);
                 continue;
             }
             found.push_back(describe(p));
         }
     }
-    for (const std::string& bundle : skipped)
-        std::fprintf(stderr, "LV2: skipped the plug-in bundle %s: its metadata is broken\n",
-                     bundle.c_str());
+    for (const LilvPlugin* p : broken) reportBroken(p);
     return found;
+}
+
+std::optional<LV2PluginInfo> LV2World::find(const std::string& uri,
+                                            const std::vector<std::string>& folders) {
+    useFolders(folders);
+    if (!loaded_ && plugin(uri) == nullptr) {
+        if (!index_) index_ = std::make_unique<LV2ManifestIndex>(folders_);
+        for (const std::string& bundle : index_->bundlesOf(uri)) {
+            loadBundle(bundle);
+            if (plugin(uri) != nullptr) break;
+        }
+    }
+    if (plugin(uri) == nullptr) loadEverything(folders_);
+    const LilvPlugin* p = plugin(uri);
+    if (p == nullptr) return std::nullopt;
+    bool verified = false;
+    std::optional<LV2PluginInfo> info;
+    {
+        QuietStandardError quiet;
+        verified = lilv_plugin_verify(p);
+        if (verified) info = describe(p);
+    }
+    if (!verified) reportBroken(p);
+    return info;
+}
+
+const LilvPlugin* LV2World::pluginOf(const LV2PluginInfo& info) {
+    if (const LilvPlugin* p = plugin(info.uri)) return p;
+    if (!info.bundle.empty()) loadBundle(info.bundle);
+    if (const LilvPlugin* p = plugin(info.uri)) return p;
+    // Described from another bundle than the one this world would take: look in all of them.
+    if (!folders_.empty()) loadEverything(folders_);
+    return plugin(info.uri);
 }
 
 const LilvPlugin* LV2World::plugin(const std::string& uri) const {
@@ -226,6 +305,7 @@ LV2PluginInfo LV2World::describe(const LilvPlugin* plugin) {
     info.name = takeString(lilv_plugin_get_name(plugin));
     if (info.name.empty()) info.name = info.uri;
     info.className = classNameOf(plugin);
+    info.bundle = bundleFolder(lilv_plugin_get_bundle_uri(plugin));
     LilvNodes* required = lilv_plugin_get_required_features(plugin);
     LILV_FOREACH(nodes, i, required) {
         std::string feature = nodeString(lilv_nodes_get(required, i));

@@ -3,14 +3,21 @@
 
 #include <lilv/lilv.h>
 
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "library/plugins/lv2/LV2PluginInfo.h"
 
-// The program's one lilv world: the metadata of every plug-in bundle found along the plug-in
-// folders, kept for the whole run so that plug-ins can be created later. Loaded once, on the
-// user-interface thread, before any plug-in maker is made.
+class LV2ManifestIndex;
+
+// A lilv world: the metadata of the plug-in bundles found along the plug-in folders. The
+// program's own (instance()) is used on the user-interface thread and kept for the whole run so
+// that plug-ins can be created later; it loads only the bundles of the plug-ins asked for
+// (find, pluginOf). The list of every plug-in is made in a world of its own (scan), which any
+// thread may do.
 class LV2World {
 public:
     static LV2World& instance();
@@ -31,21 +38,47 @@ public:
     // world is loaded once.
     std::vector<LV2PluginInfo> scan(const std::vector<std::string>& folders);
 
+    // Describes the plug-in of a URI, loading only the bundles whose manifests declare it; a
+    // URI no manifest declares (a plug-in of a dynamic manifest, say) is looked for in every
+    // bundle of the folders. None when no bundle has it or its metadata is broken (said in one
+    // line, as the scan says it). The folders of the first call are this world's for good.
+    std::optional<LV2PluginInfo> find(const std::string& uri,
+                                      const std::vector<std::string>& folders);
+    // The folders to look in when a plug-in is not where its description says, unless this
+    // world has folders already.
+    void useFolders(const std::vector<std::string>& folders) {
+        if (folders_.empty()) folders_ = folders;
+    }
+    // The plug-in a description was made from, its bundle loaded first when this world has not
+    // loaded it yet; null when it is no longer there.
+    const LilvPlugin* pluginOf(const LV2PluginInfo& info);
+
     LilvWorld* world() const { return world_; }
-    // The plug-in of a URI; null when none was found.
+    // The plug-in of a URI among the bundles loaded; null when none was found.
     const LilvPlugin* plugin(const std::string& uri) const;
+
+    // The bundles loaded one by one (each ending in '/'), and whether every bundle of the
+    // folders has been loaded.
+    const std::set<std::string>& loadedBundles() const { return bundles_; }
+    bool loadedEverything() const { return loaded_; }
 
     // The features the host gives every instance (or answers through its own calls); a plug-in
     // that requires any other is unavailable.
     static bool isSupportedFeature(const std::string& uri);
 
 private:
+    void loadEverything(const std::vector<std::string>& folders);
+    void loadBundle(const std::string& bundle);
     LV2PluginInfo describe(const LilvPlugin* plugin);
     void describePort(const LilvPlugin* plugin, const LilvPort* port, LV2PortInfo& info);
     static std::string classNameOf(const LilvPlugin* plugin);
 
     LilvWorld* world_;
     bool loaded_ = false;
+    bool scanned_ = false;
+    std::vector<std::string> folders_;
+    std::unique_ptr<LV2ManifestIndex> index_;
+    std::set<std::string> bundles_;
     struct Nodes;
     Nodes* nodes_;
 };
