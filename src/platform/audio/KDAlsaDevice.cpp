@@ -70,8 +70,18 @@ KDAlsaDevice::~KDAlsaDevice() {
 
 int KDAlsaDevice::OpenPcm(const std::string& name, std::string& error) {
     const bool output = direction() == KDAudioDirection::Output;
-    int err = snd_pcm_open(&pcm_, name.c_str(),
+    // Opened from a real-time thread of its own: a sound server's plug-in starts its threads
+    // inside snd_pcm_open (PulseAudio's client loop, which carries every frame to the server),
+    // and they take the scheduling of the thread that opens it. Opened from the window's thread,
+    // that loop ran at normal priority, and a machine busy with ordinary work kept it from the
+    // server for longer than the ring lasts.
+    int err = 0;
+    std::thread opener([&] {
+        KDRealtimeThread::RaiseCurrent();
+        err = snd_pcm_open(&pcm_, name.c_str(),
                            output ? SND_PCM_STREAM_PLAYBACK : SND_PCM_STREAM_CAPTURE, 0);
+    });
+    opener.join();
     if (err < 0) {
         pcm_ = nullptr;
         error =
