@@ -46,8 +46,9 @@ test_packages=(
   # its dummy driver, and PulseAudio with a null sink behind ALSA's default device.
   jackd2 pulseaudio pulseaudio-utils libasound2-plugins
   # PipeWire, started headless by the tests with its session manager and its PulseAudio
-  # server (pipewire-alsa, its own ALSA plug-in, conflicts with pulseaudio in Debian 12: where
-  # it is installed the tests use it, elsewhere they reach PipeWire through its PulseAudio side).
+  # server. pipewire-alsa, its own ALSA plug-in, conflicts with pulseaudio in Debian 12: where
+  # it is not installed the tests fetch it (apt-get download, at the installed PipeWire's
+  # version) and unpack it into the build tree, or skip with the reason when they cannot.
   pipewire wireplumber pipewire-pulse dbus
   # The fuzz targets: clang with its sanitizer runtimes and libFuzzer.
   clang libclang-rt-14-dev libfuzzer-14-dev

@@ -10,12 +10,15 @@
 #include <jack/midiport.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <thread>
 
+#include "PipeWireAlsaPlugin.h"
 #include "ProgramRunner.h"
 #include "SoundServers.h"
 #include "ToneCheck.h"
@@ -406,12 +409,29 @@ TEST_F(PlayOnJack, AServerThatVanishesEndsTheRunWithinTwoSeconds) {
     EXPECT_LT(took, 2.0);
 }
 
+// While it lives, the programs the test starts find no PulseAudio server at `socket`.
+struct NoPulseServer {
+    explicit NoPulseServer(const std::string& socket) {
+        if (const char* old = std::getenv("PULSE_SERVER")) saved = old;
+        setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    }
+    ~NoPulseServer() {
+        if (saved.empty()) {
+            unsetenv("PULSE_SERVER");
+        } else {
+            setenv("PULSE_SERVER", saved.c_str(), 1);
+        }
+    }
+    std::string saved;
+};
+
 // A first start's `--play` (two buffers of 256 frames) for eight seconds on ALSA's default
 // device, routed by `asoundrc` to a sound server of the test's own that records its null sink;
 // every 10 ms of what the sink received is examined. A run the machine disturbs may drop out,
 // but its summary must then count xruns.
 template <typename Server>
-void playsTheWholeTone(Server& server, const std::string& asoundrc) {
+void playsTheWholeTone(Server& server, const std::string& asoundrc,
+                       const std::function<void(int pid)>& whilePlaying = {}) {
     const std::string file = server.directory() + "/monitor.raw";
     vantrel::test::WholeToneReport report;
     std::string why;
@@ -421,7 +441,9 @@ void playsTheWholeTone(Server& server, const std::string& asoundrc) {
         Sandbox box;  // a first start every time
         std::ofstream(box.dir() + "/home/.asoundrc") << asoundrc;
         ASSERT_TRUE(server.StartRecording(file)) << "parec recorded nothing";
-        const Outcome o = box.run({"--play", testTone(), "--seconds", "8"});
+        const Outcome o = box.runWhile({"--play", testTone(), "--seconds", "8"}, [&](int pid) {
+            if (whilePlaying) whilePlaying(pid);
+        });
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         server.StopRecording();
         ASSERT_EQ(o.status, 0) << o.err;
@@ -455,15 +477,34 @@ TEST(PlayOnPulse, TheDefaultDevicePlaysEveryWindowOfTheToneAndCountsWhatItDrops)
 
 // The same through PipeWire (with WirePlumber and its PulseAudio server), the sound server of
 // today's desktops, started headless by the test with a runtime folder and session bus of its
-// own.
+// own, reached through ALSA's PulseAudio plug-in as on a desktop without pipewire-alsa.
 TEST(PlayOnPipeWire, TheDefaultDevicePlaysEveryWindowOfTheToneAndCountsWhatItDrops) {
     vantrel::test::PipeWireTestServer server;
     std::string why;
     if (!server.Start(why)) GTEST_SKIP() << why;
-    std::printf("[ %-8s ] through %s\n", "route",
-                server.throughPipeWirePlugin() ? "PipeWire's ALSA plug-in"
-                                               : "ALSA's PulseAudio plug-in and pipewire-pulse");
-    playsTheWholeTone(server, server.alsaConfiguration());
+    playsTheWholeTone(server, server.pulseAlsaConfiguration());
+}
+
+// A PipeWire desktop's default device: PipeWire's own ALSA plug-in, fetched into the build tree
+// where the system lacks it. The pulseaudio package's ALSA hook makes the default device its
+// own whenever a PulseAudio server answers (here pipewire-pulse would), so the program is told
+// of none; which plug-in it really loaded is read from its memory map.
+TEST(PlayOnPipeWire, ItsOwnAlsaPluginPlaysEveryWindowOfTheToneAndCountsWhatItDrops) {
+    vantrel::test::PipeWireAlsaPlugin plugin;
+    std::string why;
+    if (!plugin.Find(VANTREL_PIPEWIRE_ALSA_DIR, why)) GTEST_SKIP() << why;
+    vantrel::test::PipeWireTestServer server;
+    if (!server.Start(why)) GTEST_SKIP() << why;
+    const NoPulseServer noPulse(server.directory() + "/no-server");
+    bool loaded = false;
+    playsTheWholeTone(server, plugin.alsaConfiguration(), [&](int pid) {
+        const std::string maps = "/proc/" + std::to_string(pid) + "/maps";
+        for (int waited = 0; waited < 3000 && !loaded; waited += 100) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            loaded = ProgramRunner::readText(maps).find(plugin.pcmModule()) != std::string::npos;
+        }
+    });
+    EXPECT_TRUE(loaded) << "the program did not load " << plugin.pcmModule();
 }
 
 }  // namespace

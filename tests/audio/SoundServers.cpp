@@ -362,18 +362,10 @@ bool PipeWireTestServer::Start(std::string& why) {
         why = "PipeWire's PulseAudio server did not make a null sink";
         return false;
     }
-    plugin_ = std::filesystem::exists("/usr/share/alsa/alsa.conf.d/50-pipewire.conf") &&
-              (std::filesystem::exists("/usr/lib/x86_64-linux-gnu/alsa-lib/"
-                                       "libasound_module_pcm_pipewire.so") ||
-               std::filesystem::exists("/usr/lib/aarch64-linux-gnu/alsa-lib/"
-                                       "libasound_module_pcm_pipewire.so"));
     return true;
 }
 
-std::string PipeWireTestServer::alsaConfiguration() const {
-    if (plugin_) {
-        return "pcm.!default { type pipewire }\nctl.!default { type pipewire }\n";
-    }
+std::string PipeWireTestServer::pulseAlsaConfiguration() {
     return "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
 }
 

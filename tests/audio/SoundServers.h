@@ -77,16 +77,15 @@ private:
 
 // PipeWire with its session manager (WirePlumber) and its PulseAudio server, started headless
 // in a private runtime directory with a session bus of its own, and one null sink at 44.1 kHz
-// stereo made the default. ALSA's default device reaches it through PipeWire's own ALSA plug-in
-// where that is installed, else through ALSA's PulseAudio plug-in and PipeWire's PulseAudio
-// server (alsaConfiguration() says which, for a PrivateAlsaHome or a sandbox's .asoundrc).
+// stereo made the default. ALSA reaches it through ALSA's PulseAudio plug-in and PipeWire's
+// PulseAudio server (pulseAlsaConfiguration(), for a PrivateAlsaHome or a sandbox's .asoundrc),
+// or through PipeWire's own ALSA plug-in (PipeWireAlsaPlugin).
 class PipeWireTestServer {
 public:
     ~PipeWireTestServer();
     bool Start(std::string& why);
     const std::string& directory() const { return dir_; }
-    std::string alsaConfiguration() const;
-    bool throughPipeWirePlugin() const { return plugin_; }
+    static std::string pulseAlsaConfiguration();
     // Records the null sink's monitor into `file` (raw s16le stereo) until StopRecording.
     bool StartRecording(const std::string& file);
     void StopRecording() { recorder_.Stop(); }
@@ -100,7 +99,6 @@ private:
     ChildProcess recorder_;
     std::string dir_;
     std::vector<std::string> env_;
-    bool plugin_ = false;
 };
 
 // A JACK client of the test ("vantrel-test-recorder", one port "in") that records what reaches

@@ -17,12 +17,27 @@ constexpr snd_pcm_uframes_t kMinPeriodFrames = 64;
 constexpr snd_pcm_uframes_t kMaxPeriodFrames = 8192;
 // Anything but a sound card: a ring of at least this long, in this many periods. A sound server
 // (PulseAudio's plug-in asks for a ring of the PCM's size and a request of a period's) visits its
-// clients on its own schedule; with less than this, or with fewer periods, a busy machine lets
+// clients on its own schedule; with less than this, or with larger periods, a busy machine lets
 // it run dry again and again.
-constexpr unsigned kServerRingMs = 40;
-constexpr unsigned kServerPeriods = 4;
+constexpr unsigned kServerRingMs = 60;
+constexpr unsigned kServerPeriods = 6;
+// An output to anything but a sound card: the device thread is woken once this many periods
+// have room.
+// PipeWire's plug-in takes this as its node's latency, so its graph runs a quantum no longer
+// (512 frames at 48 kHz, 10.7 ms, rather than the 256 a chunk's worth asks for), and moves at
+// most this many frames a cycle. A graph cycle the machine delays past the next one leaves the
+// program's quantum out, which the plug-in never reports; twice the time to answer makes that
+// rare. The ring still holds two such quanta beyond it.
+constexpr unsigned kServerWakePeriods = 2;
 // How far beyond a period a server may fall behind the clock before it counts as having run dry.
 constexpr double kStallSlackMs = 5.0;
+// How far a server may stay behind the clock for a whole watch window. A server's reports come
+// late now and then, but one of them soon shows it on time again; a server that left some of
+// the program's sound out and went on from where it stopped (PipeWire's graph when the machine
+// delays a cycle past the next one, which its plug-in never reports) stays behind by a whole
+// cycle of its own, 5.3 ms or more.
+constexpr double kBehindMs = 4.0;
+constexpr auto kBehindWindow = std::chrono::milliseconds(50);
 constexpr unsigned kGraphRate = KDGraphRate;
 constexpr int kWaitMs = 100;
 // A PCM that gives no sign of life for this long has lost its device or server.
@@ -55,8 +70,18 @@ KDAlsaDevice::~KDAlsaDevice() {
 
 int KDAlsaDevice::OpenPcm(const std::string& name, std::string& error) {
     const bool output = direction() == KDAudioDirection::Output;
-    int err = snd_pcm_open(&pcm_, name.c_str(),
+    // Opened from a real-time thread of its own: a sound server's plug-in starts its threads
+    // inside snd_pcm_open (PulseAudio's client loop, which carries every frame to the server),
+    // and they take the scheduling of the thread that opens it. Opened from the window's thread,
+    // that loop ran at normal priority, and a machine busy with ordinary work kept it from the
+    // server for longer than the ring lasts.
+    int err = 0;
+    std::thread opener([&] {
+        KDRealtimeThread::RaiseCurrent();
+        err = snd_pcm_open(&pcm_, name.c_str(),
                            output ? SND_PCM_STREAM_PLAYBACK : SND_PCM_STREAM_CAPTURE, 0);
+    });
+    opener.join();
     if (err < 0) {
         pcm_ = nullptr;
         error =
@@ -148,10 +173,16 @@ int KDAlsaDevice::Configure() {
     chunkFrames_ = std::clamp<snd_pcm_uframes_t>(
         static_cast<snd_pcm_uframes_t>(static_cast<double>(streamFrames) * rate_ / kGraphRate), 1,
         periodFrames_);
+    // An input reads a chunk each time it is woken, so it is woken for every chunk.
+    const bool input = direction() == KDAudioDirection::Input;
+    const snd_pcm_uframes_t wake =
+        card || input ? chunkFrames_
+                      : std::clamp<snd_pcm_uframes_t>(periodFrames_ * kServerWakePeriods,
+                                                      chunkFrames_, buffer / 2);
     snd_pcm_sw_params_t* sw;
     snd_pcm_sw_params_alloca(&sw);
     err = snd_pcm_sw_params_current(pcm_, sw);
-    if (err >= 0) err = snd_pcm_sw_params_set_avail_min(pcm_, sw, chunkFrames_);
+    if (err >= 0) err = snd_pcm_sw_params_set_avail_min(pcm_, sw, wake);
     if (err >= 0 && direction() == KDAudioDirection::Output) {
         // Playback starts once the ring is full: the silence it is primed with and a first chunk.
         err = snd_pcm_sw_params_set_start_threshold(pcm_, sw, buffer / periodFrames_ * periodFrames_);
@@ -233,6 +264,17 @@ bool KDAlsaDevice::AwaitPcm(int& silentMs) {
     return true;
 }
 
+bool KDAlsaDevice::AwaitSpace(snd_pcm_uframes_t frames, int& silentMs) {
+    // A PCM that has the room is written at once: waiting would last until it has room for
+    // its wake-up mark, which a PCM not yet started (being primed) never signals.
+    const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+    if (avail >= 0 && static_cast<snd_pcm_uframes_t>(avail) >= frames) {
+        silentMs = 0;
+        return true;
+    }
+    return AwaitPcm(silentMs);
+}
+
 snd_pcm_uframes_t KDAlsaDevice::Held() {
     // From what the PCM has room for: it never waits on a sound server, as asking the server
     // for its delay may.
@@ -253,9 +295,10 @@ void KDAlsaDevice::NoteStall() {
     const double played = static_cast<double>(written_) - static_cast<double>(Held());
     if (!timing_) {
         timing_ = true;
-        timingStart_ = lastCheck_ = now;
+        timingStart_ = lastCheck_ = windowStart_ = now;
         playedAtStart_ = played;
         lagFloor_ = 0.0;
+        leastBehind_ = 0.0;
         return;
     }
     const double lag = duration<double>(now - timingStart_).count() * rate_ - (played - playedAtStart_);
@@ -264,9 +307,16 @@ void KDAlsaDevice::NoteStall() {
     lagFloor_ = std::min(lag, lagFloor_ + duration<double>(now - lastCheck_).count() * rate_ * 0.001);
     lastCheck_ = now;
     const double allowed = static_cast<double>(periodFrames_) + rate_ * kStallSlackMs / 1000.0;
-    if (lag - lagFloor_ > allowed) {
+    leastBehind_ = std::min(leastBehind_, lag - lagFloor_);
+    const bool stayedBehind = now - windowStart_ >= kBehindWindow &&
+                              leastBehind_ > rate_ * kBehindMs / 1000.0;
+    if (lag - lagFloor_ > allowed || stayedBehind) {
         xruns_.fetch_add(1, std::memory_order_relaxed);
         lagFloor_ = lag;
+    }
+    if (now - windowStart_ >= kBehindWindow || stayedBehind) {
+        windowStart_ = now;
+        leastBehind_ = lag - lagFloor_;
     }
 }
 
@@ -276,7 +326,7 @@ bool KDAlsaDevice::Prime(int& silentMs) {
     const snd_pcm_uframes_t silence = ringFrames_ > chunkFrames_ ? ringFrames_ - chunkFrames_ : 0;
     snd_pcm_uframes_t left = silence;
     while (left > 0 && !Stopping()) {
-        if (!AwaitPcm(silentMs)) return false;
+        if (!AwaitSpace(std::min(left, most), silentMs)) return false;
         const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, silence_.data(), std::min(left, most));
         if (n < 0) {
             if (!Recover(static_cast<int>(n))) return false;
@@ -325,7 +375,7 @@ bool KDAlsaDevice::WriteAll(const std::int16_t* frames, snd_pcm_uframes_t count,
     snd_pcm_uframes_t offset = 0;
     while (offset < count && !Stopping()) {
         if (!primed_ && !Prime(silentMs)) return false;
-        if (!AwaitPcm(silentMs)) return false;
+        if (!AwaitSpace(count - offset, silentMs)) return false;
         const snd_pcm_sframes_t n =
             snd_pcm_writei(pcm_, frames + offset * channels, count - offset);
         if (n < 0) {
@@ -353,7 +403,9 @@ void KDAlsaDevice::RunOutput() {
         // The queue is drawn only once the PCM can take what is drawn.
         if (!AwaitRoom(silentMs)) return;
         if (Stopping()) break;
-        NoteStall();
+        // Once the stream stops queueing (its fade-out is the last buffer) the ring runs down
+        // on purpose: only a fed device is watched.
+        if (QueuedFrames() > 0) NoteStall();
         if (!MayDraw()) continue;
         // A buffer counts as done once its last frame is in the PCM; it sounds after what the
         // PCM still holds.

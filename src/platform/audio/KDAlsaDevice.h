@@ -23,9 +23,11 @@
 // The PCM runs at 44100 Hz when it offers that rate, else at its own rate with a rate converter
 // on the device thread. A sound card's ring holds one of the stream's buffers in two periods
 // (counted in frames), or the nearest it accepts. Anything else (a sound server's plug-in, ALSA's
-// own plug-ins) gets at least 40 ms in four periods: a server wakes up on its own schedule, and a
-// ring of a few milliseconds runs dry between its visits. An output's ring is filled with
-// silence before it starts, so the server has that cushion from the first frame on.
+// own plug-ins) gets at least 60 ms in six periods, and an output wakes the device thread only
+// once two periods have room: a server wakes up on its own schedule, and a ring of a few milliseconds runs
+// dry between its visits; PipeWire's plug-in also sizes its graph's cycle by that wake-up. An
+// output's ring is filled with silence before it starts, so the server has that cushion from
+// the first frame on.
 class KDAlsaDevice : public KDQueuedDevice {
 public:
     KDAlsaDevice(KDAudioDirection direction, const KDWaveFormat& format,
@@ -56,6 +58,9 @@ private:
     bool Recover(int err);
     // Waits for the PCM to be ready; false when it stayed silent for too long (device gone).
     bool AwaitPcm(int& silentMs);
+    // Output: returns at once when the PCM has room for `frames`, else waits for it to be
+    // ready; false when it stayed silent for too long.
+    bool AwaitSpace(snd_pcm_uframes_t frames, int& silentMs);
     // Output: waits until the PCM has room for a chunk; false when the device cannot go on.
     bool AwaitRoom(int& silentMs);
     // Output: fills the prepared PCM's ring with silence but for one chunk; false on failure.
@@ -68,9 +73,10 @@ private:
     // Output: the frames the PCM holds that have not sounded yet.
     snd_pcm_uframes_t Held();
     // Output, a sound server only: counts an xrun when the frames played fall behind the clock
-    // by more than the server's own unevenness. A server that ran dry plays silence and then
-    // goes on where it stopped, and its plug-in may not report it (PulseAudio's reports only
-    // an underrun it learns of before the next write).
+    // by more than the server's own unevenness, or stay behind it for a whole watch window. A
+    // server that ran dry plays silence and then goes on where it stopped, and its plug-in may
+    // not report it (PulseAudio's reports only an underrun it learns of before the next write;
+    // PipeWire's none for a cycle its graph left the program out of).
     void NoteStall();
     // Sets access, format, channels, rate and ring; a negative ALSA code on failure.
     int Configure();
@@ -94,6 +100,8 @@ private:
     std::chrono::steady_clock::time_point lastCheck_;
     double playedAtStart_ = 0.0;
     double lagFloor_ = 0.0;
+    std::chrono::steady_clock::time_point windowStart_;
+    double leastBehind_ = 0.0;  // the least lag above the floor in the current window
     std::atomic<int> xruns_{0};
     std::vector<std::int16_t> silence_;
     unsigned rate_ = KDGraphRate;
