@@ -419,9 +419,13 @@ void TContraptionForm::dragHeader(QPoint headerPosition) {
 
 // ---- window ------------------------------------------------------------------------------
 
-void TContraptionForm::open(const std::string& caption, int editorLeft, int editorTop) {
+void TContraptionForm::setCaption(const std::string& caption) {
     header_->label().setText(QString::fromStdString(caption));
     setWindowTitle(QString::fromStdString(caption));
+}
+
+void TContraptionForm::open(const std::string& caption, int editorLeft, int editorTop) {
+    setCaption(caption);
     if (pane_) setParent(pane_->content(), windowFlags() & ~Qt::Window);
     const QSize size(roundUpToGrid(width()), roundUpToGrid(height()));
     const QPoint kept(editorLeft, editorTop);

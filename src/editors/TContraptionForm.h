@@ -130,6 +130,7 @@ public:
     // VTEditorWindow
     void open(const std::string& caption, int editorLeft, int editorTop) override;
     void openAtFreePlace(const std::string& caption) override;
+    void setCaption(const std::string& caption) override;
     void bringIntoView() override;
     int contentLeft() const override { return geometry().left(); }
     int contentTop() const override { return geometry().top(); }

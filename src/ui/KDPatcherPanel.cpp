@@ -37,6 +37,14 @@ KDPatcherNode* KDPatcherPanel::AddNode(int x, int y, const std::string& caption,
     return n;
 }
 
+void KDPatcherPanel::SetNodeCaption(KDPatcherNode* n, const std::string& caption) {
+    if (!n || FindNode(n) == nodes_.end()) return;
+    n->caption_ = caption;
+    n->UpdateSize(Metrics());
+    UpdateExtent();
+    Invalidate();
+}
+
 KDPatcherConnection* KDPatcherPanel::AddConnection(KDPatcherNode* source, int outletIndex,
                                                    KDPatcherNode* destination, int inletIndex) {
     if (!source || !destination || FindNode(source) == nodes_.end() ||

@@ -34,6 +34,8 @@ public:
     KDPatcherConnection* AddConnection(KDPatcherNode* source, int outletIndex,
                                        KDPatcherNode* destination, int inletIndex);
     void RemoveConnection(KDPatcherConnection* c);
+    // A node's new caption (its contraption renamed); the node's width follows it.
+    void SetNodeCaption(KDPatcherNode* n, const std::string& caption);
     // Returns false when the owner refused to let one of the node's connections go: the node
     // stays then, with that connection.
     bool RemoveNode(KDPatcherNode* n);

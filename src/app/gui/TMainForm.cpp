@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -116,7 +117,7 @@ struct TMainForm::Actions {
         *ctlGenerate;
     QAction *helpTopics, *helpAbout, *helpKey;
     QAction *btnUndo, *btnPlayFromStart, *btnPlay, *btnRecord, *btnGoToStart, *btnGoToEnd;
-    QAction *popupEdit, *popupHelp, *popupDelete, *popupDuplicate;
+    QAction *popupEdit, *popupHelp, *popupDelete, *popupDuplicate, *popupRename;
 };
 
 TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings)
@@ -550,6 +551,7 @@ void TMainForm::BuildPatcherPopup(const VSTPluginFolder& plugins,
     a.popupDelete = patcherPopup_->addAction("Delete", this, [this] { DeleteNodeFromMenu(); });
     a.popupDuplicate =
         patcherPopup_->addAction("Duplicate", this, [this] { DuplicateNodeFromMenu(); });
+    a.popupRename = patcherPopup_->addAction("Rename...", this, [this] { RenameNodeFromMenu(); });
     patcherPopup_->addSeparator();
     a.popupEdit = patcherPopup_->addAction("Open Editor", this, [this] { OpenNodeEditor(); });
     patcherPopup_->setDefaultAction(a.popupEdit);
@@ -1358,6 +1360,8 @@ void TMainForm::PatcherPressed(int x, int y, bool rightButton) {
     act_->popupHelp->setEnabled(node != nullptr);
     act_->popupDelete->setEnabled(node != nullptr);
     act_->popupDuplicate->setEnabled(node != nullptr);
+    // The device inputs and outputs are named after their device slot, which stays.
+    act_->popupRename->setEnabled(c && !c->maker().unnumbered());
     patcherPopup_->popup(patcher_->Viewport()->mapToGlobal(patcher_->ToViewport({x, y})));
 }
 
@@ -1410,6 +1414,30 @@ void TMainForm::DuplicateNodeFromMenu() {
     UpdateDeviceUse();
     UpdateTransportControls();
     UpdateEditControls();
+}
+
+void TMainForm::RenameNodeFromMenu() {
+    VTContraption* c = contraptionOf(NodeUnderLastPress());
+    if (!c || c->maker().unnumbered()) return;
+    bool ok = false;
+    const QString current = QString::fromStdString(c->name());
+    const QString name = QInputDialog::getText(this, "Rename", "New name of " + current + ":",
+                                               QLineEdit::Normal, current, &ok);
+    // The dialog runs the event loop, so the patch may have changed meanwhile: look again.
+    if (ok && contraptionOf(NodeUnderLastPress()) == c)
+        RenameContraption(*c, name.trimmed().toStdString());
+}
+
+bool TMainForm::RenameContraption(VTContraption& contraption, const std::string& name) {
+    const std::string why = document_->Edits().RenameContraption(contraption, name);
+    if (!why.empty()) {
+        VTMessageBox::show(why, kCaption, VTMessageButtons::Ok, VTMessageIcon::Warning);
+        return false;
+    }
+    if (KDPatcherNode* node = contraption.node)
+        Patcher().SetNodeCaption(node, contraption.name());
+    UpdateEditControls();
+    return true;
 }
 
 void TMainForm::AddContraptionFromMenu(int makerIndex) {
