@@ -412,11 +412,40 @@ bool KDPatcherPanel::KeyDown(const KDKeyEvent& e) {
 // ---- scrolling -------------------------------------------------------------------------------
 
 void KDPatcherPanel::ScrollBy(int dx, int dy) {
+    origin_ = {origin_.x + dx, origin_.y + dy};
     for (auto& n : nodes_) n->MoveBy(dx, dy);
     for (auto& c : connections_) c->UpdatePoints();
     anchorPoint_ = {anchorPoint_.x + dx, anchorPoint_.y + dy};
     bandFixed_ = {bandFixed_.x + dx, bandFixed_.y + dy};
     KDScrollingCanvas::ScrollBy(dx, dy);
+}
+
+void KDPatcherPanel::ResetScrollOrigin() {
+    if (!nodes_.empty()) ScrollBy(-origin_.x, -origin_.y);
+    origin_ = {};
+    UpdateExtent();
+}
+
+namespace {
+
+// The move along one axis that brings [from, to) into [0, size), leaving a margin beside it;
+// its start when it cannot fit. None when it shows already.
+int scrollToShow(int from, int to, int size, int margin) {
+    if (from >= 0 && to <= size) return 0;
+    if (to - from + 2 * margin > size || from < 0) return margin - from;
+    return size - margin - to;
+}
+
+}  // namespace
+
+void KDPatcherPanel::ScrollIntoView(const KDRect& r, int margin) {
+    // A panel not laid out yet has no view to show anything in.
+    if (Width() <= 0 || Height() <= 0) return;
+    const int dx = scrollToShow(r.left, r.right, Width(), margin);
+    const int dy = scrollToShow(r.top, r.bottom, Height(), margin);
+    if (dx == 0 && dy == 0) return;
+    ScrollBy(dx, dy);
+    UpdateExtent();
 }
 
 void KDPatcherPanel::UpdateExtent() {

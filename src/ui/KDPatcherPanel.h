@@ -91,6 +91,15 @@ public:
 
     void ScrollBy(int dx, int dy) override;
     void UpdateExtent() override;
+    // How far scrolling has moved the content since the panel was given a new patch: a node
+    // the owner places at (x, y) of its own coordinates shows at (x, y) plus this. Scrolling
+    // moves the view and never the places the owner keeps.
+    KDPoint ScrollOrigin() const { return origin_; }
+    // For a new patch, shown from its origin.
+    void ResetScrollOrigin();
+    // Scrolls as little as shows the rectangle (panel coordinates) with a margin around it; its
+    // top-left corner when it is larger than the view. Nothing when it shows already.
+    void ScrollIntoView(const KDRect& r, int margin);
 
 protected:
     void FocusChanged() override { Invalidate(); }
@@ -137,4 +146,7 @@ private:
     int hoverInlet_ = -1;
     int hoverOutlet_ = -1;
     bool modified_ = false;
+    KDPoint origin_;
+    KDPatcherConnection* hoverConnection_ = nullptr;
+    int nextColour_ = 0;
 };

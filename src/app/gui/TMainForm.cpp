@@ -615,6 +615,8 @@ void TMainForm::AfterReplace(const std::optional<std::string>& previousPath) {
     document_->Edits().TakeBaselines();
     UpdateDeviceUse();
     if (previousPath) reload_.Add(*previousPath);
+    // Another patch is shown from its own origin, not scrolled as the last one was.
+    Patcher().ResetScrollOrigin();
     RebuildPatcher();
     ReportUnreadableSoundFiles();
 }
@@ -666,6 +668,7 @@ void TMainForm::FileRevert() {
     if (document_->Revert()) {
         document_->Edits().TakeBaselines();
         UpdateDeviceUse();
+        Patcher().ResetScrollOrigin();
         RebuildPatcher();
         ReportUnreadableSoundFiles();
     }
@@ -851,7 +854,7 @@ void TMainForm::EditPaste() {
     if (focus == patcher_->Viewport()) {
         if (!VTPatchClipboard::ClipboardHasPatch(KDTextClipboard::current())) return;
         setUpdatesEnabled(false);
-        clipboard_->Paste(*document_, KDTextClipboard::current());
+        view_->ShowNodes(clipboard_->Paste(*document_, KDTextClipboard::current()));
         setUpdatesEnabled(true);
         UpdateDeviceUse();
         UpdateTransportControls();
@@ -1408,7 +1411,7 @@ void TMainForm::DuplicateNodeFromMenu() {
                           clipboard_->OriginY() + VTPatchClipboard::kStep);
     {
         VTPatchEdits::Step step(document_->Edits(), "Duplicate");
-        clipboard_->PasteText(*document_, text);
+        view_->ShowNodes(clipboard_->PasteText(*document_, text));
     }
     clipboard_->SetOrigin(keptX, keptY);
     UpdateDeviceUse();
@@ -1447,7 +1450,8 @@ void TMainForm::AddContraptionFromMenu(int makerIndex) {
 VTContraption* TMainForm::AddContraptionAt(int makerIndex, KDPoint at) {
     VTContraption* c = document_->Edits().AddContraption(makerIndex);
     if (!c) return nullptr;
-    view_->AddNode(*c, at.x, at.y);
+    const KDPoint place = view_->ToDocument(at);
+    view_->ShowNodes({view_->AddNode(*c, place.x, place.y)});
     UpdateDeviceUse();
     UpdateTransportControls();
     UpdateEditControls();
@@ -1503,7 +1507,8 @@ void TMainForm::DropSoundFiles(const QStringList& paths, KDPoint at) {
         // The file is part of the making, not an edit of its own: an undo takes the player away
         // and a redo brings it back with the file.
         document_->Edits().TakeBaseline(*c);
-        if (KDPatcherNode* node = c->node) at = {at.x, node->Bottom() + 12};
+        // Below the one before, as the view shows it now (it may have scrolled to show it).
+        if (KDPatcherNode* node = c->node) at = {node->Left(), node->Bottom() + 12};
     }
 }
 
