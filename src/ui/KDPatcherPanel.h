@@ -65,6 +65,8 @@ public:
     bool RubberBanding() const { return rubberBand_; }
     KDRect RubberBandRect() const;
     KDPatcherNode* HighlightNode() const { return hoverNode_; }
+    // The cable under the mouse (none while wiring, moving or banding).
+    KDPatcherConnection* HighlightConnection() const { return hoverConnection_; }
     int HighlightInlet() const { return hoverInlet_; }
     int HighlightOutlet() const { return hoverOutlet_; }
 
@@ -120,6 +122,9 @@ private:
     void Hover(const KDMouseEvent& e);
     void SetHighlight(KDPatcherNode* n, int inlet, int outlet);
     void FinishConnection();
+    // While wiring: the names of the port the wire starts from and of the one under the mouse.
+    void PaintWiringNames(KDCanvas& c) const;
+    void PaintPortName(KDCanvas& c, KDPoint port, bool above, const std::string& name) const;
     bool IsDragged(const KDPatcherNode* n) const { return nodeDrag_ && n->Selected(); }
     bool TouchesDragged(const KDPatcherConnection* c) const;
     void ForgetNode(const KDPatcherNode* n);
