@@ -103,6 +103,16 @@ VTPropertyControlBinding& TContraptionForm::addBinding(
     return added;
 }
 
+QRect TContraptionForm::readoutPlace(const QWidget& control) const {
+    const QRect c = control.geometry();
+    if (c.width() > 2 * c.height())
+        return {c.right() + 5, c.center().y() - VTValueReadout::kHeight / 2 + 1, kReadoutWidth,
+                VTValueReadout::kHeight};
+    // Centred under the control, as wide as the knobs of a mixer stand apart.
+    const int width = std::max(c.width() + 10, 40);
+    return {c.center().x() + 1 - width / 2, c.bottom() + 1, width, VTValueReadout::kHeight};
+}
+
 VTPropertyControlBinding& TContraptionForm::bindKnob(KDDWKnob& knob, const std::string& name,
                                                      int notifierId) {
     return addBinding(std::make_unique<VTValueBinding<KDDWKnob>>(*this, knob, name, notifierId));
