@@ -133,6 +133,8 @@ public:
     const VTDragTracker& dragTracker() const { return drag_; }
 
     VTFormHeader& header() const { return *header_; }
+    // Keeps the header's buttons where the pane shows them (see VTFormHeader::placeGroup).
+    void placeHeaderGroup();
     VTPresetButton& presetButton() const;
 
     // VTEditorWindow
@@ -149,6 +151,7 @@ protected:
 
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -77,9 +77,17 @@ TEST_F(PatcherCanvas, AnEditorOpensWhereTheDocumentKeptIt) {
     VTContraption* first = addFromMenu("TestGen", 10, 10);
     first->showEditor();
     VTContraption* kept = addFromMenu("Flanger", 10, 60);
-    kept->formState().setEditorPosition(0, 0);  // a place the document gave, over the other
+    kept->formState().setEditorPosition(0, 250);  // a place the document gave, free
     kept->showEditor();
-    EXPECT_EQ(windowOf(kept)->pos(), QPoint(0, 0));
+    EXPECT_EQ(windowOf(kept)->pos(), QPoint(0, 250));
+
+    // A place over the other's header: straight down, below that window.
+    kept->formState().closeEditor();
+    kept->formState().setEditorPosition(0, 0);
+    kept->showEditor();
+    const QRect other = windowOf(first)->geometry();
+    EXPECT_EQ(windowOf(kept)->x(), 0);
+    EXPECT_GT(windowOf(kept)->y(), other.bottom());
 }
 
 // ---- ports and hints -------------------------------------------------------------------------
