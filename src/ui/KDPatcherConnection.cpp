@@ -2,6 +2,7 @@
 #include "ui/KDPatcherConnection.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 
@@ -44,15 +45,20 @@ KDColor KDPatcherConnection::SourceColour(int colourIndex) {
     return kCableColours[((colourIndex % count) + count) % count];
 }
 
-KDPoint KDPatcherConnection::CurvePoint(int i) const {
+void KDPatcherConnection::CurvePointExact(int i, double& x, double& y) const {
     // A cubic whose inner control points stand straight below the outlet and above the inlet,
     // by half the height between the ends (at least 16 pixels, at most 80): a wire between
     // ports one above the other stays straight, others sag gently.
     const double sag = std::clamp(std::abs(end_.y - start_.y) / 2.0, 16.0, 80.0);
     const double t = double(i) / kSegments, u = 1.0 - t;
     const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-    const double x = (a + b) * start_.x + (c + d) * end_.x;
-    const double y = a * start_.y + b * (start_.y + sag) + c * (end_.y - sag) + d * end_.y;
+    x = (a + b) * start_.x + (c + d) * end_.x;
+    y = a * start_.y + b * (start_.y + sag) + c * (end_.y - sag) + d * end_.y;
+}
+
+KDPoint KDPatcherConnection::CurvePoint(int i) const {
+    double x, y;
+    CurvePointExact(i, x, y);
     return {int(std::lround(x)), int(std::lround(y))};
 }
 
@@ -68,12 +74,9 @@ bool KDPatcherConnection::HitTest(int x, int y) const {
 
 void KDPatcherConnection::Paint(KDCanvas& c, bool highlighted) const {
     const KDColor colour = SourceColour(source_->ColourIndex());
-    KDPoint from = start_;
-    for (int i = 1; i <= kSegments; ++i) {
-        const KDPoint to = CurvePoint(i);
-        c.Line(from, to, colour, highlighted ? 2 : 1);
-        from = to;
-    }
+    std::array<double, 2 * (kSegments + 1)> xy;
+    for (int i = 0; i <= kSegments; ++i) CurvePointExact(i, xy[2 * i], xy[2 * i + 1]);
+    c.Polyline(xy.data(), kSegments + 1, colour, highlighted ? 2 : 1);
     if (!highlighted) return;
     for (KDPoint end : {start_, end_})
         c.FillRect({end.x - 3, end.y - 3, end.x + 3, end.y + 3}, colour);

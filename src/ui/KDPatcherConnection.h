@@ -25,7 +25,7 @@ public:
     static constexpr int kSegments = 16;
     // How far from the drawn curve a press still takes the cable.
     static constexpr double kHitReach = 2.0;
-    // Point i (0 ... kSegments) along the curve.
+    // Point i (0 ... kSegments) along the curve, to the whole pixel.
     KDPoint CurvePoint(int i) const;
 
     // Takes the end points from the nodes' current places.
@@ -42,6 +42,7 @@ public:
 
 private:
     friend class KDPatcherPanel;
+    void CurvePointExact(int i, double& x, double& y) const;
 
     bool selected_ = false;
     KDPatcherNode* source_;
