@@ -47,6 +47,30 @@ VTContraption::~VTContraption() {
     ownedProcessor_.reset();
 }
 
+std::string VTContraption::renameRefusal(std::string_view name) const {
+    std::string why = maker_->renameRefusal(*this, name);
+    if (!why.empty()) return why;
+    const VTContraption* holder = VTContraptionFactory::instance().findContraption(name);
+    if (!holder || holder == this) return {};
+    // Built by appending: GCC 12 misreads a chain of + on a fresh string as overlapping copies.
+    why.push_back('"');
+    why.append(name).append("\" cannot be a name: ").append(holder->makerName());
+    why.append(" ").append(holder->name()).append(" has it already.");
+    return why;
+}
+
+void VTContraption::rename(std::string_view name) {
+    if (name == name_) return;
+    VTContraptionFactory& factory = VTContraptionFactory::instance();
+    // Taken out of the name map under the old name and put back under the new one, so the
+    // creation order (and with it the document's order) stays as it was.
+    factory.unmapName(*this);
+    maker_->takeNewInstanceName(*this, name);
+    name_ = std::string(name);
+    factory.mapName(*this);
+    formState_->nameChanged();
+}
+
 void VTContraption::unlink() { processor_->leaveContext(); }
 
 const std::string& VTContraption::makerName() const { return maker_->name(); }

@@ -56,6 +56,13 @@ public:
     virtual void unlink();
 
     const std::string& name() const { return name_; }
+    // Why `name` cannot be the contraption's new name (empty when it can): the kind's naming
+    // rule, and no other live contraption of any kind may have it.
+    std::string renameRefusal(std::string_view name) const;
+    // Gives the contraption a name renameRefusal accepted: the factory finds it by the new name,
+    // its kind's number pool follows and an open editor shows it in its caption. Its wires and
+    // controllers belong to the contraption, not to its name, and so follow it.
+    void rename(std::string_view name);
     const std::string& makerName() const;
     VTContraptionMaker& maker() const { return *maker_; }
     SGSignalProcessor& processor() const { return *processor_; }

@@ -50,6 +50,10 @@ VTContraption* VTContraptionFactory::findContraption(std::string_view instanceNa
 
 void VTContraptionFactory::registerContraption(VTContraption& contraption) {
     contraptions_.push_back(&contraption);
+    mapName(contraption);
+}
+
+void VTContraptionFactory::mapName(VTContraption& contraption) {
     contraptionsByName_.emplace(contraption.name(), &contraption);
 }
 
@@ -63,7 +67,10 @@ void VTContraptionFactory::unregisterContraption(VTContraption& contraption) {
     // A document closes from its last contraption: the search starts at the back.
     auto it = std::find(contraptions_.rbegin(), contraptions_.rend(), &contraption);
     if (it != contraptions_.rend()) contraptions_.erase(std::next(it).base());
+    unmapName(contraption);
+}
 
+void VTContraptionFactory::unmapName(VTContraption& contraption) {
     // The name map must never keep a contraption that is gone; a namesake still alive keeps
     // its own entry and so takes the name over.
     auto [first, last] = contraptionsByName_.equal_range(contraption.name());

@@ -63,6 +63,9 @@ public:
     // Called by the contraption's constructor and destructor.
     void registerContraption(VTContraption& contraption);
     void unregisterContraption(VTContraption& contraption);
+    // A renamed contraption leaves the name map under its old name and joins it under its new.
+    void unmapName(VTContraption& contraption);
+    void mapName(VTContraption& contraption);
 
     // Program changes: the MIDI thread notes that some contraption has a preset request
     // (no allocation, no lock); the user-interface thread, or without a window the thread that

@@ -30,6 +30,10 @@ void VTContraptionFormState::closeEditor() {
     // patch: looking at a document and closing its editors must not end in a question to save.
 }
 
+void VTContraptionFormState::nameChanged() {
+    if (form_) form_->setCaption(contraption_->name());
+}
+
 void VTContraptionFormState::savePosition(const VTEditorWindow& window) {
     editorLeft_ = window.contentLeft();
     editorTop_ = window.contentTop();

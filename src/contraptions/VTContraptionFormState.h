@@ -29,6 +29,9 @@ public:
     bool hasEditorWindow() const { return form_ != nullptr; }
     VTEditorWindow* editorWindow() const { return form_.get(); }
 
+    // The contraption was renamed: an open editor shows the new name.
+    void nameChanged();
+
     // Keeps the given window's present position as the editor position.
     void savePosition(const VTEditorWindow& window);
 

@@ -53,6 +53,43 @@ void VTContraptionMaker::releaseInstanceName(const VTContraption& contraption) {
     numberer_.release(trailingNumber(contraption.name()));
 }
 
+std::string VTContraptionMaker::renameRefusal(const VTContraption& contraption,
+                                              std::string_view name) const {
+    // Built by appending: GCC 12 misreads a chain of + on a fresh string as overlapping copies.
+    std::string why;
+    if (unnumbered_) {
+        why.append("The name of ").append(contraption.name()).append(" cannot change.");
+        return why;
+    }
+    why.append("\"").append(name).append("\" cannot be a name: ");
+    if (!VTNameToken::isUsable(name)) {
+        why.append("a name has no spaces or control characters and at most ");
+        why.append(std::to_string(VTNameToken::kMaxLength)).append(" characters.");
+        return why;
+    }
+    const int n = trailingNumber(name);
+    if (!VTInstanceNumberer::inRange(n)) {
+        why.append("a name ends in \"_\" and a number from 1, as ");
+        why.append(instanceBaseName()).append("_1 does.");
+        return why;
+    }
+    // The contraption's own number may move to the new name; another's may not, or the next
+    // reading of the document would renumber one of them.
+    if (!numberer_.isFree(n) && n != trailingNumber(contraption.name())) {
+        why.append("another ").append(displayName()).append(" has the number ");
+        why.append(std::to_string(n)).append(".");
+        return why;
+    }
+    return {};
+}
+
+void VTContraptionMaker::takeNewInstanceName(const VTContraption& contraption,
+                                             std::string_view name) {
+    if (unnumbered_) return;
+    numberer_.release(trailingNumber(contraption.name()));
+    numberer_.take(trailingNumber(name));
+}
+
 void VTContraptionMaker::showHelp() const {
     if (helpContext_ != 0) VTHelpViewer::show(helpContext_);
 }

@@ -44,6 +44,13 @@ public:
     std::string makeInstanceName(const VTContraption& contraption, std::string_view requestedName);
     // Gives the number of a contraption's name back to the pool.
     void releaseInstanceName(const VTContraption& contraption);
+    // Why `name` cannot be the contraption's new name by this kind's naming rule (empty when it
+    // can): a numbered name without whitespace that ends in "_" and a number no other
+    // contraption of the kind holds. Unnumbered kinds keep their names.
+    std::string renameRefusal(const VTContraption& contraption, std::string_view name) const;
+    // Moves the contraption's number from its present name's to the new name's; the caller
+    // checked the new name with renameRefusal.
+    void takeNewInstanceName(const VTContraption& contraption, std::string_view name);
 
     // Opens the kind's help topic; nothing when the kind has none.
     void showHelp() const;

@@ -19,6 +19,8 @@ public:
     virtual void open(const std::string& caption, int editorLeft, int editorTop) = 0;
     // As open, for a window whose document kept no place: it goes where it hides no other.
     virtual void openAtFreePlace(const std::string& caption) { open(caption, 0, 0); }
+    // The contraption's instance name changed: the caption shows the new one.
+    virtual void setCaption(const std::string& caption) = 0;
     // Bring the window to the front and scroll the properties pane so that it is in view.
     virtual void bringIntoView() = 0;
     // The window's position in the pane's content coordinates (window position plus the pane's

@@ -176,6 +176,15 @@ void VTDocument::DeleteContraption(VTContraption* contraption) {
     SetModified();
 }
 
+std::string VTDocument::RenameContraption(VTContraption& contraption, std::string_view name) {
+    if (name == contraption.name()) return {};
+    std::string why = contraption.renameRefusal(name);
+    if (!why.empty()) return why;
+    contraption.rename(name);
+    SetModified();
+    return {};
+}
+
 bool VTDocument::Connect(VTContraption* source, int outlet, VTContraption* destination, int inlet) {
     if (!source || !destination) return false;
     bool made = false;

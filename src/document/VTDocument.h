@@ -118,6 +118,10 @@ public:
                                    std::istream& entry, bool keepEditorPlace = true);
     // Destroys a contraption of the patch with its connections.
     void DeleteContraption(VTContraption* contraption);
+    // Gives a contraption another instance name and marks the document modified; a name the
+    // naming rule refuses changes nothing and gives back why (VTContraption::renameRefusal).
+    // Empty when renamed, or when the name is the one it has.
+    std::string RenameContraption(VTContraption& contraption, std::string_view name);
     // Connects an outlet to an inlet; false (and nothing marked) for indices out of range.
     // User-interface thread; both take the signal context's lock themselves.
     bool Connect(VTContraption* source, int outlet, VTContraption* destination, int inlet);

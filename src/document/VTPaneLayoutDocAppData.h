@@ -27,8 +27,8 @@ public:
     bool patcherShown = true;
     bool propertiesShown = true;
     static constexpr std::uint32_t kDefaultZoom = 100;
-    static constexpr std::uint32_t kMinZoom = 50;
-    static constexpr std::uint32_t kMaxZoom = 200;
+    static constexpr std::uint32_t kMinZoom = 25;
+    static constexpr std::uint32_t kMaxZoom = 400;
     // In percent, kMinZoom ... kMaxZoom; a "visual1:" section without it reads as 100.
     std::uint32_t zoom = kDefaultZoom;
     // The widest the patcher pane may be (the window's client width less 30); stored widths

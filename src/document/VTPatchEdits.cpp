@@ -12,6 +12,7 @@
 #include "document/VTLinkStep.h"
 #include "document/VTMoveStep.h"
 #include "document/VTPresenceStep.h"
+#include "document/VTRenameStep.h"
 #include "document/VTStateEditCommand.h"
 #include "document/VTTempoCommand.h"
 #include "params/SGPropertyTable.h"
@@ -107,6 +108,20 @@ bool VTPatchEdits::Disconnect(VTContraption* source, int outlet, VTContraption* 
     if (!document_.Disconnect(source, outlet, destination, inlet)) return false;
     Record(std::move(step), "Disconnect");
     return true;
+}
+
+std::string VTPatchEdits::RenameContraption(VTContraption& contraption, std::string_view name) {
+    const std::string from = contraption.name();
+    if (name == from) return {};
+    std::string why = document_.RenameContraption(contraption, name);
+    if (!why.empty()) return why;
+    // The baseline of the contraption's values goes with it to its new name.
+    if (auto baseline = baselines_.extract(from); !baseline.empty()) {
+        baseline.key() = contraption.name();
+        baselines_.insert(std::move(baseline));
+    }
+    Record(std::make_unique<VTRenameStep>(from, contraption.name()), "Rename " + from);
+    return {};
 }
 
 void VTPatchEdits::MoveContraption(VTContraption& contraption, int x, int y) {

@@ -47,6 +47,9 @@ public:
     void DeleteContraption(VTContraption* contraption);
     bool Connect(VTContraption* source, int outlet, VTContraption* destination, int inlet);
     bool Disconnect(VTContraption* source, int outlet, VTContraption* destination, int inlet);
+    // Renames a contraption as a step of its own; a refused name records nothing and gives back
+    // why (empty when renamed or unchanged).
+    std::string RenameContraption(VTContraption& contraption, std::string_view name);
     // Moves a node; nothing is recorded when it stays where it was.
     void MoveContraption(VTContraption& contraption, int x, int y);
     // A node the patcher has moved already, from where it was before.

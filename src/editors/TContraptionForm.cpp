@@ -103,6 +103,16 @@ VTPropertyControlBinding& TContraptionForm::addBinding(
     return added;
 }
 
+QRect TContraptionForm::readoutPlace(const QWidget& control) const {
+    const QRect c = control.geometry();
+    if (c.width() > 2 * c.height())
+        return {c.right() + 5, c.center().y() - VTValueReadout::kHeight / 2 + 1, kReadoutWidth,
+                VTValueReadout::kHeight};
+    // Centred under the control, as wide as the knobs of a mixer stand apart.
+    const int width = std::max(c.width() + 10, 40);
+    return {c.center().x() + 1 - width / 2, c.bottom() + 1, width, VTValueReadout::kHeight};
+}
+
 VTPropertyControlBinding& TContraptionForm::bindKnob(KDDWKnob& knob, const std::string& name,
                                                      int notifierId) {
     return addBinding(std::make_unique<VTValueBinding<KDDWKnob>>(*this, knob, name, notifierId));
@@ -419,18 +429,30 @@ void TContraptionForm::dragHeader(QPoint headerPosition) {
 
 // ---- window ------------------------------------------------------------------------------
 
-void TContraptionForm::open(const std::string& caption, int editorLeft, int editorTop) {
+void TContraptionForm::setCaption(const std::string& caption) {
     header_->label().setText(QString::fromStdString(caption));
     setWindowTitle(QString::fromStdString(caption));
+}
+
+void TContraptionForm::open(const std::string& caption, int editorLeft, int editorTop) {
+    setCaption(caption);
     if (pane_) setParent(pane_->content(), windowFlags() & ~Qt::Window);
     const QSize size(roundUpToGrid(width()), roundUpToGrid(height()));
     const QPoint kept(editorLeft, editorTop);
-    const QPoint at = placingFree_ ? kept : placeKept(kept, size, reachableArea(), visibleArea());
+    QPoint at = placingFree_ ? kept : placeKept(kept, size, reachableArea(), visibleArea());
+    // Editors kept in a document may have grown since (or been moved by hand in the file):
+    // none opens over another's header. A place brought into view from far away is left as
+    // it is, in view.
+    if (pane_ && !placingFree_ && at == kept)
+        at = pane_->clearOfHeaders(QRect(at, size), kGrid, this);
     setContentBounds(QRect(at, size));
     if (pane_) pane_->formOpened(this);
     if (VTPatchEdits* edits = patchEdits()) edits->TakeBaseline(contraption_);
     watchPresses();
     show();
+    // Measured again now that the window shows: the pane's content grows to hold it, so a
+    // window wider or taller than the view can be scrolled to.
+    if (pane_) pane_->fitContent();
     refreshAll(true);
 }
 
@@ -497,6 +519,16 @@ void TContraptionForm::resizeEvent(QResizeEvent*) {
     header_->setGeometry(0, 0, width(), VTFormHeader::kHeight);
     client_->setGeometry(0, VTFormHeader::kHeight, width(),
                          std::max(0, height() - VTFormHeader::kHeight));
+    placeHeaderGroup();
+}
+
+void TContraptionForm::moveEvent(QMoveEvent*) { placeHeaderGroup(); }
+
+void TContraptionForm::placeHeaderGroup() {
+    // The part of the window the pane's view shows, in the window's coordinates.
+    const QRect visible =
+        pane_ && parentWidget() == pane_->content() ? visibleArea().translated(-pos()) : QRect();
+    header_->placeGroup(visible);
 }
 
 void TContraptionForm::paintEvent(QPaintEvent*) {

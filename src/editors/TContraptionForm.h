@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "contraptions/VTEditorWindow.h"
+#include "editors/VTValueReadout.h"
 #include "editors/VTDragTracker.h"
 
 class KDDWKnob;
@@ -51,6 +52,13 @@ public:
     // A caption in the client area at (x, y); with a width it is that wide and aligned as asked.
     QLabel* addLabel(const QString& text, int x, int y, int width = 0,
                      Qt::Alignment alignment = Qt::AlignLeft);
+
+    // Where the readout of a knob's or a slider's value goes, in the client area: right of a
+    // control lying on its side, under any other. Forms leave room there (VTValueReadout::kHeight
+    // under a control, kReadoutWidth beside one) or place it themselves.
+    static constexpr int kReadoutWidth = 60;
+    static constexpr int kReadoutHeight = VTValueReadout::kHeight;
+    virtual QRect readoutPlace(const QWidget& control) const;
 
     // ---- bindings (derived editors call these in their constructors) -----------------------
     // The control takes the property's range; a property name the table does not know binds
@@ -125,11 +133,14 @@ public:
     const VTDragTracker& dragTracker() const { return drag_; }
 
     VTFormHeader& header() const { return *header_; }
+    // Keeps the header's buttons where the pane shows them (see VTFormHeader::placeGroup).
+    void placeHeaderGroup();
     VTPresetButton& presetButton() const;
 
     // VTEditorWindow
     void open(const std::string& caption, int editorLeft, int editorTop) override;
     void openAtFreePlace(const std::string& caption) override;
+    void setCaption(const std::string& caption) override;
     void bringIntoView() override;
     int contentLeft() const override { return geometry().left(); }
     int contentTop() const override { return geometry().top(); }
@@ -140,6 +151,7 @@ protected:
 
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -11,14 +11,18 @@ namespace {
 constexpr int kMargin = 8;
 constexpr int kControlHeight = 24;
 constexpr int kCaptionGap = 4;
-constexpr int kColumnWidth = TSliderRowsForm::kLabelWidth + TSliderRowsForm::kSliderWidth + kMargin;
+constexpr int kColumnWidth = TSliderRowsForm::kLabelWidth + TSliderRowsForm::kSliderWidth +
+                             TContraptionForm::kReadoutWidth + kMargin;
 
 }  // namespace
 
 TSliderRowsForm::TSliderRowsForm(VTContraption& contraption)
     : TContraptionForm(contraption), columnLeft_(kMargin), top_(kMargin) {}
 
-int TSliderRowsForm::columnWidth() const { return captionWidth_ + kSliderWidth + kMargin; }
+// Each row's value stands right of its slider.
+int TSliderRowsForm::columnWidth() const {
+    return captionWidth_ + kSliderWidth + kReadoutWidth + kMargin;
+}
 
 QRect TSliderRowsForm::nextRow(const char* caption) {
     const int top = top_ + kRowHeight * row_++;

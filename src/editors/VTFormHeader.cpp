@@ -3,6 +3,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "editors/TContraptionForm.h"
 #include "editors/VTPresetButton.h"
@@ -28,11 +29,25 @@ VTFormHeader::VTFormHeader(TContraptionForm& form) : QWidget(&form), form_(form)
     close_->control().Glyph = fgClose;
 }
 
-void VTFormHeader::resizeEvent(QResizeEvent*) {
-    const int group = width() - kControlsWidth;
+void VTFormHeader::resizeEvent(QResizeEvent*) { placeGroup(visible_); }
+
+void VTFormHeader::addToGroup(QWidget* button, int offset) {
+    extras_.emplace_back(button, offset);
+    button->move(groupLeft_ + offset, 1);
+}
+
+void VTFormHeader::placeGroup(const QRect& visible) {
+    visible_ = visible;
+    int group = width() - kControlsWidth;
+    // Pulled left to the edge of what the pane shows, but never past the window's own left
+    // edge or the left of what shows.
+    if (!visible.isNull() && visible.right() + 1 < width())
+        group = std::max({0, visible.left(), visible.right() + 1 - kControlsWidth});
+    groupLeft_ = group;
     preset_->move(group + 21, 1);
     help_->move(group + 42, 1);
     close_->move(group + 57, 1);
+    for (const auto& [button, offset] : extras_) button->move(group + offset, 1);
     label_->resize(std::max(0, group - 2), kHeight - 3);
 }
 

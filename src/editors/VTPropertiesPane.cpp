@@ -18,6 +18,14 @@ VTPropertiesPane::VTPropertiesPane(QWidget* parent) : KDQtPatternedScrollBox(par
     SetContent(content_);
     setWidgetResizable(false);
     fitContent();
+    // Windows wider than the view keep their header buttons where the view shows them.
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] { placeHeaderGroups(); });
+}
+
+void VTPropertiesPane::placeHeaderGroups() {
+    for (TContraptionForm* form : TContraptionForm::openForms())
+        if (form->pane() == this) form->placeHeaderGroup();
 }
 
 VTPropertiesPane::~VTPropertiesPane() {
@@ -96,9 +104,29 @@ QPoint VTPropertiesPane::freePlace(QSize size, int grid) const {
     return at;
 }
 
+QPoint VTPropertiesPane::clearOfHeaders(const QRect& place, int grid, const QWidget* self) const {
+    grid = std::max(grid, 1);
+    std::vector<QRect> windows;
+    for (QWidget* child : content_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != self && !child->isHidden()) windows.push_back(child->geometry());
+    auto header = [](const QRect& w) {
+        return QRect(w.topLeft(), QSize(w.width(), VTFormHeader::kHeight));
+    };
+    auto clashes = [&](const QRect& r) {
+        return std::any_of(windows.begin(), windows.end(), [&](const QRect& w) {
+            return header(w).intersects(r) || header(r).intersects(w);
+        });
+    };
+    const int step = roundUp(VTFormHeader::kHeight + 1, grid);
+    QRect at = place;
+    for (int tries = 0; tries < 1000 && clashes(at); ++tries) at.translate(0, step);
+    return at.topLeft();
+}
+
 void VTPropertiesPane::formClosed(TContraptionForm*) { fitContent(); }
 
 void VTPropertiesPane::resizeEvent(QResizeEvent* e) {
     KDQtPatternedScrollBox::resizeEvent(e);
     fitContent();
+    placeHeaderGroups();
 }

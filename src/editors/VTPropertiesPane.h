@@ -32,8 +32,14 @@ public:
     // row by row; when the view is full, one step down and right of the window opened last,
     // and further until it covers no other window's header.
     QPoint freePlace(QSize size, int grid) const;
+    // A place near `place` where a window covers no other window's header and no other covers
+    // its own: `place` itself when it is clear, otherwise moved down a header's height (on the
+    // grid) at a time. `self` is left out of the windows compared.
+    QPoint clearOfHeaders(const QRect& place, int grid, const QWidget* self) const;
     // A window just opened in the pane: the next cascade starts from it.
     void formOpened(QWidget* form) { lastOpened_ = form; }
+    // Tells every window in the pane where the view now shows it.
+    void placeHeaderGroups();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -19,6 +19,11 @@ public:
     virtual KDColor SystemColor(KDSysColor which) const = 0;
 
     virtual void Line(KDPoint from, KDPoint to, KDColor color, int width = 1) = 0;
+    // A line through `count` points given to fractions of a pixel (x and y in turn), as a
+    // cable's curve. Here: straight lines between the points rounded to whole pixels; a canvas
+    // that draws finer than its pixels (a screen of twice the density, a zoomed view) draws it
+    // exactly and smoothed.
+    virtual void Polyline(const double* xy, int count, KDColor color, int width = 1);
     // Inverts the pixels under the line by the colour: drawn over anything it stays visible.
     virtual void XorLine(KDPoint from, KDPoint to, KDColor color) = 0;
     virtual void FillRect(const KDRect& r, KDColor color) = 0;

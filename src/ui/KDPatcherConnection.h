@@ -20,15 +20,29 @@ public:
     KDPoint EndPoint() const { return end_; }
     bool Attached() const { return attached_; }
 
+    // The cable hangs in a gentle curve between its ends: it leaves the outlet downward and
+    // enters the inlet from above, drawn as kSegments straight pieces.
+    static constexpr int kSegments = 16;
+    // How far from the drawn curve a press still takes the cable.
+    static constexpr double kHitReach = 2.0;
+    // Point i (0 ... kSegments) along the curve, to the whole pixel.
+    KDPoint CurvePoint(int i) const;
+
     // Takes the end points from the nodes' current places.
     void UpdatePoints();
+    // Whether the point lies within kHitReach of the curve. Allocates nothing (mouse moves).
     bool HitTest(int x, int y) const;
     bool Touches(const KDPatcherNode* n) const { return n == source_ || n == destination_; }
 
-    void Paint(KDCanvas& c, bool focused) const;
+    // The cable in its source's colour; a highlighted one (hovered, or selected in a focused
+    // patcher) is drawn thicker with its ends marked.
+    void Paint(KDCanvas& c, bool highlighted) const;
+    // The colour of the cables leaving a node, by the node's colour index.
+    static KDColor SourceColour(int colourIndex);
 
 private:
     friend class KDPatcherPanel;
+    void CurvePointExact(int i, double& x, double& y) const;
 
     bool selected_ = false;
     KDPatcherNode* source_;

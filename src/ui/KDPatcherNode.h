@@ -37,6 +37,8 @@ public:
     VTContraption* Data() const { return data_; }
     KDPatcherPanel* Panel() const { return panel_; }
     bool Selected() const { return selected_; }
+    // Which colour the cables leaving the node take (KDPatcherConnection::SourceColour).
+    int ColourIndex() const { return colourIndex_; }
 
     int Left() const { return rect_.left; }
     int Top() const { return rect_.top; }
@@ -85,5 +87,6 @@ private:
     int outletCount_;
     VTContraption* data_;
     bool selected_ = false;
+    int colourIndex_ = 0;
     KDRect rect_;
 };

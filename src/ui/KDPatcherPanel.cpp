@@ -28,6 +28,8 @@ KDPatcherNode* KDPatcherPanel::AddNode(int x, int y, const std::string& caption,
     nodes_.push_back(
         std::make_unique<KDPatcherNode>(this, x, y, caption, inletCount, outletCount, data));
     KDPatcherNode* n = nodes_.back().get();
+    // Colours in the order nodes come, so a patch built again looks as before.
+    n->colourIndex_ = nextColour_++;
     n->UpdateSize(Metrics());
     ReserveSelection();
     SelectOnlyNode(n);
@@ -35,6 +37,14 @@ KDPatcherNode* KDPatcherPanel::AddNode(int x, int y, const std::string& caption,
     UpdateExtent();
     Invalidate();
     return n;
+}
+
+void KDPatcherPanel::SetNodeCaption(KDPatcherNode* n, const std::string& caption) {
+    if (!n || FindNode(n) == nodes_.end()) return;
+    n->caption_ = caption;
+    n->UpdateSize(Metrics());
+    UpdateExtent();
+    Invalidate();
 }
 
 KDPatcherConnection* KDPatcherPanel::AddConnection(KDPatcherNode* source, int outletIndex,
@@ -65,6 +75,7 @@ void KDPatcherPanel::RemoveConnection(KDPatcherConnection* c) {
     if (OnDeleteConnection) OnDeleteConnection(*this, c, cancel);
     if (cancel) return;
     SelectConnection(c, false);
+    if (hoverConnection_ == c) hoverConnection_ = nullptr;
     c->source_->Detach(c);
     c->destination_->Detach(c);
     c->attached_ = false;
@@ -106,6 +117,7 @@ void KDPatcherPanel::ForgetNode(const KDPatcherNode* n) {
 
 void KDPatcherPanel::Clear() {
     ClearSelection();
+    nextColour_ = 0;
     std::vector<KDPatcherNode*> all;
     all.reserve(nodes_.size());
     for (auto& n : nodes_) all.push_back(n.get());
@@ -325,6 +337,15 @@ void KDPatcherPanel::Hover(const KDMouseEvent& e) {
         }
     }
     SetHighlight(node, inlet, outlet);
+    // A cable under the mouse, away from every node, lights up with its ends.
+    KDPatcherConnection* cable = nullptr;
+    if (!node && !connectionDrag_ && !nodeDrag_ && !rubberBand_ && !NodeHitAt(e.x, e.y, hit))
+        for (auto it = connections_.rbegin(); it != connections_.rend() && !cable; ++it)
+            if ((*it)->HitTest(e.x, e.y)) cable = it->get();
+    if (cable != hoverConnection_) {
+        hoverConnection_ = cable;
+        Invalidate();
+    }
 }
 
 void KDPatcherPanel::SetHighlight(KDPatcherNode* n, int inlet, int outlet) {
@@ -404,11 +425,40 @@ bool KDPatcherPanel::KeyDown(const KDKeyEvent& e) {
 // ---- scrolling -------------------------------------------------------------------------------
 
 void KDPatcherPanel::ScrollBy(int dx, int dy) {
+    origin_ = {origin_.x + dx, origin_.y + dy};
     for (auto& n : nodes_) n->MoveBy(dx, dy);
     for (auto& c : connections_) c->UpdatePoints();
     anchorPoint_ = {anchorPoint_.x + dx, anchorPoint_.y + dy};
     bandFixed_ = {bandFixed_.x + dx, bandFixed_.y + dy};
     KDScrollingCanvas::ScrollBy(dx, dy);
+}
+
+void KDPatcherPanel::ResetScrollOrigin() {
+    if (!nodes_.empty()) ScrollBy(-origin_.x, -origin_.y);
+    origin_ = {};
+    UpdateExtent();
+}
+
+namespace {
+
+// The move along one axis that brings [from, to) into [0, size), leaving a margin beside it;
+// its start when it cannot fit. None when it shows already.
+int scrollToShow(int from, int to, int size, int margin) {
+    if (from >= 0 && to <= size) return 0;
+    if (to - from + 2 * margin > size || from < 0) return margin - from;
+    return size - margin - to;
+}
+
+}  // namespace
+
+void KDPatcherPanel::ScrollIntoView(const KDRect& r, int margin) {
+    // A panel not laid out yet has no view to show anything in.
+    if (Width() <= 0 || Height() <= 0) return;
+    const int dx = scrollToShow(r.left, r.right, Width(), margin);
+    const int dy = scrollToShow(r.top, r.bottom, Height(), margin);
+    if (dx == 0 && dy == 0) return;
+    ScrollBy(dx, dy);
+    UpdateExtent();
 }
 
 void KDPatcherPanel::UpdateExtent() {
@@ -423,6 +473,35 @@ bool KDPatcherPanel::TouchesDragged(const KDPatcherConnection* c) const {
     return nodeDrag_ && (c->Source()->Selected() || c->Destination()->Selected());
 }
 
+void KDPatcherPanel::PaintPortName(KDCanvas& c, KDPoint port, bool above,
+                                   const std::string& name) const {
+    // Beside the port's right end, over a patch of the window colour so cables do not cross
+    // the letters.
+    const int w = c.TextWidth(name), h = c.TextHeight();
+    const int x = port.x + KDPatcherNode::kPortPitch / 2 + 2;
+    const int y = above ? port.y - h - 2 : port.y + 3;
+    c.FillRect({x - 2, y, x + w + 2, y + h}, c.Sys(KDSysColor::Window));
+    c.Text(x, y, name, c.Sys(KDSysColor::WindowText));
+}
+
+void KDPatcherPanel::PaintWiringNames(KDCanvas& c) const {
+    if (!anchorNode_) return;
+    // The port the wire comes from, and the one it would end on.
+    if (anchorIsOutlet_)
+        PaintPortName(c, anchorNode_->OutletPoint(anchorPort_), false,
+                      anchorNode_->OutletName(anchorPort_));
+    else
+        PaintPortName(c, anchorNode_->InletPoint(anchorPort_), true,
+                      anchorNode_->InletName(anchorPort_));
+    if (!hoverNode_) return;
+    if (hoverInlet_ >= 0)
+        PaintPortName(c, hoverNode_->InletPoint(hoverInlet_), true,
+                      hoverNode_->InletName(hoverInlet_));
+    if (hoverOutlet_ >= 0)
+        PaintPortName(c, hoverNode_->OutletPoint(hoverOutlet_), false,
+                      hoverNode_->OutletName(hoverOutlet_));
+}
+
 void KDPatcherPanel::Paint(KDCanvas& c) {
     c.FillRect(ClientRect(), c.Sys(KDSysColor::Window));
     const bool focused = Focused();
@@ -430,17 +509,23 @@ void KDPatcherPanel::Paint(KDCanvas& c) {
         const bool hover = n == hoverNode_;
         n->Paint(c, focused, hover ? hoverInlet_ : -1, hover ? hoverOutlet_ : -1);
     };
-    // Nodes that move are drawn last, over everything else, with the wires that follow them.
+    // Cables run under the nodes, so a node's caption and ports are never crossed out; the
+    // highlighted ones last, over the rest. Nodes that move are drawn over the others.
+    auto lit = [&](const KDPatcherConnection* k) {
+        return (k->Selected() && focused) || k == hoverConnection_;
+    };
+    for (auto& k : connections_)
+        if (!lit(k.get())) k->Paint(c, false);
+    for (auto& k : connections_)
+        if (lit(k.get())) k->Paint(c, true);
     for (auto& n : nodes_)
         if (!IsDragged(n.get())) paintNode(n.get());
-    for (auto& k : connections_)
-        if (!TouchesDragged(k.get())) k->Paint(c, focused);
-    if (nodeDrag_) {
+    if (nodeDrag_)
         for (auto& n : nodes_)
             if (IsDragged(n.get())) paintNode(n.get());
-        for (auto& k : connections_)
-            if (TouchesDragged(k.get())) k->Paint(c, focused);
+    if (connectionDrag_) {
+        c.Line(anchorPoint_, last_, c.Sys(KDSysColor::WindowText));
+        PaintWiringNames(c);
     }
-    if (connectionDrag_) c.Line(anchorPoint_, last_, c.Sys(KDSysColor::WindowText));
     if (rubberBand_) c.XorFrame(RubberBandRect(), kdcolors::Grey);
 }

@@ -34,6 +34,8 @@ public:
     KDPatcherConnection* AddConnection(KDPatcherNode* source, int outletIndex,
                                        KDPatcherNode* destination, int inletIndex);
     void RemoveConnection(KDPatcherConnection* c);
+    // A node's new caption (its contraption renamed); the node's width follows it.
+    void SetNodeCaption(KDPatcherNode* n, const std::string& caption);
     // Returns false when the owner refused to let one of the node's connections go: the node
     // stays then, with that connection.
     bool RemoveNode(KDPatcherNode* n);
@@ -63,6 +65,8 @@ public:
     bool RubberBanding() const { return rubberBand_; }
     KDRect RubberBandRect() const;
     KDPatcherNode* HighlightNode() const { return hoverNode_; }
+    // The cable under the mouse (none while wiring, moving or banding).
+    KDPatcherConnection* HighlightConnection() const { return hoverConnection_; }
     int HighlightInlet() const { return hoverInlet_; }
     int HighlightOutlet() const { return hoverOutlet_; }
 
@@ -89,6 +93,15 @@ public:
 
     void ScrollBy(int dx, int dy) override;
     void UpdateExtent() override;
+    // How far scrolling has moved the content since the panel was given a new patch: a node
+    // the owner places at (x, y) of its own coordinates shows at (x, y) plus this. Scrolling
+    // moves the view and never the places the owner keeps.
+    KDPoint ScrollOrigin() const { return origin_; }
+    // For a new patch, shown from its origin.
+    void ResetScrollOrigin();
+    // Scrolls as little as shows the rectangle (panel coordinates) with a margin around it; its
+    // top-left corner when it is larger than the view. Nothing when it shows already.
+    void ScrollIntoView(const KDRect& r, int margin);
 
 protected:
     void FocusChanged() override { Invalidate(); }
@@ -109,6 +122,9 @@ private:
     void Hover(const KDMouseEvent& e);
     void SetHighlight(KDPatcherNode* n, int inlet, int outlet);
     void FinishConnection();
+    // While wiring: the names of the port the wire starts from and of the one under the mouse.
+    void PaintWiringNames(KDCanvas& c) const;
+    void PaintPortName(KDCanvas& c, KDPoint port, bool above, const std::string& name) const;
     bool IsDragged(const KDPatcherNode* n) const { return nodeDrag_ && n->Selected(); }
     bool TouchesDragged(const KDPatcherConnection* c) const;
     void ForgetNode(const KDPatcherNode* n);
@@ -135,4 +151,7 @@ private:
     int hoverInlet_ = -1;
     int hoverOutlet_ = -1;
     bool modified_ = false;
+    KDPoint origin_;
+    KDPatcherConnection* hoverConnection_ = nullptr;
+    int nextColour_ = 0;
 };

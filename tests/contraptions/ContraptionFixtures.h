@@ -57,6 +57,7 @@ public:
         this->left = left;
         this->top = top;
     }
+    void setCaption(const std::string& caption) override { log_.caption = caption; }
     void bringIntoView() override { ++log_.raised; }
     int contentLeft() const override { return left; }
     int contentTop() const override { return top; }

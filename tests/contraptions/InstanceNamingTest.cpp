@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ContraptionFixtures.h"
+#include "contraptions/VTContraptionFactory.h"
 #include "contraptions/VTInstanceNumberer.h"
 
 using vantrel::test::ParamsMaker;
@@ -129,6 +130,57 @@ TEST_F(Naming, ARequestedNameNeedNotStartWithTheMakersName) {
     auto b = mixer.create("M2Mixer_3");
     EXPECT_EQ(b->name(), "M2Mixer_1") << "number 3 is in use in this maker";
     EXPECT_EQ(make("Mixer_3"), "Mixer_3") << "each maker has its own numbers";
+}
+
+TEST_F(Naming, ARenameKeepsTheRuleAndMovesTheNumber) {
+    make();  // TestGen_1
+    make();  // TestGen_2
+    VTContraption& second = *made.back();
+    struct Case {
+        std::string name;
+        bool refused;
+    } cases[] = {
+        {"Osc", true},                      // no number
+        {"Osc_0", true},                    // 0 is no instance number
+        {"Osc_1", true},                    // TestGen_1 has the number 1
+        {"TestGen_1", true},                // and the name
+        {"Lead Osc_5", true},               // whitespace would break the document line
+        {"", true},
+        {std::string(199, 'a') + "_9", true},  // longer than a name token
+        {"Osc_1234567890", true},           // ten digits: the number ends after nine
+        {"Osc_2", false},                   // its own number under another name
+        {"Lead_7", false},
+    };
+    for (const Case& c : cases) {
+        const std::string why = second.renameRefusal(c.name);
+        EXPECT_EQ(why.empty(), !c.refused) << c.name << ": " << why;
+        if (c.refused) EXPECT_NE(why.find(c.name), std::string::npos) << why;
+    }
+
+    second.rename("Lead_7");
+    EXPECT_EQ(second.name(), "Lead_7");
+    EXPECT_EQ(VTContraptionFactory::instance().findContraption("Lead_7"), &second);
+    EXPECT_EQ(VTContraptionFactory::instance().findContraption("TestGen_2"), nullptr);
+    EXPECT_TRUE(maker.numberer().isFree(2)) << "the old number is free again";
+    EXPECT_FALSE(maker.numberer().isFree(7));
+    EXPECT_EQ(make(), "TestGen_2");
+    destroy("Lead_7");
+    EXPECT_TRUE(maker.numberer().isFree(7)) << "the new number goes with the contraption";
+}
+
+TEST_F(Naming, ANameOfAnotherKindIsRefusedEvenWhenTheNumberIsFree) {
+    ParamsMaker mixer("M2Mixer", "Mixers", 1016);
+    auto m = mixer.create({});  // M2Mixer_1
+    make("Osc_4");
+    EXPECT_NE(m->renameRefusal("Osc_4"), "") << "TestGen's name, though M2Mixer's 4 is free";
+    EXPECT_EQ(m->renameRefusal("Osc_5"), "");
+}
+
+TEST(UnnumberedNaming, DeviceContraptionsKeepTheirNames) {
+    ParamsMaker out("SoundOut", "Input / Output", 1001, VTContraptionMaker::Naming::Unnumbered,
+                    VTContraptionMaker::Editor::Present);
+    auto a = out.create({});
+    EXPECT_NE(a->renameRefusal("Main_1"), "");
 }
 
 TEST(UnnumberedNaming, InstancesAreNamedAfterTheMakerOrTheRequest) {

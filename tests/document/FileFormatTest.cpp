@@ -239,7 +239,8 @@ TEST_F(FileFormat, TheZoomIsAFourthLayoutEntryWrittenOnlyWhenItIsNotAHundred) {
               std::string::npos);
 
     // Out of range, or gone in the next document read: 100%.
-    for (const std::string& tail : {std::string("\t400\n"), std::string()}) {
+    for (const std::string& tail :
+         {std::string("\t401\n"), std::string("\t24\n"), std::string()}) {
         layout->zoom = 75;
         ASSERT_TRUE(readText(plain + tail + "end\n"));
         EXPECT_EQ(layout->zoom, 100u) << tail;

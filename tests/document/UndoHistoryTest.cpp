@@ -103,6 +103,7 @@ const EditCase kEdits[] = {
          d.Edits().Disconnect(&named(d, "TestGen_2"), 0, &named(d, "Phaser_1"), 0);
      }},
     {"Move", [](VTDocument& d) { d.Edits().MoveContraption(named(d, "Drums_1"), 300, 120); }},
+    {"Rename", [](VTDocument& d) { d.Edits().RenameContraption(named(d, "SDelay_1"), "Echo_4"); }},
     {"Parameter", [](VTDocument& d) { editorChange(d, "TestGen_2", "Frequency", "1234.5"); }},
     {"PatternCell", [](VTDocument& d) { editorChange(d, "Drums_1", "Gates_0", "4369"); }},
     {"SoundFile", [](VTDocument& d) { editorChange(d, "Drums_1", "File_0", "\"kick.wav\""); }},
@@ -148,6 +149,47 @@ const EditCase kEdits[] = {
          d.Edits().RecordAllValues("Quick-Map");
      }},
 };
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The delay has wires in and out, a preset and a controller: all of them go with it to its new
+// name, the patch stays in its order, and values edited under the new name undo in turn.
+TEST_F(DocumentTest, ARenameTakesWiresAndControllersAlongAsOneStep) {
+    buildRichPatch(*doc);
+    VTPatchEdits& edits = doc->Edits();
+    edits.TakeBaselines();
+    const std::string before = doc->WriteText();
+    VTContraption& delay = named(*doc, "SDelay_1");
+    EXPECT_NE(edits.RenameContraption(delay, "Phaser_1"), "") << "another's name";
+    EXPECT_NE(edits.RenameContraption(delay, "SDelay 2"), "");
+    EXPECT_EQ(doc->WriteText(), before);
+    EXPECT_FALSE(edits.History().canUndo()) << "a refused name is no step";
+    EXPECT_EQ(edits.RenameContraption(delay, "SDelay_1"), "");
+    EXPECT_FALSE(edits.History().canUndo()) << "nor is its own name";
+
+    ASSERT_EQ(edits.RenameContraption(delay, "Echo_4"), "");
+    const std::string renamed = doc->WriteText();
+    EXPECT_EQ(renamed, replaced(before, "\tSDelay_1\t", "\tEcho_4\t"));
+    EXPECT_EQ(edits.History().undoLabel(), "Rename SDelay_1");
+    editorChange(*doc, "Echo_4", "Feedback", "0.5");
+    const std::string edited = doc->WriteText();
+    ASSERT_NE(edited, renamed);
+
+    ASSERT_NE(edits.Undo(), nullptr);
+    EXPECT_EQ(doc->WriteText(), renamed);
+    ASSERT_NE(edits.Undo(), nullptr);
+    EXPECT_EQ(doc->WriteText(), before);
+    EXPECT_EQ(doc->FindContraption("Echo_4"), nullptr);
+    ASSERT_NE(edits.Redo(), nullptr);
+    ASSERT_NE(edits.Redo(), nullptr);
+    EXPECT_EQ(doc->WriteText(), edited);
+    EXPECT_EQ(doc->FindContraption("Echo_4"), &delay) << "the same contraption throughout";
+}
 
 class EveryEditKind : public DocumentTest, public ::testing::WithParamInterface<EditCase> {};
 

@@ -3,10 +3,16 @@
 // current preset, refreshes copy the property into the control without echoing back, and
 // controller moves reach the controls once per refresh tick.
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QScreen>
+#include <QTest>
+#include <cmath>
+#include <optional>
 
 #include "EditorFixture.h"
 #include "editors/VTParameterDialogs.h"
+#include "editors/VTTypedValue.h"
+#include "editors/VTValueReadout.h"
 #include "editors/VTRangeSliderBinding.h"
 #include "editors/VTValueHintWindow.h"
 #include "ui/KDDWKnob.h"
@@ -290,6 +296,114 @@ TEST(HintWindow, TextSplitsAtCarriageReturns) {
     EXPECT_EQ(VTValueHintWindow::splitLines("one"), Lines({"one"}));
     EXPECT_EQ(VTValueHintWindow::splitLines("1\r\n2\r\n3"), Lines({"1", "2"}));
     EXPECT_EQ(VTValueHintWindow::splitLines(std::string(60, 'x'))[0].size(), 49u);
+}
+
+// The readout a binding placed beside or under a control.
+VTValueReadout* readoutOf(const QWidget& control) {
+    VTValueReadout* nearest = nullptr;
+    for (VTValueReadout* r : control.parentWidget()->findChildren<VTValueReadout*>()) {
+        const QRect c = control.geometry(), g = r->geometry();
+        const bool under =
+            g.top() == c.bottom() + 1 && g.left() < c.right() && g.right() > c.left();
+        const bool beside = g.left() > c.right() && g.top() < c.bottom() && g.bottom() > c.top();
+        if (under || beside) nearest = r;
+    }
+    return nearest;
+}
+
+// Types into a readout's field and ends with a key.
+void typeInto(VTValueReadout& readout, const QString& text, Qt::Key end) {
+    ASSERT_TRUE(readout.typing());
+    QLineEdit* field = readout.field();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, end);
+}
+
+TEST_F(Bindings, KnobsAndSlidersShowTheirValueAtRest) {
+    VTValueReadout* knob = readoutOf(*form->knob);
+    VTValueReadout* slider = readoutOf(*form->slider);
+    ASSERT_TRUE(knob && slider);
+    EXPECT_NE(knob, slider);
+    EXPECT_FALSE(knob->isHidden());
+    EXPECT_EQ(knob->text().toStdString(), "-12.04 dB");
+    EXPECT_EQ(slider->text().toStdString(), "-12.04 dB");
+    EXPECT_FALSE(form->hintWindow().isShowing()) << "no hint at rest: the readout says it";
+
+    // Dragged, both controls of the property follow; written from outside (a preset, a
+    // controller), too.
+    Press(form->knob, {20, 20});
+    MoveHeld(form->knob, {20, 10});
+    Release(form->knob, {20, 10});
+    EXPECT_EQ(knob->text().toStdString(), SGGainUnits::instance()->format(params->gain.value()));
+    params->gain.setValue(1.0);
+    form->propertyChanged(params->gain, true);
+    EXPECT_EQ(knob->text().toStdString(), "+0.00 dB");
+    EXPECT_EQ(slider->text().toStdString(), "+0.00 dB");
+}
+
+TEST_F(Bindings, ADoubleClickTypesAValueInTheUnitsShown) {
+    makeCurrentPreset();
+    VTValueReadout* readout = readoutOf(*form->knob);
+    ASSERT_NE(readout, nullptr);
+    QTest::mouseDClick(form->knob, Qt::LeftButton, Qt::NoModifier, {20, 20});
+    ASSERT_TRUE(readout->typing()) << "a double click on the knob opens the field";
+    EXPECT_EQ(readout->field()->text().toStdString(), "-12.04 dB") << "holding the value";
+    typeInto(*readout, "-6", Qt::Key_Return);
+    EXPECT_FALSE(readout->typing());
+    EXPECT_NEAR(params->gain.value(), std::pow(10.0, -6.0 / 20.0), 1e-9) << "-6 dB";
+    EXPECT_NEAR(form->knob->control().Value(), params->gain.value(), 1e-9);
+    EXPECT_EQ(readout->text().toStdString(), "-6.00 dB");
+    EXPECT_EQ(contraption->currentPreset(), -1) << "an edit like a drag";
+
+    struct Case {
+        const char* typed;
+        Qt::Key end;
+        double expected;
+    } cases[] = {
+        {"+20 dB", Qt::Key_Return, 1.0},   // above the range: its top
+        {"nothing", Qt::Key_Return, 1.0},  // no number: no change
+        {"-40", Qt::Key_Escape, 1.0},      // Escape keeps the value
+        {"-oo", Qt::Key_Return, 0.0},
+    };
+    for (const Case& k : cases) {
+        QTest::mouseDClick(readout, Qt::LeftButton);
+        typeInto(*readout, k.typed, k.end);
+        EXPECT_FALSE(readout->typing()) << k.typed;
+        EXPECT_DOUBLE_EQ(params->gain.value(), k.expected) << k.typed;
+        EXPECT_EQ(readout->text().toStdString(), SGGainUnits::instance()->format(k.expected))
+            << k.typed;
+    }
+}
+
+TEST(TypedValue, ReadsTheTermsEachUnitShowsItsValuesIn) {
+    struct Case {
+        const SGPropertyUnits* units;
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {SGFrequencyUnits::instance(), "440.5 Hz", 440.5},
+        {SGFrequencyUnits::instance(), "1e3", 1000.0},
+        {SGFrequencyUnits::instance(), "Hz", std::nullopt},
+        {SGGainUnits::instance(), "+0.00 dB", 1.0},
+        {SGGainUnits::instance(), "-20", 0.1},
+        {SGGainUnits::instance(), "-oo dB", 0.0},
+        {SGFractionUnits::instance(), "50%", 0.5},
+        {SGPanningUnits::instance(), "  ><  ", 0.5},
+        {SGPanningUnits::instance(), "<  40%", 0.3},
+        {SGPanningUnits::instance(), "-40", 0.3},
+        {SGPanningUnits::instance(), " 40% >", 0.7},
+        {SGTranspositionUnits::instance(), "1200 cents", 2.0},
+        {SGTimeSecondsUnits::instance(), "0.5 secs", 0.5},
+        {nullptr, "3", 3.0},
+    };
+    for (const Case& k : cases) {
+        const std::optional<double> v = VTTypedValue::parse(k.units, k.text);
+        ASSERT_EQ(v.has_value(), k.value.has_value()) << k.text;
+        if (v) EXPECT_NEAR(*v, *k.value, 1e-6) << k.text;
+        // What the units show of the value reads back as the same text.
+        if (v && k.units) EXPECT_EQ(k.units->format(*v), k.units->format(*k.value)) << k.text;
+    }
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ TEST_F(EditorEntry, AnOpenWindowIsWrittenWithItsPlaceAndReopensThere) {
     EXPECT_EQ(formBlock(entry), "{ 40 60 T Z Z 230 120 Z Z Z Z  }\t");
 
     pane().setScrollOffset({0, 0});
+    // Alone in the pane: a window never opens over another's header.
+    c->formState().closeEditor();
     auto copy = readBack(entry);
     ASSERT_TRUE(copy);
     ASSERT_TRUE(copy->formState().hasEditorWindow());

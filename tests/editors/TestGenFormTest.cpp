@@ -26,7 +26,8 @@ protected:
 
 TEST_F(TestGenEditor, OpensWithTheGeneratorsValuesAndRanges) {
     EXPECT_EQ(form->header().label().text(), QString::fromStdString(c->name()));
-    EXPECT_EQ(form->size(), QSize(190, 90)) << "182 x 73 and the header, on the grid";
+    EXPECT_EQ(form->size(), QSize(190, 110))
+        << "182 x 73, the line of the volume's value and the header, on the grid";
     EXPECT_DOUBLE_EQ(form->VolumeKnob().Value(), 0.0);
     EXPECT_DOUBLE_EQ(form->VolumeKnob().Max(), 1.0);
     EXPECT_DOUBLE_EQ(form->FrequencyEdit().Value(), 440.0);

@@ -96,6 +96,69 @@ TEST_F(Clipboard, CutAndPasteBringsBackTheNameAndThePlace) {
     EXPECT_EQ(nodeOf(back)->Top(), 60);
 }
 
+// Whether a node shows whole in the patcher's view, with its port tabs.
+bool inView(KDPatcherPanel& panel, const KDPatcherNode* node) {
+    const KDRect r = node->BoundsRect().Inflated(0, 5);
+    return r.left >= 0 && r.top >= 0 && r.right <= panel.Width() && r.bottom <= panel.Height();
+}
+
+TEST_F(Clipboard, APasteOutOfViewScrollsTheViewAndMovesNoNode) {
+    VTContraption* a = addFromMenu("TestGen", 40, 60);
+    VTContraption* b = addFromMenu("TestGen", 90, 140);
+    selectOnly({a});
+    focusPatcher();
+    form->EditCopy();
+    form->PatchClipboard().SetOrigin(3000, 2000);
+    form->EditPaste();
+    ASSERT_EQ(doc().ContraptionCount(), 3);
+    VTContraption* copy = doc().ContraptionAt(2);
+    EXPECT_TRUE(inView(panel(), nodeOf(copy)))
+        << nodeOf(copy)->Left() << ", " << nodeOf(copy)->Top();
+    EXPECT_NE(panel().ScrollOrigin(), KDPoint{}) << "the view moved";
+    // The nodes stand where they stood towards each other, and the document keeps every place.
+    EXPECT_EQ(nodeOf(copy)->Left() - nodeOf(a)->Left(), 3000 - 40);
+    EXPECT_EQ(nodeOf(copy)->Top() - nodeOf(a)->Top(), 2000 - 60);
+    form->StoreNodePositions();
+    EXPECT_EQ(a->nodePosition(), std::make_pair(40, 60));
+    EXPECT_EQ(b->nodePosition(), std::make_pair(90, 140));
+    EXPECT_EQ(copy->nodePosition(), std::make_pair(3000, 2000));
+    const std::string pasted = doc().WriteText();
+
+    // The history puts things back where they were, in the view as it is.
+    form->EditUndo();
+    form->EditRedo();
+    EXPECT_EQ(doc().WriteText(), pasted);
+    copy = doc().ContraptionAt(2);
+    EXPECT_TRUE(inView(panel(), nodeOf(copy)));
+    EXPECT_EQ(nodeOf(copy)->Left() - nodeOf(a)->Left(), 3000 - 40);
+
+    // A node moved in the scrolled view is kept where it was dropped, in the document's terms.
+    const KDPoint origin = panel().ScrollOrigin();
+    panel().ClearSelection();
+    const int x = nodeOf(copy)->Left() + 5, y = nodeOf(copy)->Top() + 12;
+    panel().MouseDown({x, y, KDMouseButton::Left, ssLeft});
+    panel().MouseMove({x + 10, y + 20, KDMouseButton::None, ssLeft});
+    panel().MouseUp({x + 10, y + 20, KDMouseButton::Left, ssNone});
+    EXPECT_EQ(copy->nodePosition(), std::make_pair(3010, 2020));
+    EXPECT_EQ(panel().ScrollOrigin(), origin);
+
+    // A new document is shown from its own origin.
+    dialogs->saveAnswers.push_back(FakeDialogs::Answer::No);
+    form->FileNew();
+    EXPECT_EQ(panel().ScrollOrigin(), KDPoint{});
+}
+
+TEST_F(Clipboard, ANodeInsertedAtTheViewsEdgeIsScrolledIntoView) {
+    VTContraption* a = addFromMenu("TestGen", 40, 60);
+    const KDPoint edge{panel().Width() - 10, panel().Height() - 8};
+    VTContraption* c = addFromMenu("M2Mixer", edge.x, edge.y);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(inView(panel(), nodeOf(c)));
+    form->StoreNodePositions();
+    EXPECT_EQ(c->nodePosition(), std::make_pair(edge.x, edge.y)) << "where the press was";
+    EXPECT_EQ(a->nodePosition(), std::make_pair(40, 60));
+}
+
 TEST_F(Clipboard, ThreePastesFanOutBy25Pixels) {
     VTContraption* a = addFromMenu("TestGen", 40, 60);
     selectOnly({a});

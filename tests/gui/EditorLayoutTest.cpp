@@ -5,9 +5,13 @@
 #include <QAction>
 #include <QMenu>
 
+#include <QScrollBar>
+
 #include "GuiFixture.h"
 #include "editors/TContraptionForm.h"
 #include "editors/VTFormHeader.h"
+#include "editors/VTPresetButton.h"
+#include "editors/VTPropertiesPane.h"
 
 namespace vantrel::test {
 namespace {
@@ -137,6 +141,81 @@ TEST_F(EditorLayout, PastedAndDuplicatedEditorsOpenAtAFreePlace) {
     ASSERT_TRUE(back->formState().hasEditorWindow());
     EXPECT_EQ(formOf(back).contentLeft(), 40);
     EXPECT_EQ(formOf(back).contentTop(), 30);
+}
+
+// Whether a widget shows whole in the properties pane's view.
+bool shownInPane(VTPropertiesPane& pane, const QWidget& w) {
+    const QRect r(w.mapToGlobal(QPoint(0, 0)), w.size());
+    const QRect view(pane.viewport()->mapToGlobal(QPoint(0, 0)), pane.viewport()->size());
+    return w.isVisible() && view.contains(r);
+}
+
+TEST_F(EditorLayout, AnEditorWiderThanThePaneKeepsItsHeaderButtonsInView) {
+    form->resize(1280, 800);
+    settle();
+    VTContraption* bass = addFromMenu("Bassline", 10, 10);
+    ASSERT_NE(bass, nullptr);
+    bass->showEditor();
+    settle();
+    VTPropertiesPane& pane = form->PropertiesPane();
+    TContraptionForm& editor = formOf(bass);
+    ASSERT_GT(editor.width(), pane.viewport()->width()) << "the case in question";
+    VTFormHeader& header = editor.header();
+    auto expectReachable = [&](const char* when) {
+        EXPECT_TRUE(shownInPane(pane, header.presetButton())) << when;
+        EXPECT_TRUE(shownInPane(pane, header.helpButton())) << when;
+        EXPECT_TRUE(shownInPane(pane, header.closeButton())) << when;
+        EXPECT_GT(header.label().width(), 0) << when;
+    };
+    expectReachable("opened");
+    // Wherever the pane scrolls, the buttons stay at the right edge of what shows.
+    QScrollBar* bar = pane.horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the pane scrolls to the rest of the window";
+    bar->setValue(bar->maximum() / 2);
+    settle();
+    expectReachable("scrolled half way");
+    bar->setValue(bar->maximum());
+    settle();
+    expectReachable("scrolled to the end");
+    EXPECT_EQ(header.groupLeft(), header.width() - VTFormHeader::kControlsWidth)
+        << "at the window's own edge once it shows";
+    bar->setValue(0);
+    form->SetPatcherWidth(form->PatcherWidth() + 200);
+    settle();
+    expectReachable("the pane made narrower");
+
+    QTest::mouseClick(&header.closeButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(bass->formState().hasEditorWindow()) << "the close button does its work";
+}
+
+TEST_F(EditorLayout, EditorsReopenWithoutCoveringEachOthersHeaders) {
+    VTContraption* a = addFromMenu("TestGen", 10, 10);
+    VTContraption* b = addFromMenu("TestGen", 10, 80);
+    VTContraption* c = addFromMenu("Bassline", 10, 150);
+    for (VTContraption* x : {a, b, c}) x->showEditor();
+    // Kept one on another, as a document from a larger screen or an older version may keep
+    // them: b's body over a's header, c's header under a's body.
+    formOf(a).setContentBounds(QRect(QPoint(20, 40), formOf(a).size()));
+    formOf(b).setContentBounds(QRect(QPoint(30, 30), formOf(b).size()));
+    formOf(c).setContentBounds(QRect(QPoint(20, 60), formOf(c).size()));
+    const std::string file = path("piled.vtx");
+    dialogs->savePaths.push_back(file);
+    form->FileSave();
+    ASSERT_TRUE(form->OpenPath(file));
+    std::vector<QRect> windows;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(doc().ContraptionAt(i)->formState().hasEditorWindow());
+        windows.push_back(formOf(doc().ContraptionAt(i)).geometry());
+    }
+    EXPECT_EQ(windows[0].topLeft(), QPoint(20, 40)) << "the first keeps its place";
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        for (std::size_t k = 0; k < windows.size(); ++k) {
+            if (i == k) continue;
+            const QRect header(windows[k].topLeft(),
+                               QSize(windows[k].width(), VTFormHeader::kHeight));
+            EXPECT_FALSE(windows[i].intersects(header)) << i << " over the header of " << k;
+        }
 }
 
 }  // namespace

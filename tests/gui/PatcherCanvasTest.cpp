@@ -73,14 +73,22 @@ TEST_F(PatcherCanvas, NewEditorsOpenWhereTheyHideNoOtherWindowsHeader) {
     EXPECT_FALSE(windows[1]->geometry().intersects(windows[0]->geometry()));
 }
 
-TEST_F(PatcherCanvas, AnEditorOpensWhereTheDocumentKeptIt) {
+TEST_F(PatcherCanvas, AnEditorOpensWhereTheDocumentKeptItUnlessThatCoversAHeader) {
     make();
     VTContraption* first = addFromMenu("TestGen", 10, 10);
     first->showEditor();
     VTContraption* kept = addFromMenu("Flanger", 10, 60);
-    kept->formState().setEditorPosition(0, 0);  // a place the document gave, over the other
+    kept->formState().setEditorPosition(0, 250);  // a place the document gave, free
     kept->showEditor();
-    EXPECT_EQ(windowOf(kept)->pos(), QPoint(0, 0));
+    EXPECT_EQ(windowOf(kept)->pos(), QPoint(0, 250));
+
+    // A place over the other's header: straight down, below that window.
+    kept->formState().closeEditor();
+    kept->formState().setEditorPosition(0, 0);
+    kept->showEditor();
+    const QRect other = windowOf(first)->geometry();
+    EXPECT_EQ(windowOf(kept)->x(), 0);
+    EXPECT_GT(windowOf(kept)->y(), other.bottom());
 }
 
 // ---- ports and hints -------------------------------------------------------------------------
@@ -241,7 +249,7 @@ TEST_F(PatcherCanvas, HitTestsFollowTheZoom) {
     EXPECT_EQ(panel().SelectedNode(0), b);
 }
 
-TEST_F(PatcherCanvas, CtrlWheelAndTheKeysZoomBetweenHalfAndDoubleAboutTheMouse) {
+TEST_F(PatcherCanvas, CtrlWheelAndTheKeysZoomBetweenAQuarterAndFourTimesAboutTheMouse) {
     make();
     VTContraption* gen = addFromMenu("TestGen", 40, 40);
     const QPoint at = onScreen({40, 40});
@@ -250,24 +258,29 @@ TEST_F(PatcherCanvas, CtrlWheelAndTheKeysZoomBetweenHalfAndDoubleAboutTheMouse) 
     EXPECT_EQ(onScreen({nodeOf(gen)->Left(), nodeOf(gen)->Top()}), at)
         << "the point under the mouse stays there";
     for (int i = 0; i < 20; ++i) wheel(at, 120, Qt::ControlModifier);
-    EXPECT_EQ(widget().Zoom(), 200);
+    EXPECT_EQ(widget().Zoom(), 400);
     form->MenuAction("Actual Si&ze")->trigger();
     EXPECT_EQ(widget().Zoom(), 100);
     form->MenuAction("Zoom O&ut")->trigger();
     EXPECT_EQ(widget().Zoom(), 90);
     for (int i = 0; i < 20; ++i) form->MenuAction("Zoom O&ut")->trigger();
-    EXPECT_EQ(widget().Zoom(), 50);
+    EXPECT_EQ(widget().Zoom(), 25);
     form->MenuAction("Zoom &In")->trigger();
-    EXPECT_EQ(widget().Zoom(), 67);
+    EXPECT_EQ(widget().Zoom(), 33);
 
     // The plain wheel scrolls, Shift sideways; neither zooms.
+    // (Content far away, each node scrolled into view as it is made, then the view back at
+    // its start.)
     widget().SetZoom(100);
     ASSERT_NE(addFromMenu("TestGen", 40, 2000), nullptr);
-    const int top = nodeOf(gen)->Top(), left = nodeOf(gen)->Left();
+    panel().Scroll(KDScrollBarKind::Vertical, KDScrollCode::Top);
+    const int top = nodeOf(gen)->Top();
     wheel(at, -120, Qt::NoModifier);
     EXPECT_LT(nodeOf(gen)->Top(), top);
     EXPECT_EQ(widget().Zoom(), 100);
     ASSERT_NE(addFromMenu("TestGen", 3000, 40), nullptr);
+    panel().Scroll(KDScrollBarKind::Horizontal, KDScrollCode::Top);
+    const int left = nodeOf(gen)->Left();
     wheel(at, -120, Qt::ShiftModifier);
     EXPECT_LT(nodeOf(gen)->Left(), left);
 }

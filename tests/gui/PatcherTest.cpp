@@ -4,9 +4,14 @@
 
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QInputDialog>
+#include <QLabel>
+#include <QTimer>
 
 #include "GuiFixture.h"
 #include "contraptions/VTEditorWindow.h"
+#include "editors/TContraptionForm.h"
+#include "editors/VTFormHeader.h"
 #include "editors/VTPropertiesPane.h"
 #include "editors/io/TSoundInForm.h"
 #include "platform/VTHelpViewer.h"
@@ -37,8 +42,8 @@ QMenu* submenu(const QMenu& menu, const std::string& title) {
 TEST_F(MainFormTest, ThePopupHoldsNodeCommandsAndNewByCategory) {
     make();
     const std::vector<std::string> popup = titles(form->PatcherPopup());
-    EXPECT_EQ(popup, (std::vector<std::string>{"Delete", "Duplicate", "", "Open Editor", "Help",
-                                               "", "New"}));
+    EXPECT_EQ(popup, (std::vector<std::string>{"Delete", "Duplicate", "Rename...", "",
+                                               "Open Editor", "Help", "", "New"}));
     EXPECT_EQ(form->PatcherPopup().defaultAction()->text(), "Open Editor");
     const std::vector<std::string> categories = titles(form->NewMenu());
     const std::vector<std::string> first(categories.begin(), categories.begin() + 6);
@@ -141,7 +146,7 @@ TEST_F(MainFormTest, MakersThatCannotCreateAreDisabledWhenThePopupOpens) {
     form->PatcherPressed(200, 200, true);
     EXPECT_FALSE(form->MakerAction(makerIndex("SoundOut"))->isEnabled()) << "one main output";
     EXPECT_TRUE(form->MakerAction(makerIndex("TestGen"))->isEnabled());
-    for (const char* title : {"Delete", "Duplicate", "Open Editor", "Help"})
+    for (const char* title : {"Delete", "Duplicate", "Rename...", "Open Editor", "Help"})
         EXPECT_FALSE(item(form->PatcherPopup(), title)->isEnabled()) << title << ": no node there";
     form->PatcherPopup().hide();
 }
@@ -277,6 +282,82 @@ TEST_F(MainFormTest, DeleteAndDuplicateActOnTheNodeUnderTheRightPressAsOneStepEa
     EXPECT_EQ(doc().ContraptionCount(), 1);
     form->EditUndo();
     EXPECT_EQ(doc().WriteText(), before);
+}
+
+// "Rename..." on the node under a right press, answered in its dialog as a user types.
+void renameFromMenu(TMainForm& form, KDPatcherNode* node, const QString& typed) {
+    form.PatcherPressed(node->Left() + 4, node->Top() + 10, true);
+    form.PatcherPopup().hide();
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "the rename asks in a dialog";
+        EXPECT_EQ(dialog->textValue().toStdString(), node->Caption()) << "offered as it is";
+        dialog->setTextValue(typed);
+        dialog->accept();
+        answered = true;
+    });
+    item(form.PatcherPopup(), "Rename...")->trigger();
+    EXPECT_TRUE(answered);
+}
+
+std::string editorCaption(VTContraption* c) {
+    auto* form = dynamic_cast<TContraptionForm*>(c->formState().editorWindow());
+    return form ? form->header().label().text().toStdString() : std::string();
+}
+
+TEST_F(MainFormTest, RenameFollowsTheNamingRuleAndIsOneStepOfTheHistory) {
+    make();
+    VTContraption* gen = addFromMenu("TestGen", 20, 20);
+    VTContraption* other = addFromMenu("TestGen", 200, 20);
+    VTContraption* out = addFromMenu("SoundOut", 40, 150);
+    drag(nodeOf(gen), 0, nodeOf(out), 1);
+    gen->showEditor();
+    settle();
+    ASSERT_EQ(editorCaption(gen), "TestGen_1");
+    const std::string before = doc().WriteText();
+    const int widthBefore = nodeOf(gen)->BoundsRect().Width();
+
+    renameFromMenu(*form, nodeOf(gen), "  LeadOscillator_5 ");
+    EXPECT_TRUE(box.messages.empty());
+    EXPECT_EQ(gen->name(), "LeadOscillator_5") << "spaces around the name are left out";
+    EXPECT_EQ(nodeOf(gen)->Caption(), "LeadOscillator_5");
+    EXPECT_GT(nodeOf(gen)->BoundsRect().Width(), widthBefore) << "the node fits its caption";
+    EXPECT_EQ(editorCaption(gen), "LeadOscillator_5");
+    EXPECT_NE(doc().WriteText().find("\tLeadOscillator_5\t0\tSoundOut\t1"), std::string::npos)
+        << "the wire is the renamed node's";
+    EXPECT_NE(form->UndoAction()->text().indexOf("Rename TestGen_1"), -1)
+        << form->UndoAction()->text().toStdString();
+    EXPECT_TRUE(doc().IsModified());
+
+    form->EditUndo();
+    EXPECT_EQ(doc().WriteText(), before);
+    EXPECT_EQ(nodeOf(gen)->Caption(), "TestGen_1");
+    EXPECT_EQ(editorCaption(gen), "TestGen_1");
+    form->EditRedo();
+    EXPECT_EQ(gen->name(), "LeadOscillator_5");
+    EXPECT_EQ(nodeOf(gen)->Caption(), "LeadOscillator_5");
+    EXPECT_EQ(editorCaption(gen), "LeadOscillator_5");
+    const std::string renamed = doc().WriteText();
+
+    // Names the rule refuses: a message each, and nothing changes.
+    for (const char* bad : {"Lead", "Lead_0", "Lead Osc_6", "TestGen_2", "Lead_2", ""}) {
+        box.messages.clear();
+        renameFromMenu(*form, nodeOf(gen), bad);
+        ASSERT_EQ(box.messages.size(), 1u) << bad;
+        EXPECT_EQ(box.messages[0].icon, VTMessageIcon::Warning);
+        EXPECT_NE(box.messages[0].text.find('"' + std::string(bad) + '"'), std::string::npos)
+            << box.messages[0].text;
+        EXPECT_EQ(doc().WriteText(), renamed) << bad;
+        EXPECT_EQ(nodeOf(gen)->Caption(), "LeadOscillator_5");
+        EXPECT_NE(form->UndoAction()->text().indexOf("Rename"), -1) << "no step was added";
+    }
+    EXPECT_EQ(other->name(), "TestGen_2");
+
+    // The device outputs are named after their slot and keep it.
+    form->PatcherPressed(nodeOf(out)->Left() + 4, nodeOf(out)->Top() + 10, true);
+    form->PatcherPopup().hide();
+    EXPECT_FALSE(item(form->PatcherPopup(), "Rename...")->isEnabled());
 }
 
 }  // namespace

@@ -154,20 +154,29 @@ TEST_F(Patcher, ConnectionHitTest) {
     ASSERT_NE(down, nullptr);
     EXPECT_EQ(down->StartPoint(), (KDPoint{50, 37}));
     EXPECT_EQ(down->EndPoint(), (KDPoint{50, 149}));
+    // Between ports one above the other the cable runs straight, and takes presses within
+    // two pixels of it.
     EXPECT_TRUE(down->HitTest(50, 100));
     EXPECT_TRUE(down->HitTest(52, 100));
     EXPECT_FALSE(down->HitTest(53, 100));
-    EXPECT_TRUE(down->HitTest(50, 36));  // strictly inside y1 - 2 .. y2 + 2
-    EXPECT_FALSE(down->HitTest(50, 35));
-    EXPECT_FALSE(down->HitTest(50, 151));
+    EXPECT_TRUE(down->HitTest(50, 35));
+    EXPECT_FALSE(down->HitTest(50, 34));
+    EXPECT_FALSE(down->HitTest(50, 152));
 
-    // A wire running upward is hit anywhere in the box of its ends.
+    // Elsewhere it sags in a curve, and is hit along the curve, not across the box of its ends.
     KDPatcherNode* c = panel.AddNode(100, 200, "A", 0, 1, nullptr);
     KDPatcherNode* d = panel.AddNode(200, 100, "A", 1, 0, nullptr);
     KDPatcherConnection* up = panel.AddConnection(c, 0, d, 0);  // (112,227) to (212,99)
-    EXPECT_TRUE(up->HitTest(112, 150));
-    EXPECT_TRUE(up->HitTest(212, 150));
-    EXPECT_FALSE(up->HitTest(213, 150));
+    for (int i = 0; i <= KDPatcherConnection::kSegments; ++i) {
+        const KDPoint p = up->CurvePoint(i);
+        EXPECT_TRUE(up->HitTest(p.x, p.y)) << i;
+    }
+    EXPECT_EQ(up->CurvePoint(0), up->StartPoint());
+    EXPECT_EQ(up->CurvePoint(KDPatcherConnection::kSegments), up->EndPoint());
+    EXPECT_GT(up->CurvePoint(2).y, up->StartPoint().y) << "it leaves the outlet downward";
+    EXPECT_LT(up->CurvePoint(14).y, up->EndPoint().y) << "and enters the inlet from above";
+    EXPECT_FALSE(up->HitTest(112, 150));
+    EXPECT_FALSE(up->HitTest(212, 150));
 }
 
 // ---- drawing connections -----------------------------------------------------------------------
@@ -191,10 +200,12 @@ TEST_F(Patcher, DraggingFromOutletToInletCreatesConnection) {
     // The wire is drawn from the outlet's point to the inlet's point.
     RecordingCanvas canvas;
     panel.Paint(canvas);
-    bool drawn = false;
-    for (const auto& l : canvas.Of(RecordingCanvas::Op::Line))
-        drawn |= l.a == src->OutletPoint(1) && l.b == dst->InletPoint(2);
-    EXPECT_TRUE(drawn);
+    bool starts = false, ends = false;
+    for (const auto& l : canvas.Of(RecordingCanvas::Op::Line)) {
+        starts |= l.a == src->OutletPoint(1);
+        ends |= l.b == dst->InletPoint(2);
+    }
+    EXPECT_TRUE(starts && ends);
 }
 
 TEST_F(Patcher, DraggingFromInletToOutletConnectsOutletToInlet) {
@@ -418,7 +429,7 @@ TEST_F(Patcher, SelectionColoursDependOnFocus) {
     ASSERT_TRUE(c->Selected() && b->Selected() && panel.Focused());
     auto wireWidth = [&](const RecordingCanvas& canvas) {
         for (const auto& l : canvas.Of(RecordingCanvas::Op::Line))
-            if (l.a == c->StartPoint() && l.b == c->EndPoint()) return l.width;
+            if (l.a == c->StartPoint()) return l.width;
         return 0;
     };
     auto filled = [&](const RecordingCanvas& canvas, KDColor colour) {
@@ -516,4 +527,149 @@ TEST_F(Patcher, ScrollingMovesNodesAndWires) {
     EXPECT_EQ(b->Bottom() + 3, 308) << "tracking is off";
     panel.Scroll(KDScrollBarKind::Vertical, KDScrollCode::ThumbPosition, 0);
     EXPECT_EQ(a->Top(), 10);
+}
+
+// ---- cables and ports ---------------------------------------------------------------------------
+
+// Every port takes presses over at least 10 by 8 pixels around its tab: from kPortReach above
+// (or below) the node's edge into the node.
+TEST_F(Patcher, EveryPortTakesPressesOverAtLeastTenByEightPixels) {
+    KDPatcherNode* n = panel.AddNode(40, 40, "Mixer", 4, 3, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        const KDPoint p = n->InletPoint(i);
+        for (int dx = -5; dx < 5; ++dx)
+            for (int dy = -3; dy < 5; ++dy) {
+                const KDNodeHit hit = n->HitTest(p.x + dx, p.y + dy);
+                EXPECT_EQ(hit.zone, KDNodeZone::Inlet) << i << " " << dx << "," << dy;
+                EXPECT_EQ(hit.index, i) << i << " " << dx << "," << dy;
+            }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const KDPoint p = n->OutletPoint(i);
+        for (int dx = -5; dx < 5; ++dx)
+            for (int dy = -4; dy < 4; ++dy) {
+                const KDNodeHit hit = n->HitTest(p.x + dx, p.y + dy);
+                EXPECT_EQ(hit.zone, KDNodeZone::Outlet) << i << " " << dx << "," << dy;
+                EXPECT_EQ(hit.index, i) << i << " " << dx << "," << dy;
+            }
+    }
+}
+
+TEST_F(Patcher, CablesTakeTheirSourcesColourAndRunUnderTheNodes) {
+    KDPatcherNode* a = panel.AddNode(10, 10, "A", 0, 2, nullptr);
+    KDPatcherNode* b = panel.AddNode(200, 10, "B", 0, 1, nullptr);
+    KDPatcherNode* mix = panel.AddNode(60, 150, "Mix", 3, 0, nullptr);
+    KDPatcherConnection* a0 = panel.AddConnection(a, 0, mix, 0);
+    KDPatcherConnection* a1 = panel.AddConnection(a, 1, mix, 1);
+    KDPatcherConnection* b0 = panel.AddConnection(b, 0, mix, 2);
+    panel.ClearSelection();
+    RecordingCanvas canvas;
+    panel.Paint(canvas);
+    auto colourOf = [&](const KDPatcherConnection* k) {
+        for (const auto& l : canvas.Of(RecordingCanvas::Op::Line))
+            if (l.a == k->StartPoint()) return l.color;
+        ADD_FAILURE() << "not drawn";
+        return KDColor{};
+    };
+    EXPECT_EQ(colourOf(a0), colourOf(a1)) << "one source, one colour";
+    EXPECT_NE(colourOf(a0), colourOf(b0));
+    EXPECT_NE(colourOf(a0), RecordingCanvas::kWindowText);
+
+    // Every cable's line comes before the first thing a node draws.
+    int lastCable = -1, firstNode = -1;
+    for (std::size_t i = 0; i < canvas.items.size(); ++i) {
+        const auto& item = canvas.items[i];
+        if (item.op == RecordingCanvas::Op::Line && item.color == colourOf(b0))
+            lastCable = int(i);
+        if (item.op == RecordingCanvas::Op::Text && firstNode < 0) firstNode = int(i);
+    }
+    EXPECT_GE(firstNode, 0);
+    EXPECT_LT(lastCable, firstNode);
+
+    // Built again in the same order, the patch has the same colours.
+    const KDColor before = colourOf(b0);
+    panel.Clear();
+    a = panel.AddNode(10, 10, "A", 0, 2, nullptr);
+    b = panel.AddNode(200, 10, "B", 0, 1, nullptr);
+    mix = panel.AddNode(60, 150, "Mix", 3, 0, nullptr);
+    b0 = panel.AddConnection(b, 0, mix, 2);
+    canvas.items.clear();
+    panel.Paint(canvas);
+    EXPECT_EQ(colourOf(b0), before);
+}
+
+TEST_F(Patcher, AHoveredCableIsDrawnThickerWithItsEndsMarked) {
+    KDPatcherNode* a = panel.AddNode(10, 10, "A", 0, 1, nullptr);
+    KDPatcherNode* b = panel.AddNode(150, 150, "B", 1, 0, nullptr);
+    KDPatcherConnection* c = panel.AddConnection(a, 0, b, 0);
+    panel.ClearSelection();
+    auto drawn = [&] {
+        RecordingCanvas canvas;
+        panel.Paint(canvas);
+        int width = 0, ends = 0;
+        for (const auto& l : canvas.Of(RecordingCanvas::Op::Line))
+            if (l.a == c->StartPoint()) width = l.width;
+        for (const auto& r : canvas.Of(RecordingCanvas::Op::FillRect))
+            for (KDPoint end : {c->StartPoint(), c->EndPoint()})
+                ends += r.rect.Contains(end.x, end.y) && r.rect.Width() <= 8;
+        return std::pair{width, ends};
+    };
+    EXPECT_EQ(drawn(), (std::pair{1, 0}));
+    const KDPoint middle = c->CurvePoint(KDPatcherConnection::kSegments / 2);
+    Move(panel, middle.x, middle.y, 0);
+    EXPECT_EQ(panel.HighlightConnection(), c);
+    EXPECT_EQ(drawn(), (std::pair{2, 2}));
+    Move(panel, middle.x + 40, middle.y, 0);
+    EXPECT_EQ(panel.HighlightConnection(), nullptr);
+    EXPECT_EQ(drawn(), (std::pair{1, 0}));
+}
+
+TEST_F(Patcher, WiringNamesThePortItStartsFromAndTheOneUnderTheMouse) {
+    KDPatcherNode* src = panel.AddNode(10, 10, "Src", 0, 2, nullptr);
+    KDPatcherNode* dst = panel.AddNode(100, 120, "Dst", 3, 0, nullptr);
+    src->SetPortNames({}, {"Left", "Right"});
+    dst->SetPortNames({"In A", "In B", "Gain"}, {});
+    const KDPoint from = Outlet(src, 1), to = Inlet(dst, 2);
+    Press(panel, from.x, from.y);
+    Move(panel, (from.x + to.x) / 2, (from.y + to.y) / 2);
+    RecordingCanvas midway;
+    panel.Paint(midway);
+    EXPECT_GE(midway.TextIndex("Right"), 0);
+    EXPECT_LT(midway.TextIndex("Gain"), 0);
+    Move(panel, to.x, to.y);
+    RecordingCanvas over;
+    panel.Paint(over);
+    EXPECT_GE(over.TextIndex("Right"), 0);
+    EXPECT_GE(over.TextIndex("Gain"), 0);
+    EXPECT_LT(over.TextIndex("In A"), 0);
+    Release(panel, to.x, to.y);
+    RecordingCanvas after;
+    panel.Paint(after);
+    EXPECT_LT(after.TextIndex("Right"), 0) << "only while wiring";
+}
+
+TEST_F(Patcher, ScrollIntoViewMovesTheViewAsLittleAsShowsTheRectangle) {
+    KDPatcherNode* n = panel.AddNode(10, 10, "A", 1, 1, nullptr);
+    struct Case {
+        KDRect r;
+        KDPoint moved;
+    } cases[] = {
+        {{20, 20, 60, 40}, {0, 0}},       // in view already
+        {{380, 20, 420, 40}, {-30, 0}},   // past the right edge: to 10 pixels from it
+        {{20, 290, 60, 320}, {0, -30}},   // past the bottom
+        {{-50, -20, 0, 0}, {60, 30}},     // above and left
+        {{0, 500, 900, 520}, {10, -230}},  // wider than the view: its left edge shows
+    };
+    for (const Case& k : cases) {
+        const KDPoint before = panel.ScrollOrigin();
+        const int left = n->Left(), top = n->Top();
+        panel.ScrollIntoView(k.r, 10);
+        const KDPoint moved{panel.ScrollOrigin().x - before.x, panel.ScrollOrigin().y - before.y};
+        EXPECT_EQ(moved, k.moved) << k.r.left << "," << k.r.top;
+        EXPECT_EQ(n->Left() - left, moved.x) << "the view moves the content";
+        EXPECT_EQ(n->Top() - top, moved.y);
+    }
+    panel.ResetScrollOrigin();
+    EXPECT_EQ(panel.ScrollOrigin(), KDPoint{});
+    EXPECT_EQ(n->Left(), 10);
 }

@@ -9,12 +9,14 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <cstdlib>
 
 #include "support/QtTestEnvironment.h"
 #include "ui/KDDWKnob.h"
 #include "ui/KDNumberEdit.h"
 #include "ui/KDPianoKeyboard.h"
 #include "ui/qt/KDQtHosted.h"
+#include "ui/KDPatcherConnection.h"
 #include "ui/qt/KDQtPatcherWidget.h"
 #include "ui/qt/KDQtPatternedScrollBox.h"
 #include "ui/qt/KDQtWinSplit.h"
@@ -87,14 +89,18 @@ TEST(QtPatcher, MouseDragsMoveNodesAndDrawWires) {
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
     EXPECT_EQ(created, 1);
     ASSERT_EQ(panel.ConnectionCount(), 1);
-    // The wire is drawn: the pixel half way along it is the text colour.
+    // The wire is drawn in its source's colour: half way down, a pixel between its ends takes
+    // it (smoothed edges blend it with the window, so nearly).
     const KDPoint s = panel.Connections(0)->StartPoint(), e = panel.Connections(0)->EndPoint();
     const QImage image = view->grab().toImage();
-    const QRgb ink = view->palette().color(QPalette::Text).rgb();
+    const KDColor ink = KDPatcherConnection::SourceColour(a->ColourIndex());
     bool found = false;
     const int my = (s.y + e.y) / 2;
-    for (int x = std::min(s.x, e.x); x <= std::max(s.x, e.x); ++x)
-        found |= image.pixelColor(x, my).rgb() == ink;
+    for (int x = std::min(s.x, e.x); x <= std::max(s.x, e.x); ++x) {
+        const QColor c = image.pixelColor(x, my);
+        found |= std::abs(c.red() - ink.r) + std::abs(c.green() - ink.g) +
+                     std::abs(c.blue() - ink.b) < 90;
+    }
     EXPECT_TRUE(found);
 
     // Delete the selection from the keyboard: Ctrl+A, Delete.

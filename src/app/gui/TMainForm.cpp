@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -118,7 +119,7 @@ struct TMainForm::Actions {
         *ctlGenerate;
     QAction *helpTopics, *helpAbout, *helpKey;
     QAction *btnUndo, *btnPlayFromStart, *btnPlay, *btnRecord, *btnGoToStart, *btnGoToEnd;
-    QAction *popupEdit, *popupHelp, *popupDelete, *popupDuplicate;
+    QAction *popupEdit, *popupHelp, *popupDelete, *popupDuplicate, *popupRename;
 };
 
 TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings)
@@ -560,6 +561,7 @@ void TMainForm::BuildPatcherPopup(const VSTPluginFolder& plugins,
     a.popupDelete = patcherPopup_->addAction("Delete", this, [this] { DeleteNodeFromMenu(); });
     a.popupDuplicate =
         patcherPopup_->addAction("Duplicate", this, [this] { DuplicateNodeFromMenu(); });
+    a.popupRename = patcherPopup_->addAction("Rename...", this, [this] { RenameNodeFromMenu(); });
     patcherPopup_->addSeparator();
     a.popupEdit = patcherPopup_->addAction("Open Editor", this, [this] { OpenNodeEditor(); });
     patcherPopup_->setDefaultAction(a.popupEdit);
@@ -636,6 +638,8 @@ void TMainForm::AfterReplace(const std::optional<std::string>& previousPath) {
     document_->Edits().TakeBaselines();
     UpdateDeviceUse();
     if (previousPath) reload_.Add(*previousPath);
+    // Another patch is shown from its own origin, not scrolled as the last one was.
+    Patcher().ResetScrollOrigin();
     RebuildPatcher();
     ReportUnreadableSoundFiles();
 }
@@ -711,6 +715,7 @@ void TMainForm::FileRevert() {
     if (changed) {
         document_->Edits().TakeBaselines();
         UpdateDeviceUse();
+        Patcher().ResetScrollOrigin();
         RebuildPatcher();
         ReportUnreadableSoundFiles();
     }
@@ -896,7 +901,7 @@ void TMainForm::EditPaste() {
     if (focus == patcher_->Viewport()) {
         if (!VTPatchClipboard::ClipboardHasPatch(KDTextClipboard::current())) return;
         setUpdatesEnabled(false);
-        clipboard_->Paste(*document_, KDTextClipboard::current());
+        view_->ShowNodes(clipboard_->Paste(*document_, KDTextClipboard::current()));
         setUpdatesEnabled(true);
         UpdateDeviceUse();
         UpdateTransportControls();
@@ -1405,6 +1410,8 @@ void TMainForm::PatcherPressed(int x, int y, bool rightButton) {
     act_->popupHelp->setEnabled(node != nullptr);
     act_->popupDelete->setEnabled(node != nullptr);
     act_->popupDuplicate->setEnabled(node != nullptr);
+    // The device inputs and outputs are named after their device slot, which stays.
+    act_->popupRename->setEnabled(c && !c->maker().unnumbered());
     patcherPopup_->popup(patcher_->Viewport()->mapToGlobal(patcher_->ToViewport({x, y})));
 }
 
@@ -1451,12 +1458,36 @@ void TMainForm::DuplicateNodeFromMenu() {
                           clipboard_->OriginY() + VTPatchClipboard::kStep);
     {
         VTPatchEdits::Step step(document_->Edits(), "Duplicate");
-        clipboard_->PasteText(*document_, text);
+        view_->ShowNodes(clipboard_->PasteText(*document_, text));
     }
     clipboard_->SetOrigin(keptX, keptY);
     UpdateDeviceUse();
     UpdateTransportControls();
     UpdateEditControls();
+}
+
+void TMainForm::RenameNodeFromMenu() {
+    VTContraption* c = contraptionOf(NodeUnderLastPress());
+    if (!c || c->maker().unnumbered()) return;
+    bool ok = false;
+    const QString current = QString::fromStdString(c->name());
+    const QString name = QInputDialog::getText(this, "Rename", "New name of " + current + ":",
+                                               QLineEdit::Normal, current, &ok);
+    // The dialog runs the event loop, so the patch may have changed meanwhile: look again.
+    if (ok && contraptionOf(NodeUnderLastPress()) == c)
+        RenameContraption(*c, name.trimmed().toStdString());
+}
+
+bool TMainForm::RenameContraption(VTContraption& contraption, const std::string& name) {
+    const std::string why = document_->Edits().RenameContraption(contraption, name);
+    if (!why.empty()) {
+        VTMessageBox::show(why, kCaption, VTMessageButtons::Ok, VTMessageIcon::Warning);
+        return false;
+    }
+    if (KDPatcherNode* node = contraption.node)
+        Patcher().SetNodeCaption(node, contraption.name());
+    UpdateEditControls();
+    return true;
 }
 
 void TMainForm::AddContraptionFromMenu(int makerIndex) {
@@ -1466,7 +1497,8 @@ void TMainForm::AddContraptionFromMenu(int makerIndex) {
 VTContraption* TMainForm::AddContraptionAt(int makerIndex, KDPoint at) {
     VTContraption* c = document_->Edits().AddContraption(makerIndex);
     if (!c) return nullptr;
-    view_->AddNode(*c, at.x, at.y);
+    const KDPoint place = view_->ToDocument(at);
+    view_->ShowNodes({view_->AddNode(*c, place.x, place.y)});
     UpdateDeviceUse();
     UpdateTransportControls();
     UpdateEditControls();
@@ -1522,7 +1554,8 @@ void TMainForm::DropSoundFiles(const QStringList& paths, KDPoint at) {
         // The file is part of the making, not an edit of its own: an undo takes the player away
         // and a redo brings it back with the file.
         document_->Edits().TakeBaseline(*c);
-        if (KDPatcherNode* node = c->node) at = {at.x, node->Bottom() + 12};
+        // Below the one before, as the view shows it now (it may have scrolled to show it).
+        if (KDPatcherNode* node = c->node) at = {node->Left(), node->Bottom() + 12};
     }
 }
 

@@ -173,6 +173,12 @@ public:
     // that node is part of it; each is one step of the history.
     void DeleteNodeFromMenu();
     void DuplicateNodeFromMenu();
+    // The pop-up's "Rename...": asks for the node's new name and renames it. The device
+    // inputs and outputs keep their names.
+    void RenameNodeFromMenu();
+    // Renames a contraption as one step of the history, its node's caption and its editor's
+    // following; a name the naming rule refuses is explained in a message and changes nothing.
+    bool RenameContraption(VTContraption& contraption, const std::string& name);
     void AddContraptionFromMenu(int makerIndex);
     // A new contraption of a kind with its node's corner at a patcher point, as one step of the
     // history; none when the kind cannot be made now.

@@ -58,7 +58,9 @@ std::string VTPatchClipboard::SelectionText() {
         left = std::min(left, panel.SelectedNode(i)->Left());
         top = std::min(top, panel.SelectedNode(i)->Top());
     }
-    SetOrigin(left, top);
+    // The origin is a place in the document, where the view's scrolling cannot move it.
+    const KDPoint origin = view_.ToDocument({left, top});
+    SetOrigin(origin.x, origin.y);
 
     std::ostringstream out;
     out << "contraptions:\n";

@@ -25,9 +25,29 @@ VTContraption* VTPatchView::ContraptionOf(const KDPatcherNode* node) {
     return node ? node->Data() : nullptr;
 }
 
+KDPoint VTPatchView::ToDocument(KDPoint p) const {
+    const KDPoint o = panel_.ScrollOrigin();
+    return {p.x - o.x, p.y - o.y};
+}
+
+KDPoint VTPatchView::ToPanel(KDPoint p) const {
+    const KDPoint o = panel_.ScrollOrigin();
+    return {p.x + o.x, p.y + o.y};
+}
+
+void VTPatchView::ShowNodes(const std::vector<KDPatcherNode*>& nodes) {
+    if (nodes.empty()) return;
+    KDRect all = nodes.front()->BoundsRect();
+    for (const KDPatcherNode* node : nodes) all = all.United(node->BoundsRect());
+    // Room for the port tabs and a little air.
+    panel_.ScrollIntoView(all, kShowMargin);
+}
+
 KDPatcherNode* VTPatchView::AddNode(VTContraption& contraption, int x, int y) {
-    KDPatcherNode* node = panel_.AddNode(x, y, contraption.name(), contraption.inletCount(),
-                                         contraption.outletCount(), &contraption);
+    const KDPoint at = ToPanel({x, y});
+    KDPatcherNode* node = panel_.AddNode(at.x, at.y, contraption.name(),
+                                         contraption.inletCount(), contraption.outletCount(),
+                                         &contraption);
     contraption.node = node;
     const VTContraptionMaker& maker = contraption.maker();
     std::vector<std::string> inlets, outlets;
@@ -75,7 +95,8 @@ void VTPatchView::Rebuild() {
 void VTPatchView::StoreNodePositions() const {
     for (int i = 0; i < panel_.NodeCount(); ++i) {
         KDPatcherNode* node = panel_.Nodes(i);
-        if (VTContraption* c = ContraptionOf(node)) c->setNodePosition(node->Left(), node->Top());
+        const KDPoint at = ToDocument({node->Left(), node->Top()});
+        if (VTContraption* c = ContraptionOf(node)) c->setNodePosition(at.x, at.y);
     }
 }
 
@@ -110,14 +131,14 @@ void VTPatchView::AttachHandlers() {
             doc->Edits().EndStep();
         }
     };
-    panel_.OnNodesMoved = [doc](KDPatcherPanel& panel) {
+    panel_.OnNodesMoved = [this, doc](KDPatcherPanel& panel) {
         VTPatchEdits::Step step(doc->Edits(), "Move");
         const KDPoint offset = panel.DragOffset();
         for (int i = 0; i < panel.SelectedNodeCount(); ++i) {
             KDPatcherNode* node = panel.SelectedNode(i);
+            const KDPoint to = ToDocument({node->Left(), node->Top()});
             if (VTContraption* c = ContraptionOf(node))
-                doc->Edits().MoveContraption(*c, node->Left() - offset.x, node->Top() - offset.y,
-                                             node->Left(), node->Top());
+                doc->Edits().MoveContraption(*c, to.x - offset.x, to.y - offset.y, to.x, to.y);
         }
     };
 }

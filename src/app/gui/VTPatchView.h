@@ -2,6 +2,9 @@
 #pragma once
 
 #include <functional>
+#include <vector>
+
+#include "ui/KDGeometry.h"
 
 class KDPatcherNode;
 class KDPatcherPanel;
@@ -12,6 +15,9 @@ class VTDocument;
 // document, and turns the user's wiring and deleting on the patcher into document edits.
 class VTPatchView {
 public:
+    // How much room ShowNodes leaves around what it shows.
+    static constexpr int kShowMargin = 12;
+
     explicit VTPatchView(KDPatcherPanel& panel) : panel_(panel) {}
     ~VTPatchView();
     VTPatchView(const VTPatchView&) = delete;
@@ -28,8 +34,15 @@ public:
     // contraptions the nodes stand for are about to go (a document read).
     void Clear();
 
-    // A node for a contraption, remembered in the contraption.
+    // A node for a contraption at (x, y) of the document, remembered in the contraption. The
+    // document's places do not move when the view scrolls: the panel shows them moved by its
+    // scroll origin.
     KDPatcherNode* AddNode(VTContraption& contraption, int x, int y);
+    // A point of the panel as a place in the document, and back.
+    KDPoint ToDocument(KDPoint panelPoint) const;
+    KDPoint ToPanel(KDPoint documentPoint) const;
+    // Scrolls the view, as little as needed, so the nodes just added show.
+    void ShowNodes(const std::vector<KDPatcherNode*>& nodes);
     static VTContraption* ContraptionOf(const KDPatcherNode* node);
 
     // Copies every node's place into its contraption, so a document written next holds the

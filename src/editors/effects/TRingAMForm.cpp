@@ -11,12 +11,12 @@ TRingAMForm::TRingAMForm(VTContraption& contraption) : TContraptionForm(contrapt
 
     frequency_ = new KDQtHosted<KDDWKnob>(client);
     frequency_->setGeometry(14, 6, 40, 40);
-    addLabel("Frequency", 4, 50, 60, Qt::AlignHCenter);
+    addLabel("Frequency", 4, 50 + kReadoutHeight, 60, Qt::AlignHCenter);
 
     mode_ = std::make_unique<VTRadioPair>(client, "Ring Mod", QPoint(72, 10), "AM", QPoint(72, 34),
                                           [this](int which) { modeClicked(which == 1); });
 
-    setClientSize(160, 70);
+    setClientSize(160, 70 + kReadoutHeight);
     bindKnob(FrequencyKnob(), "Frequency");
     amProperty_ = &bindNotify([this] { showMode(); }, "AM").property;
 }

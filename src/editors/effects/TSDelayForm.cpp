@@ -48,12 +48,13 @@ TSDelayForm::TSDelayForm(VTContraption& contraption) : TContraptionForm(contrapt
     auto addKnob = [&](const char* caption, int left) {
         auto* knob = new KDQtHosted<KDDWKnob>(client);
         knob->setGeometry(left, 94, kKnobSize, kKnobSize);
-        addLabel(caption, left - 14, 94 + kKnobSize + 2, kKnobSize + 28, Qt::AlignHCenter);
+        addLabel(caption, left - 14, 94 + kKnobSize + kReadoutHeight + 2, kKnobSize + 28,
+                 Qt::AlignHCenter);
         return knob;
     };
     feedback_ = addKnob("Feedback", 40);
     wetDry_ = addKnob("Wet/Dry mix", 120);
-    setClientSize(200, 94 + kKnobSize + 22);
+    setClientSize(200, 94 + kKnobSize + kReadoutHeight + 22);
 
     unitsProperty_ = &bindNotify([this] { showUnits(); }, "DelayUnits").property;
     leftProperty_ = &bindNumberEdit(LeftEdit(), "LeftDelay").property;

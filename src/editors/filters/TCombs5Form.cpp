@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kTop = 22;
-constexpr int kRowHeight = 28;
+constexpr int kRowHeight = 28 + TContraptionForm::kReadoutHeight;
 constexpr int kControlHeight = 22;
 // Column lefts: row number, frequency slider, field, note, reverb time, gain.
 constexpr int kFrequencyLeft = 22, kFrequencyWidth = 140;
@@ -43,6 +43,11 @@ KDQtHosted<KDDWSlider>* horizontalSlider(QWidget* parent, int left, int top, int
 }
 
 }  // namespace
+
+QRect TCombs5Form::readoutPlace(const QWidget& control) const {
+    const QRect c = control.geometry();
+    return {c.left(), c.bottom() + 1, c.width(), kReadoutHeight};
+}
 
 TCombs5Form::TCombs5Form(VTContraption& contraption) : TContraptionForm(contraption) {
     setWindowTitle("5 Combs");

@@ -36,6 +36,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Under each slider: the row beside it is full.
+    QRect readoutPlace(const QWidget& control) const override;
 
 private:
     void showFrequency(int n);

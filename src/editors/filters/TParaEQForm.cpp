@@ -7,7 +7,7 @@ constexpr int kKnobSize = 35;
 constexpr int kFirstColumnLeft = 50;
 constexpr int kColumnStep = 45;
 constexpr int kFirstRowTop = 22;
-constexpr int kRowStep = 42;
+constexpr int kRowStep = 42 + TContraptionForm::kReadoutHeight;
 
 }  // namespace
 

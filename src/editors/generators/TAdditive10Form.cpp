@@ -23,6 +23,12 @@ KDQtHosted<KDDWSlider>* TAdditive10Form::verticalSlider(QWidget* parent, int x, 
     return slider;
 }
 
+QRect TAdditive10Form::readoutPlace(const QWidget& control) const {
+    const QRect c = control.geometry();
+    constexpr int kWidth = 26;
+    return {c.center().x() + 1 - kWidth / 2, c.bottom() + 1, kWidth, kReadoutHeight};
+}
+
 TAdditive10Form::TAdditive10Form(VTContraption& contraption) : TContraptionForm(contraption) {
     setWindowTitle("10 Harmonics");
     QWidget* client = clientArea();
@@ -30,7 +36,7 @@ TAdditive10Form::TAdditive10Form(VTContraption& contraption) : TContraptionForm(
     addLabel("Frequency", 4, 6, 60, Qt::AlignHCenter);
     frequency_ = verticalSlider(client, 23, kSliderTop, kSliderHeight);
     field_ = new QLineEdit(client);
-    field_->setGeometry(6, kSliderTop + kSliderHeight + 6, 56, 21);
+    field_->setGeometry(6, kSliderTop + kSliderHeight + kReadoutHeight + 6, 56, 21);
     QObject::connect(field_, &QLineEdit::textEdited, this, [this] { FrequencyFieldChanged(); });
 
     addLabel("Waveform", 74, 6);
@@ -41,15 +47,15 @@ TAdditive10Form::TAdditive10Form(VTContraption& contraption) : TContraptionForm(
     gain_ = verticalSlider(client, 249, kSliderTop, kSliderHeight);
 
     auto* group = new QGroupBox("Harmonic Amplitudes", client);
-    group->setGeometry(290, 2, 10 * 26 + 12, kSliderTop + kSliderHeight + 30);
+    group->setGeometry(290, 2, 10 * 26 + 12, kSliderTop + kSliderHeight + kReadoutHeight + 30);
     for (int k = 0; k < kHarmonics; ++k) {
         const int x = 8 + 26 * k;
         amps_[k] = verticalSlider(group, x, kSliderTop - 4, kSliderHeight);
         auto* label = new QLabel(QString("f%1").arg(k + 1), group);
-        label->setGeometry(x - 4, kSliderTop + kSliderHeight - 2, 30, 16);
+        label->setGeometry(x - 4, kSliderTop + kSliderHeight + kReadoutHeight - 2, 30, 16);
         label->setAlignment(Qt::AlignHCenter);
     }
-    setClientSize(group->geometry().right() + 8, kSliderTop + kSliderHeight + 34);
+    setClientSize(group->geometry().right() + 8, kSliderTop + kSliderHeight + kReadoutHeight + 34);
 
     frequencyProperty_ = &bindSlider(FrequencySlider(), "Frequency").property;
     bindNotify([this] { showFrequency(); }, "Frequency");

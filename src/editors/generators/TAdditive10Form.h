@@ -27,6 +27,10 @@ public:
     // The user typed in the frequency field.
     void FrequencyFieldChanged();
 
+protected:
+    // Under each slider, no wider than the sliders stand apart.
+    QRect readoutPlace(const QWidget& control) const override;
+
 private:
     void showFrequency();
     void drawWaveform();

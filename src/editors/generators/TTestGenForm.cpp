@@ -14,7 +14,7 @@ TTestGenForm::TTestGenForm(VTContraption& contraption) : TContraptionForm(contra
 
     volume_ = new KDQtHosted<KDDWKnob>(client);
     volume_->setGeometry(10, 6, 40, 40);
-    addLabel("Volume", 8, 50, 48, Qt::AlignHCenter);
+    addLabel("Volume", 8, 50 + kReadoutHeight, 48, Qt::AlignHCenter);
 
     frequency_ = new KDQtHosted<KDNumberEdit>(client);
     frequency_->setGeometry(64, 8, 80, 21);
@@ -26,7 +26,7 @@ TTestGenForm::TTestGenForm(VTContraption& contraption) : TContraptionForm(contra
         std::make_unique<VTRadioPair>(client, "Sine", QPoint(64, 40), "Noise", QPoint(118, 40),
                                       [this](int) { SineRadioButtonClick(); });
 
-    setClientSize(182, 73);
+    setClientSize(182, 73 + kReadoutHeight);
 
     bindKnob(VolumeKnob(), "Amplitude");
     bindNumberEdit(FrequencyEdit(), "Frequency");

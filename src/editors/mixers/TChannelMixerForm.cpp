@@ -8,7 +8,7 @@ namespace {
 constexpr int kTop = 8;
 constexpr int kMasterLeft = 8;
 constexpr int kFirstChannelLeft = 58;
-constexpr int kLabelTop = kTop + TMixerForm::kKnobSize + 2;
+constexpr int kLabelTop = kTop + TMixerForm::kKnobSize + TMixerForm::kReadoutHeight + 2;
 
 }  // namespace
 

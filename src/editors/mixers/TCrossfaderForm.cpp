@@ -4,7 +4,7 @@
 namespace {
 
 constexpr int kTop = 8;
-constexpr int kLabelTop = kTop + TMixerForm::kKnobSize + 2;
+constexpr int kLabelTop = kTop + TMixerForm::kKnobSize + TMixerForm::kReadoutHeight + 2;
 constexpr int kFaderHeight = 30;
 
 }  // namespace

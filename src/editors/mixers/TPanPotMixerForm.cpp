@@ -6,8 +6,8 @@
 namespace {
 
 constexpr int kPanTop = 8;
-constexpr int kGainTop = kPanTop + TMixerForm::kKnobSize + 8;
-constexpr int kLabelTop = kGainTop + TMixerForm::kKnobSize + 2;
+constexpr int kGainTop = kPanTop + TMixerForm::kKnobSize + TMixerForm::kReadoutHeight + 6;
+constexpr int kLabelTop = kGainTop + TMixerForm::kKnobSize + TMixerForm::kReadoutHeight + 2;
 constexpr int kMasterLeft = 8;
 constexpr int kRowLabelLeft = 54;
 constexpr int kFirstChannelLeft = 92;
@@ -18,7 +18,8 @@ TPanPotMixerForm::TPanPotMixerForm(VTContraption& contraption) : TMixerForm(cont
     setWindowTitle("Pan-Pot Mixer");
     const int masterTop = (kPanTop + kGainTop) / 2;
     setMasterKnob(addKnob(kMasterLeft, masterTop, "MasterGain"));
-    addLabel("Master", kMasterLeft - 4, masterTop + kKnobSize + 2, kKnobSize + 8, Qt::AlignHCenter);
+    addLabel("Master", kMasterLeft - 4, masterTop + kKnobSize + kReadoutHeight + 2, kKnobSize + 8,
+             Qt::AlignHCenter);
     addLabel("Pan:", kRowLabelLeft, kPanTop + 10);
     addLabel("Gain:", kRowLabelLeft, kGainTop + 10);
     for (int n = 0; n < channelCount(); ++n) {

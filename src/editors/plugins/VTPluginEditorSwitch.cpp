@@ -10,9 +10,7 @@ VTPluginEditorSwitch::VTPluginEditorSwitch(TContraptionForm& form, std::function
     button_->control().SetCaption("E");
     button_->setToolTip("The plug-in's own editor");
     button_->control().OnClick = [click = std::move(onClick)](KDControl&) { click(); };
-    place();
+    form.header().addToGroup(button_, 2);
 }
 
-void VTPluginEditorSwitch::place() {
-    button_->move(form_.width() - VTFormHeader::kControlsWidth + 2, 1);
-}
+void VTPluginEditorSwitch::place() { form_.placeHeaderGroup(); }

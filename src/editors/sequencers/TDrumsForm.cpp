@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kRowsNotifier = 1;  // files and patterns
 constexpr int kKnobSize = 30;
-constexpr int kRowTop = 68;
+constexpr int kRowTop = 68 + TContraptionForm::kReadoutHeight;
 constexpr int kRowStep = 17;  // a grid cell and its line
 constexpr int kGridLeft = 196;
 
@@ -46,7 +46,7 @@ TDrumsForm::TDrumsForm(VTContraption& contraption) : TContraptionForm(contraptio
 
     volume_ = new KDQtHosted<KDDWKnob>(client);
     volume_->setGeometry(8, 6, kKnobSize + 5, kKnobSize + 5);
-    addLabel("Volume", 2, 42, 48, Qt::AlignHCenter);
+    addLabel("Volume", 2, 42 + kReadoutHeight, 48, Qt::AlignHCenter);
     bindKnob(VolumeKnob(), "Volume");
     mute_ = new QCheckBox("Mute", client);
     mute_->move(60, 8);
@@ -77,7 +77,7 @@ TDrumsForm::TDrumsForm(VTContraption& contraption) : TContraptionForm(contraptio
         const int left = kGridLeft + (kKnobSize + 10) * r;
         rowVolume_[r] = new KDQtHosted<KDDWKnob>(client);
         rowVolume_[r]->setGeometry(left, 4, kKnobSize, kKnobSize);
-        addLabel(QString::number(r + 1), left, 34, kKnobSize, Qt::AlignHCenter);
+        addLabel(QString::number(r + 1), left, 34 + kReadoutHeight, kKnobSize, Qt::AlignHCenter);
         bindKnob(RowVolumeKnob(r), rowName("Volume_", r));
     }
 

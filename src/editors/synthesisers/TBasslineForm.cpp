@@ -67,7 +67,8 @@ TBasslineForm::TBasslineForm(VTContraption& contraption)
         knobs_[k] = new KDQtHosted<KDDWKnob>(client);
         knobs_[k]->setGeometry(left, 6, kKnobSize, kKnobSize);
         QLabel* caption = addLabel(kKnobSpecs[k].caption, left + kKnobSize / 2 - kKnobStep / 2,
-                                   6 + kKnobSize + 1, kKnobStep, Qt::AlignHCenter);
+                                   6 + kKnobSize + kReadoutHeight + 1, kKnobStep,
+                                   Qt::AlignHCenter);
         // Nine captions side by side: a size smaller, so the long ones fit their column.
         QFont small = caption->font();
         small.setPointSizeF(small.pointSizeF() * 0.85);
@@ -75,7 +76,7 @@ TBasslineForm::TBasslineForm(VTContraption& contraption)
         bindKnob(knobs_[k]->control(), kKnobSpecs[k].property);
     }
 
-    const int buttonsTop = 62;
+    const int buttonsTop = 62 + kReadoutHeight;
     mute_ = new QCheckBox("Mute", client);
     mute_->move(8, buttonsTop + 2);
     bindCheckBox(*mute_, "Mute");

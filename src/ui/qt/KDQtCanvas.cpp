@@ -2,6 +2,7 @@
 #include "ui/qt/KDQtCanvas.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QString>
 
@@ -49,6 +50,22 @@ KDColor KDQtCanvas::PaletteColor(const QPalette& pal, KDSysColor which) {
 }
 
 KDColor KDQtCanvas::SystemColor(KDSysColor which) const { return PaletteColor(palette_, which); }
+
+void KDQtCanvas::Polyline(const double* xy, int count, KDColor color, int width) {
+    if (count < 2) return;
+    // Through the points as given, smoothed: on a screen of twice the density (or zoomed) a
+    // curve stays a curve rather than steps of whole pixels. Pixel centres lie half a pixel in.
+    QPainterPath path(QPointF(xy[0] + 0.5, xy[1] + 0.5));
+    for (int i = 1; i < count; ++i) path.lineTo(xy[2 * i] + 0.5, xy[2 * i + 1] + 0.5);
+    QPen pen(ToQt(color), width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p_.setPen(pen);
+    p_.setBrush(Qt::NoBrush);
+    p_.setRenderHint(QPainter::Antialiasing, true);
+    p_.drawPath(path);
+    p_.setRenderHint(QPainter::Antialiasing, false);
+}
 
 void KDQtCanvas::Line(KDPoint a, KDPoint b, KDColor color, int width) {
     if (a == b) {

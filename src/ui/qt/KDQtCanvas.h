@@ -37,6 +37,7 @@ public:
     KDColor SystemColor(KDSysColor which) const override;
 
     void Line(KDPoint from, KDPoint to, KDColor color, int width) override;
+    void Polyline(const double* xy, int count, KDColor color, int width) override;
     void XorLine(KDPoint from, KDPoint to, KDColor color) override;
     void FillRect(const KDRect& r, KDColor color) override;
     void FrameRect(const KDRect& r, KDColor color) override;

@@ -16,7 +16,8 @@
 namespace {
 
 // The steps of Ctrl+wheel and of zooming in and out, as browsers and canvases step.
-constexpr std::array<int, 11> kSteps = {50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200};
+constexpr std::array<int, 16> kSteps = {25,  33,  50,  67,  75,  80,  90,  100,
+                                        110, 125, 150, 175, 200, 250, 300, 400};
 
 // The zoom `steps` steps up (or down, when negative) from any zoom.
 int stepZoom(int zoom, int steps) {

@@ -10,13 +10,13 @@
 #include "ui/qt/KDQtScrollingCanvasWidget.h"
 
 // The patcher panel in a scrolling frame, with the view's own gestures: Ctrl+wheel zooms
-// about the mouse between 50% and 200%, the middle button drags the view, and files dragged
+// about the mouse between 25% and 400%, the middle button drags the view, and files dragged
 // in are offered to the owner. The panel works in its own pixels throughout, so its hit tests
 // need no knowledge of the zoom; the viewport scales its drawing and the input's points.
 class KDQtPatcherWidget : public KDQtScrollingCanvasWidget {
 public:
-    static constexpr int kMinZoom = 50;
-    static constexpr int kMaxZoom = 200;
+    static constexpr int kMinZoom = 25;
+    static constexpr int kMaxZoom = 400;
 
     explicit KDQtPatcherWidget(QWidget* parent = nullptr);
 
