@@ -334,18 +334,29 @@ TEST_F(PatcherCanvas, SpaceStartsAndStopsTheTransportUnlessATextFieldHasTheFocus
 
 // ---- dropping sound files --------------------------------------------------------------------
 
+namespace {
+
+// Drags a file over `target` and drops it at `at`, as a file manager does; false when the
+// target refuses the drag.
+bool dropFile(QWidget* target, QPoint at, const std::string& file) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return true;
+}
+
+}  // namespace
+
 TEST_F(PatcherCanvas, AWaveDroppedOnThePatcherBecomesALoopPlayerThere) {
     make();
     const std::string wav = path("beat.wav");
     std::filesystem::copy_file(VANTREL_EXAMPLES_DIR "/samples/loop.wav", wav);
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(wav))});
     const QPoint at = onScreen({50, 60});
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport(), &drop);
+    ASSERT_TRUE(dropFile(viewport(), at, wav));
     ASSERT_EQ(doc().ContraptionCount(), 1);
     VTContraption* c = doc().ContraptionAt(0);
     EXPECT_EQ(c->makerName(), "LoopPlayer");
@@ -377,14 +388,7 @@ TEST_F(PatcherCanvas, AFlacDroppedOnThePatcherBecomesALoopPlayerToo) {
     make();
     const std::string flac = path("Beat.FLAC");
     writeTestSound(flac, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 48000, 9600);
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(flac))});
-    const QPoint at = onScreen({50, 60});
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport(), &drop);
+    ASSERT_TRUE(dropFile(viewport(), onScreen({50, 60}), flac));
     ASSERT_EQ(doc().ContraptionCount(), 1);
     VTContraption* c = doc().ContraptionAt(0);
     EXPECT_EQ(c->makerName(), "LoopPlayer");
