@@ -95,6 +95,11 @@ const VSTPluginFolder* readyLV2Plugins() {
     return &registerDescribed();
 }
 
+void finishLV2PluginScan() {
+    LV2Scan& scan = lv2Scan();
+    if (scan.described.valid()) scan.described.wait();
+}
+
 const VSTPluginFolder& registeredLV2Plugins() {
     LV2Scan& scan = lv2Scan();
     if (scan.tree) return *scan.tree;

@@ -26,6 +26,9 @@ void startLV2PluginScan();
 // The tree of registeredLV2Plugins() when it is there without waiting: built already, or the
 // scan started is done (its makers are registered now). Null otherwise. UI thread.
 const VSTPluginFolder* readyLV2Plugins();
+// Waits for a scan startLV2PluginScan started, if one runs. The scan reads tables the program
+// frees as it exits: whoever starts one waits here before the program can exit. UI thread.
+void finishLV2PluginScan();
 
 // The same as registerPluginMakers(), for the command line, which reads one document and has
 // no menus.

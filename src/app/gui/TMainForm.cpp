@@ -223,6 +223,7 @@ TMainForm::~TMainForm() {
         DestroyDocument();
     }
     editorFactory_.reset();
+    finishLV2PluginScan();
     VTDeviceUse::setListener(nullptr);
     if (&KDTextClipboard::current() == &qtClipboard_) KDTextClipboard::install(nullptr);
     if (ownMessageBox_ && VTMessageBox::current() == ownMessageBox_.get())
