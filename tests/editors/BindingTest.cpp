@@ -400,9 +400,12 @@ TEST(TypedValue, ReadsTheTermsEachUnitShowsItsValuesIn) {
     for (const Case& k : cases) {
         const std::optional<double> v = VTTypedValue::parse(k.units, k.text);
         ASSERT_EQ(v.has_value(), k.value.has_value()) << k.text;
-        if (v) EXPECT_NEAR(*v, *k.value, 1e-6) << k.text;
+        if (!v) continue;
+        EXPECT_NEAR(*v, *k.value, 1e-6) << k.text;
         // What the units show of the value reads back as the same text.
-        if (v && k.units) EXPECT_EQ(k.units->format(*v), k.units->format(*k.value)) << k.text;
+        if (k.units) {
+            EXPECT_EQ(k.units->format(*v), k.units->format(*k.value)) << k.text;
+        }
     }
 }
 
