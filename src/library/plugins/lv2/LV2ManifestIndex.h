@@ -8,8 +8,9 @@
 
 // Which bundle declares which plug-in, read from nothing but the bundles' manifest.ttl files:
 // every subject the manifest says is an lv2:Plugin. Reading the manifests costs a small part
-// of what loading the plug-in world costs (every description of every plug-in, the
-// specifications, the classes), so a patch that names a few plug-ins loads only their bundles.
+// of what loading the plug-in world costs (every description of every plug-in, the LV2
+// vocabularies' own bundles, the classes), so a patch that names a few plug-ins loads only
+// their bundles.
 // Any thread; one index is used by one thread at a time.
 class LV2ManifestIndex {
 public:
