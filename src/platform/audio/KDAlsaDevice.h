@@ -24,10 +24,10 @@
 // on the device thread. A sound card's ring holds one of the stream's buffers in two periods
 // (counted in frames), or the nearest it accepts. Anything else (a sound server's plug-in, ALSA's
 // own plug-ins) gets at least 60 ms in six periods, and an output wakes the device thread only
-// once two periods have room: a server wakes up on its own schedule, and a ring of a few milliseconds runs
-// dry between its visits; PipeWire's plug-in also sizes its graph's cycle by that wake-up. An
-// output's ring is filled with silence before it starts, so the server has that cushion from
-// the first frame on.
+// once two periods have room: a server wakes up on its own schedule, and a ring of a few
+// milliseconds runs dry between its visits; PipeWire's plug-in also sizes its graph's cycle by
+// that wake-up. An output's ring is filled with silence before it starts, so the server has
+// that cushion from the first frame on.
 class KDAlsaDevice : public KDQueuedDevice {
 public:
     KDAlsaDevice(KDAudioDirection direction, const KDWaveFormat& format,
