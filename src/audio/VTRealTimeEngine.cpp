@@ -10,6 +10,7 @@
 #include "audio/EWaveError.h"
 #include "audio/VTIOContraptionPool.h"
 #include "audio/VTSoundIn.h"
+#include "control/VTNoteInputs.h"
 #include "platform/KDTimeBase.h"
 #include "platform/VTSettingsKeys.h"
 #include "platform/VTSettingsStore.h"
@@ -78,6 +79,9 @@ VTRealTimeEngine::VTRealTimeEngine(KDAudioSystem& system, VTIOContraptionPool& p
       settings_(settings),
       context_(context),
       processingThreads_(SGWorkerPool::defaultThreadCount()) {
+    // The "MIDI In" contraptions open their devices through the same driver.
+    VTNoteInputs::instance().setDriver(&midiDriver);
+    midiDriver_ = &midiDriver;
     if (stream_.InputDeviceNames().size() > 1) inDevice_[0] = 1;
     if (stream_.OutputDeviceNames().size() > 1) outDevice_[0] = 1;
     outOrder_ = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -94,6 +98,7 @@ VTRealTimeEngine::~VTRealTimeEngine() {
     } catch (const EWaveError&) {
     }
     stream_.SetOnProcess(nullptr);
+    if (VTNoteInputs::instance().driver() == midiDriver_) VTNoteInputs::instance().setDriver(nullptr);
     WriteSettings();
 }
 
@@ -450,8 +455,14 @@ void VTRealTimeEngine::RunBuffer(KDWaveStream& stream, const Sample* const* inpu
         // must not be lost to rounding.
         midi_.chase().setSyncDelay(stream.ReactionMs() + kSyncMarginMs);
         midi_.RunChaseStep(*context_, frames, t);
+        // Notes from MIDI devices wait as long as the clock's messages do, so that each one
+        // keeps its place within the block.
+        VTNoteInputs& notes = VTNoteInputs::instance();
+        double noteTime = notes.steadyBufferTime(t, frames) - stream.ReactionMs() - kSyncMarginMs;
         for (int block = 0; block < frames / kBlock; ++block) {
             const int o = block * kBlock;
+            notes.setBlockEnd(noteTime);
+            noteTime += kBlockMs;
             ReadInputs(inputs, o);
             if (midi_.chase().syncLocked()) midi_.chase().applyBlockTempo(*context_, block);
             context_->processBlock();

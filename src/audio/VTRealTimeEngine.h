@@ -193,6 +193,7 @@ private:
 
     KDWaveStream stream_;
     VTMidiInputs midi_;
+    KDMidiDriver* midiDriver_ = nullptr;
     VTIOContraptionPool& pool_;
     VTSettingsStore& settings_;
     SGDynSigContext* context_;

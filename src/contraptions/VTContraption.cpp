@@ -99,6 +99,26 @@ VTContraption::Connection VTContraption::connection(int k) const {
     return {};
 }
 
+int VTContraption::noteConnectionCount() const {
+    int count = 0;
+    for (int i = 0; i < processor_->noteInletCount(); ++i)
+        count += static_cast<int>(processor_->noteInlet(i).refs.size());
+    return count;
+}
+
+VTContraption::Connection VTContraption::noteConnection(int k) const {
+    if (k < 0) return {};
+    for (int i = 0; i < processor_->noteInletCount(); ++i) {
+        const auto& refs = processor_->noteInlet(i).refs;
+        if (k < static_cast<int>(refs.size())) {
+            const auto& ref = refs[static_cast<std::size_t>(k)];
+            return {i, ref.pipe->owner, ref.outlet};
+        }
+        k -= static_cast<int>(refs.size());
+    }
+    return {};
+}
+
 bool VTContraption::isPresetSet(int k) const { return isValidSlot(k) && preset(k).isSet(); }
 
 namespace {

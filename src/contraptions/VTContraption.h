@@ -69,6 +69,9 @@ public:
     bool ownsProcessor() const { return ownedProcessor_ != nullptr; }
     int inletCount() const { return processor_->inletCount(); }
     int outletCount() const { return processor_->outletCount(); }
+    // Note ports, numbered apart from the signal ports.
+    int noteInletCount() const { return processor_->noteInletCount(); }
+    int noteOutletCount() const { return processor_->noteOutletCount(); }
     VTPropControllerTable& controllers() const { return *controllers_; }
     // The parameters whose editor controls a MIDI controller has made stale; the editor's
     // refresh timer redraws them.
@@ -79,6 +82,9 @@ public:
     // connections in the order they were made. An index out of range gives an empty connection.
     int connectionCount() const;
     Connection connection(int k) const;
+    // The same for the note inlets: inlet and outlet are note port numbers.
+    int noteConnectionCount() const;
+    Connection noteConnection(int k) const;
 
     bool hasEditor() const;
     void showEditor() { formState_->showEditor(); }

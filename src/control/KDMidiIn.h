@@ -58,6 +58,9 @@ public:
 
     // When the port opened (the origin of its stamps), on the program's time base.
     double openTime() const { return openTime_.load(); }
+    // Input thread, inside the message handler: when the message being handed over arrived,
+    // on the program's time base.
+    double messageTime() const { return openTime_.load(std::memory_order_relaxed) + stamp_; }
     // The clock openTime is read from when the port tells no origin of its own (the program's
     // time base, with fractions, unless a test replaces it).
     void setTimeSource(TimeSource source) { timeSource_ = std::move(source); }

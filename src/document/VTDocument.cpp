@@ -210,6 +210,32 @@ bool VTDocument::Disconnect(VTContraption* source, int outlet, VTContraption* de
     return removed;
 }
 
+bool VTDocument::ConnectNotes(VTContraption* source, int noteOutlet, VTContraption* destination,
+                              int noteInlet) {
+    if (!source || !destination) return false;
+    bool made = false;
+    {
+        SGDynSigContext::Locked hold(context_);
+        made = context_.connectNotes(hold, &source->processor(), noteOutlet,
+                                     &destination->processor(), noteInlet);
+    }
+    if (made) SetModified();
+    return made;
+}
+
+bool VTDocument::DisconnectNotes(VTContraption* source, int noteOutlet,
+                                 VTContraption* destination, int noteInlet) {
+    if (!source || !destination) return false;
+    bool removed = false;
+    {
+        SGDynSigContext::Locked hold(context_);
+        removed = context_.disconnectNotes(hold, &source->processor(), noteOutlet,
+                                           &destination->processor(), noteInlet);
+    }
+    if (removed) SetModified();
+    return removed;
+}
+
 int VTDocument::MakerCount() const { return factory().makerCount(); }
 
 std::optional<VTDocument::MakerInfo> VTDocument::GetMakerInfo(int index) const {
@@ -277,6 +303,15 @@ void VTDocument::WriteConnections(std::ostream& out) const {
             if (!c.source) continue;
             out << '\t' << c.source->name() << '\t' << std::to_string(c.outlet) << '\t'
                 << destination.name() << '\t' << std::to_string(c.inlet) << '\n';
+        }
+        // Its note connections after them, in the same order; a patch without any writes
+        // nothing here.
+        for (int k = 0; k < destination.noteConnectionCount(); ++k) {
+            const VTContraption::Connection c = destination.noteConnection(k);
+            if (!c.source) continue;
+            out << '\t' << c.source->name() << '\t' << kNotePortMark << std::to_string(c.outlet)
+                << '\t' << destination.name() << '\t' << kNotePortMark
+                << std::to_string(c.inlet) << '\n';
         }
     }
 }
@@ -593,7 +628,12 @@ void VTDocument::ReadConnections(std::istream& in) {
         EntryStream entry(text);
         std::string sourceName, destinationName;
         int outlet = 0, inlet = 0;
-        if (!VTNameToken::read(entry, sourceName) || !readIndex(entry, outlet) ||
+        if (!VTNameToken::read(entry, sourceName)) continue;
+        if ((entry >> std::ws).peek() == kNotePortMark) {
+            ReadNoteConnection(FindContraption(sourceName), entry);
+            continue;
+        }
+        if (!readIndex(entry, outlet) ||
             !VTNameToken::read(entry, destinationName) || !readIndex(entry, inlet))
             continue;
         VTContraption* source = FindContraption(sourceName);
@@ -602,6 +642,22 @@ void VTDocument::ReadConnections(std::istream& in) {
         SGDynSigContext::Locked hold(context_);
         context_.connect(hold, &source->processor(), outlet, &destination->processor(), inlet);
     }
+}
+
+void VTDocument::ReadNoteConnection(VTContraption* source, std::istream& entry) {
+    auto readNotePort = [&entry](int& port) {
+        entry >> std::ws;
+        return entry.get() == kNotePortMark && readIndex(entry, port);
+    };
+    std::string destinationName;
+    int outlet = 0, inlet = 0;
+    if (!readNotePort(outlet) || !VTNameToken::read(entry, destinationName) ||
+        !readNotePort(inlet))
+        return;
+    VTContraption* destination = FindContraption(destinationName);
+    if (!source || !destination) return;
+    SGDynSigContext::Locked hold(context_);
+    context_.connectNotes(hold, &source->processor(), outlet, &destination->processor(), inlet);
 }
 
 void VTDocument::ReadControllers(std::istream& in) {

@@ -126,6 +126,17 @@ public:
     // User-interface thread; both take the signal context's lock themselves.
     bool Connect(VTContraption* source, int outlet, VTContraption* destination, int inlet);
     bool Disconnect(VTContraption* source, int outlet, VTContraption* destination, int inlet);
+    // The same for a note outlet and a note inlet.
+    bool ConnectNotes(VTContraption* source, int noteOutlet, VTContraption* destination,
+                      int noteInlet);
+    bool DisconnectNotes(VTContraption* source, int noteOutlet, VTContraption* destination,
+                         int noteInlet);
+
+    // How a note connection's port numbers stand in the document's connection lines: "n" and
+    // the number, where a signal connection has the bare number. A reader that takes only
+    // numbers there (every older version of the program) passes the line over and reads the
+    // rest of the document as before.
+    static constexpr char kNotePortMark = 'n';
 
     int MakerCount() const;
     std::optional<MakerInfo> GetMakerInfo(int index) const;
@@ -180,6 +191,8 @@ private:
     // Shows that message, when there is one.
     void ShowLeftOut() const;
     void ReadConnections(std::istream& in);
+    // The rest of a note connection's line, after its source's name.
+    void ReadNoteConnection(VTContraption* source, std::istream& entry);
     void ReadControllers(std::istream& in);
     // Tells the read progress how far `in` has come, once every so many entries; false when
     // it says stop (cancelled_ then holds).

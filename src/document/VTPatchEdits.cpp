@@ -110,6 +110,24 @@ bool VTPatchEdits::Disconnect(VTContraption* source, int outlet, VTContraption* 
     return true;
 }
 
+bool VTPatchEdits::ConnectNotes(VTContraption* source, int outlet, VTContraption* destination,
+                                int inlet) {
+    if (!document_.ConnectNotes(source, outlet, destination, inlet)) return false;
+    Record(std::make_unique<VTLinkStep>(true, *source, outlet, *destination, inlet, true),
+           "Connect");
+    return true;
+}
+
+bool VTPatchEdits::DisconnectNotes(VTContraption* source, int outlet, VTContraption* destination,
+                                   int inlet) {
+    if (!source || !destination) return false;
+    if (VTLinkStep::positionOf(*source, outlet, *destination, inlet, true) < 0) return false;
+    auto step = std::make_unique<VTLinkStep>(false, *source, outlet, *destination, inlet, true);
+    if (!document_.DisconnectNotes(source, outlet, destination, inlet)) return false;
+    Record(std::move(step), "Disconnect");
+    return true;
+}
+
 std::string VTPatchEdits::RenameContraption(VTContraption& contraption, std::string_view name) {
     const std::string from = contraption.name();
     if (name == from) return {};

@@ -47,6 +47,11 @@ public:
     void DeleteContraption(VTContraption* contraption);
     bool Connect(VTContraption* source, int outlet, VTContraption* destination, int inlet);
     bool Disconnect(VTContraption* source, int outlet, VTContraption* destination, int inlet);
+    // The same for note ports.
+    bool ConnectNotes(VTContraption* source, int noteOutlet, VTContraption* destination,
+                      int noteInlet);
+    bool DisconnectNotes(VTContraption* source, int noteOutlet, VTContraption* destination,
+                         int noteInlet);
     // Renames a contraption as a step of its own; a refused name records nothing and gives back
     // why (empty when renamed or unchanged).
     std::string RenameContraption(VTContraption& contraption, std::string_view name);

@@ -43,18 +43,21 @@ void VTPresenceStep::record(const VTContraption& contraption) {
     const SGDynSigPipe* self = &contraption.processor();
     for (int d = 0; d < factory().contraptionCount(); ++d) {
         const VTContraption& destination = factory().contraption(d);
-        for (int i = 0; i < destination.inletCount(); ++i) {
-            const auto& refs = destination.processor().inlet(i).refs;
+        auto note = [&](const auto& refs, int i, bool notes) {
             bool involved = &destination == &contraption;
             for (const auto& ref : refs) involved = involved || ref.pipe == self;
-            if (!involved || refs.empty()) continue;
-            InletList list{destination.name(), i, {}};
+            if (!involved || refs.empty()) return;
+            InletList list{destination.name(), i, {}, notes};
             for (const auto& ref : refs) {
                 const VTContraption* source = ownerOf(ref.pipe);
                 list.sources.emplace_back(source ? source->name() : std::string(), ref.outlet);
             }
             links_.push_back(std::move(list));
-        }
+        };
+        for (int i = 0; i < destination.inletCount(); ++i)
+            note(destination.processor().inlet(i).refs, i, false);
+        for (int i = 0; i < destination.noteInletCount(); ++i)
+            note(destination.processor().noteInlet(i).refs, i, true);
     }
 }
 
@@ -96,8 +99,12 @@ void VTPresenceStep::restore(VTDocument& document) {
                 VTContraption* source =
                     sourceName == name_ ? self : document.FindContraption(sourceName);
                 if (!source) continue;
-                context.connectAt(hold, &source->processor(), outlet, &destination->processor(),
-                                  list.inlet, int(k));
+                if (list.notes)
+                    context.connectNotesAt(hold, &source->processor(), outlet,
+                                           &destination->processor(), list.inlet, int(k));
+                else
+                    context.connectAt(hold, &source->processor(), outlet,
+                                      &destination->processor(), list.inlet, int(k));
             }
         }
     }

@@ -29,11 +29,13 @@ public:
     void restore(VTDocument& document);
 
 private:
-    // The connections of one inlet, in order, as (source name, outlet).
+    // The connections of one inlet, in order, as (source name, outlet); of a note inlet, with
+    // note outlets, when `notes`.
     struct InletList {
         std::string destination;
         int inlet;
         std::vector<std::pair<std::string, int>> sources;
+        bool notes = false;
     };
 
     void record(const VTContraption& contraption);

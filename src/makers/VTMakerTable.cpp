@@ -5,6 +5,7 @@
 
 #include "audio/VTIOContraptionMaker.h"
 #include "contraptions/VTContraptionFactory.h"
+#include "control/VTMidiIn.h"
 #include "library/effects/VTCmixReverb.h"
 #include "library/effects/VTFlanger.h"
 #include "library/effects/VTPhaser.h"
@@ -56,6 +57,8 @@ void registerInTableOrder() {
                                     VTAuxInMaker(4), VTAuxInMaker(5), VTAuxInMaker(6),
                                     VTAuxInMaker(7)};
     for (VTAuxInMaker& maker : auxIns) add(maker);
+    static VTMidiInMaker midiIn;  // "MidiIn"
+    add(midiIn);
     static VTDrumsMaker drums;  // "Drums"
     add(drums);
     static VTBasslineMaker bassline;  // "Bassline"

@@ -13,7 +13,9 @@
 // signal context afterwards.
 class SGSignalProcessor : public SGDynSigPipe {
 public:
-    SGSignalProcessor(int inletCount, int outletCount) : SGDynSigPipe(nullptr, inletCount, outletCount) {}
+    SGSignalProcessor(int inletCount, int outletCount, int noteInletCount = 0,
+                      int noteOutletCount = 0)
+        : SGDynSigPipe(nullptr, inletCount, outletCount, noteInletCount, noteOutletCount) {}
 
     // One block, on the audio thread or one of the signal context's workers, under the
     // context's lock: allocates nothing, frees nothing, takes no lock and does no file I/O.

@@ -27,6 +27,21 @@ void eraseFirst(std::vector<T>& v, const T& value) {
     if (it != v.end()) v.erase(it);
 }
 
+// The first record of a connection to (pipe, port), or the last one when fromBack; end() when
+// there is none. Works on both sides' records, whose fields are named alike.
+template <typename Refs>
+typename Refs::iterator findRef(Refs& refs, const SGDynSigPipe* pipe, int port, bool fromBack) {
+    auto same = [&](const auto& r) {
+        if constexpr (requires { r.inlet; })
+            return r.pipe == pipe && r.inlet == port;
+        else
+            return r.pipe == pipe && r.outlet == port;
+    };
+    if (!fromBack) return std::find_if(refs.begin(), refs.end(), same);
+    auto back = std::find_if(refs.rbegin(), refs.rend(), same);
+    return back == refs.rend() ? refs.end() : std::next(back).base();
+}
+
 // Builds are told apart across contexts, since a pipe may move from one to another.
 std::atomic<std::uint64_t> lastBuild{0};
 
@@ -66,7 +81,7 @@ void SGDynSigContext::addPipe(SGDynSigPipe* pipe) {
     allPipes_.push_back(pipe);
     pipe->scheduledAt = -1;
     pipe->listedAt = -1;
-    if (pipe->outletCount() > 0) {
+    if (pipe->hasOutlets()) {
         // An unconnected source is not run.
         pipe->updateStamp = currentStamp_ - 1;
         return;
@@ -81,7 +96,7 @@ void SGDynSigContext::removePipe(SGDynSigPipe* pipe) {
     ++edits_;
     eraseLast(allPipes_, pipe);
     dropFromPublished(pipe);
-    if (pipe->outletCount() > 0) return;
+    if (pipe->hasOutlets()) return;
     eraseLast(terminalPipes_, pipe);
     rebuild();
 }
@@ -194,11 +209,81 @@ bool SGDynSigContext::unlink(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i,
         }
     }
 
-    if (!isListed(src)) return true;
+    sourceLostAReader(src);
+    return true;
+}
+
+void SGDynSigContext::sourceLostAReader(SGDynSigPipe* src) {
     // While the source still feeds something the present order stays valid.
-    bool feedsSomething = std::any_of(src->outlets_.begin(), src->outlets_.end(),
-                                      [](const auto& out) { return !out.refs.empty(); });
-    if (!feedsSomething) rebuild();
+    if (isListed(src) && !src->feedsSomething()) rebuild();
+}
+
+bool SGDynSigContext::connectNotes([[maybe_unused]] const Locked& held, SGDynSigPipe* src, int o,
+                                   SGDynSigPipe* dst, int i) {
+    assert(holds(held));
+    return linkNotes(src, o, dst, i, -1);
+}
+
+bool SGDynSigContext::connectNotesAt([[maybe_unused]] const Locked& held, SGDynSigPipe* src,
+                                     int o, SGDynSigPipe* dst, int i, int position) {
+    assert(holds(held));
+    return linkNotes(src, o, dst, i, position);
+}
+
+bool SGDynSigContext::disconnectNotes([[maybe_unused]] const Locked& held, SGDynSigPipe* src,
+                                      int o, SGDynSigPipe* dst, int i) {
+    assert(holds(held));
+    return unlinkNotes(src, o, dst, i);
+}
+
+bool SGDynSigContext::linkNotes(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i,
+                                int position) {
+    if (!src || !dst || o < 0 || o >= src->noteOutletCount() || i < 0 ||
+        i >= dst->noteInletCount())
+        return false;
+    auto& in = dst->noteInlets_[static_cast<std::size_t>(i)];
+    if (in.refs.size() >= std::size_t(SGDynSigPipe::kMaxNoteSources)) return false;
+    ++edits_;
+    auto& out = src->noteOutlets_[static_cast<std::size_t>(o)];
+    out.refs.push_back({dst, i});
+    const std::size_t at = position < 0 ? in.refs.size()
+                                        : std::min(in.refs.size(), std::size_t(position));
+    in.refs.insert(in.refs.begin() + std::ptrdiff_t(at), {src, o});
+    if (in.refs.size() == 1) {
+        in.events = &out.events;
+    } else if (in.refs.size() == 2) {
+        // Made here, on the editing thread: the audio thread only merges into it.
+        dst->mergingNoteInlets_.push_back(&in);
+        in.mergingBlock = std::make_unique<SGNoteBlock>();
+        in.events = in.mergingBlock.get();
+    }
+    if (isListed(dst)) rebuild();
+    return true;
+}
+
+bool SGDynSigContext::unlinkNotes(SGDynSigPipe* src, int o, SGDynSigPipe* dst, int i,
+                                  bool fromBack) {
+    if (!src || !dst || o < 0 || o >= src->noteOutletCount() || i < 0 ||
+        i >= dst->noteInletCount())
+        return false;
+    auto& outRefs = src->noteOutlets_[static_cast<std::size_t>(o)].refs;
+    auto& in = dst->noteInlets_[static_cast<std::size_t>(i)];
+    const auto outAt = findRef(outRefs, dst, i, fromBack);
+    const auto inAt = findRef(in.refs, src, o, fromBack);
+    if (outAt == outRefs.end() && inAt == in.refs.end()) return false;
+    ++edits_;
+    if (outAt != outRefs.end()) outRefs.erase(outAt);
+    if (inAt != in.refs.end()) {
+        in.refs.erase(inAt);
+        if (in.refs.size() <= 1) {
+            in.events = in.refs.empty() ? &SGNoNotes
+                                        : &in.refs.front().pipe->noteOutlet(in.refs.front().outlet)
+                                               .events;
+            in.mergingBlock.reset();
+            eraseFirst(dst->mergingNoteInlets_, &in);
+        }
+    }
+    sourceLostAReader(src);
     return true;
 }
 
@@ -362,6 +447,13 @@ void SGDynSigContext::visit(SGDynSigPipe* p, std::vector<SGDynSigPipe*>& list,
                 cycles.emplace_back(s, refs[r].outlet);
             }
         }
+    }
+    // A note source runs before its readers as a signal source does. A note connection that
+    // closes a cycle needs no limiter: its reader takes the events of the block before.
+    for (int i = 0; i < p->noteInletCount(); ++i) {
+        const auto& refs = p->noteInlets_[static_cast<std::size_t>(i)].refs;
+        for (std::size_t r = 0; r < refs.size(); ++r)
+            if (refs[r].pipe->updateStamp != currentStamp_) visit(refs[r].pipe, list, cycles);
     }
     list.push_back(p);
     p->onWalkPath = false;

@@ -93,6 +93,15 @@ public:
                    int position);
     bool disconnect(const Locked& held, SGDynSigPipe* src, int outlet, SGDynSigPipe* dst,
                     int inlet);
+    // The same for a note outlet and a note inlet (numbered apart from the signal ports). A note
+    // inlet takes at most SGDynSigPipe::kMaxNoteSources connections; it merges their events
+    // in the order the connections were made.
+    bool connectNotes(const Locked& held, SGDynSigPipe* src, int noteOutlet, SGDynSigPipe* dst,
+                      int noteInlet);
+    bool connectNotesAt(const Locked& held, SGDynSigPipe* src, int noteOutlet, SGDynSigPipe* dst,
+                        int noteInlet, int position);
+    bool disconnectNotes(const Locked& held, SGDynSigPipe* src, int noteOutlet, SGDynSigPipe* dst,
+                         int noteInlet);
     // The update list is built again when the hold ends.
     void rebuildUpdateList(const Locked& held);
 
@@ -144,6 +153,11 @@ private:
     bool link(SGDynSigPipe* src, int outlet, SGDynSigPipe* dst, int inlet, int position);
     bool unlink(SGDynSigPipe* src, int outlet, SGDynSigPipe* dst, int inlet,
                 bool fromBack = false);
+    bool linkNotes(SGDynSigPipe* src, int outlet, SGDynSigPipe* dst, int inlet, int position);
+    bool unlinkNotes(SGDynSigPipe* src, int outlet, SGDynSigPipe* dst, int inlet,
+                     bool fromBack = false);
+    // After a connection left a source: the order stays valid while it still feeds something.
+    void sourceLostAReader(SGDynSigPipe* src);
     bool holds(const Locked& held) const { return &held.context() == this; }
 
     // A new update list, its limiters and its schedule, built on the editing thread without

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "signal/SGNoteBlock.h"
 #include "signal/SGSignal.h"
 
 class SGDynSigContext;
@@ -13,6 +14,10 @@ class VTContraption;
 // A node of the signal graph: a fixed number of inlets and outlets. Each connection is
 // recorded on both sides (an InletRef on the source outlet, an OutletRef on the destination
 // inlet); the signal context keeps the two in step.
+//
+// Beside the signal ports a pipe may have note inlets and note outlets, numbered apart from the
+// signal ones, which carry a block of time-stamped MIDI events (SGNoteBlock) instead of samples.
+// They order the graph as signal connections do: a note source runs before its readers.
 class SGDynSigPipe {
 public:
     struct Inlet {
@@ -37,7 +42,25 @@ public:
         SGSignal signal{0.0f};
     };
 
-    SGDynSigPipe(SGDynSigContext* context, int inletCount, int outletCount);
+    // A note inlet merges the events of at most this many connections.
+    static constexpr int kMaxNoteSources = 64;
+
+    struct NoteInlet {
+        std::vector<Inlet::OutletRef> refs;
+        // SGNoNotes with no connection, the source outlet's own block with one, the inlet's
+        // merging block with two or more.
+        const SGNoteBlock* events = &SGNoNotes;
+        std::unique_ptr<SGNoteBlock> mergingBlock;
+    };
+
+    struct NoteOutlet {
+        std::vector<Outlet::InletRef> refs;
+        // Emptied before every process(): a processor only adds the events of its block.
+        SGNoteBlock events;
+    };
+
+    SGDynSigPipe(SGDynSigContext* context, int inletCount, int outletCount,
+                 int noteInletCount = 0, int noteOutletCount = 0);
     virtual ~SGDynSigPipe();
     SGDynSigPipe(const SGDynSigPipe&) = delete;
     SGDynSigPipe& operator=(const SGDynSigPipe&) = delete;
@@ -92,6 +115,25 @@ public:
     const std::vector<Inlet*>& summingInlets() const { return summingInlets_; }
     std::vector<Inlet*>& summingInlets() { return summingInlets_; }
 
+    int noteInletCount() const { return static_cast<int>(noteInlets_.size()); }
+    int noteOutletCount() const { return static_cast<int>(noteOutlets_.size()); }
+    // Audio thread, inside process(): the events arriving at a note inlet this block, and the
+    // block a note outlet hands on.
+    const SGNoteBlock& noteInletEvents(int i) const { return *noteInlets_[std::size_t(i)].events; }
+    SGNoteBlock& noteOutletEvents(int j) { return noteOutlets_[std::size_t(j)].events; }
+    const SGNoteBlock& noteOutletEvents(int j) const {
+        return noteOutlets_[std::size_t(j)].events;
+    }
+    NoteInlet& noteInlet(int i) { return noteInlets_[static_cast<std::size_t>(i)]; }
+    const NoteInlet& noteInlet(int i) const { return noteInlets_[static_cast<std::size_t>(i)]; }
+    NoteOutlet& noteOutlet(int j) { return noteOutlets_[static_cast<std::size_t>(j)]; }
+    const NoteOutlet& noteOutlet(int j) const { return noteOutlets_[static_cast<std::size_t>(j)]; }
+    const std::vector<NoteInlet*>& mergingNoteInlets() const { return mergingNoteInlets_; }
+    // Whether any outlet, signal or note, feeds something.
+    bool feedsSomething() const;
+    // Whether the pipe has an outlet of either kind: a pipe without one ends the graph.
+    bool hasOutlets() const { return !outlets_.empty() || !noteOutlets_.empty(); }
+
     // The contraption that shows this pipe on the patcher, if any; not owned.
     VTContraption* owner = nullptr;
     std::int32_t updateStamp = 0;
@@ -111,4 +153,7 @@ private:
     std::vector<Inlet> inlets_;
     std::vector<Inlet*> summingInlets_;
     std::vector<Outlet> outlets_;
+    std::vector<NoteInlet> noteInlets_;
+    std::vector<NoteInlet*> mergingNoteInlets_;
+    std::vector<NoteOutlet> noteOutlets_;
 };

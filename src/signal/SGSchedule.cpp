@@ -23,17 +23,20 @@ Edges pipeEdges(const std::vector<SGDynSigPipe*>& list) {
     std::int32_t lastBound = -1;
     for (std::int32_t b = 0; b < static_cast<std::int32_t>(list.size()); ++b) {
         const SGDynSigPipe* p = list[static_cast<std::size_t>(b)];
-        for (int i = 0; i < p->inletCount(); ++i) {
-            for (const auto& ref : p->inlet(i).refs) {
-                auto found = position.find(ref.pipe);
-                if (found == position.end() || found->second == b) continue;
-                const std::int32_t a = found->second;
-                if (a < b)
-                    after[static_cast<std::size_t>(a)].push_back(b);
-                else
-                    after[static_cast<std::size_t>(b)].push_back(a);
-            }
-        }
+        auto dependOn = [&](const SGDynSigPipe* source) {
+            auto found = position.find(source);
+            if (found == position.end() || found->second == b) return;
+            const std::int32_t a = found->second;
+            if (a < b)
+                after[static_cast<std::size_t>(a)].push_back(b);
+            else
+                after[static_cast<std::size_t>(b)].push_back(a);
+        };
+        for (int i = 0; i < p->inletCount(); ++i)
+            for (const auto& ref : p->inlet(i).refs) dependOn(ref.pipe);
+        // Note connections order their ends as signal connections do.
+        for (int i = 0; i < p->noteInletCount(); ++i)
+            for (const auto& ref : p->noteInlet(i).refs) dependOn(ref.pipe);
         if (!p->isSelfContained()) {
             if (lastBound >= 0) after[static_cast<std::size_t>(lastBound)].push_back(b);
             lastBound = b;
@@ -250,6 +253,15 @@ void SGSchedule::runTask(int t) const {
 
 namespace {
 
+// The note inlet's sources merged in frame order, connection order on a tie. Audio thread.
+void mergeNoteInlet(SGDynSigPipe::NoteInlet& in) {
+    const SGNoteBlock* parts[SGDynSigPipe::kMaxNoteSources];
+    const std::size_t n = std::min(in.refs.size(), std::size_t(SGDynSigPipe::kMaxNoteSources));
+    for (std::size_t r = 0; r < n; ++r)
+        parts[r] = &in.refs[r].pipe->noteOutletEvents(in.refs[r].outlet);
+    in.mergingBlock->assignMerge(parts, static_cast<int>(n));
+}
+
 // The inlet's sources added in connection order, a batch of them at a time. Audio thread.
 void sumInlet(SGDynSigPipe::Inlet& in) {
     constexpr std::size_t kBatch = 64;
@@ -274,6 +286,12 @@ void SGSchedule::runStep(int s) const {
     SGDynSigPipe* const* pipes = pipesOf(step);
     for (std::int32_t k = 0; k < step.pipeCount; ++k)
         for (SGDynSigPipe::Inlet* in : pipes[k]->summingInlets()) sumInlet(*in);
+    // A processor only adds the events of this block to its note outlets.
+    for (std::int32_t k = 0; k < step.pipeCount; ++k) {
+        SGDynSigPipe* p = pipes[k];
+        for (SGDynSigPipe::NoteInlet* in : p->mergingNoteInlets()) mergeNoteInlet(*in);
+        for (int j = 0; j < p->noteOutletCount(); ++j) p->noteOutletEvents(j).clear();
+    }
     if (step.pipeCount == 0) return;
     if (step.batch) {
         step.batch(pipes, step.pipeCount);

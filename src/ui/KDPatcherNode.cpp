@@ -15,7 +15,7 @@ KDPatcherNode::KDPatcherNode(KDPatcherPanel* panel, int x, int y, std::string ca
       rect_{x, y, x, y} {}
 
 void KDPatcherNode::UpdateSize(const KDTextMetrics& metrics) {
-    const int ports = std::max(inletCount_, outletCount_);
+    const int ports = std::max(inletCount_ + noteInletCount_, outletCount_ + noteOutletCount_);
     const int width = std::max(metrics.TextWidth(caption_) + 14, ports * kPortPitch + 4);
     const int height = metrics.TextHeight() + 14;
     rect_.right = rect_.left + width;
@@ -45,6 +45,28 @@ KDNodeHit KDPatcherNode::HitTest(int x, int y) const {
     const int index = (x - rect_.left - 2) / kPortPitch;
     if (index >= count) return {KDNodeZone::Body, -1};
     return {zone, index};
+}
+
+void KDPatcherNode::SetNotePorts(int inlets, int outlets) {
+    noteInletCount_ = std::max(inlets, 0);
+    noteOutletCount_ = std::max(outlets, 0);
+    sizeNeedsUpdate_ = true;
+}
+
+void KDPatcherNode::PaintNotePorts(KDCanvas& c) const {
+    // A dark tab with a notch of the window colour, where signal tabs are raised faces: note
+    // cables cannot join signal ports, and the look says so before a drag is tried.
+    const KDColor dark = c.Sys(KDSysColor::DkShadow3D);
+    const KDColor notch = c.Sys(KDSysColor::BtnHighlight);
+    // The notch points down, the way the notes flow, on inlets and outlets alike.
+    auto tab = [&](int x, int top) {
+        const KDRect r{x - 8, top, x + 9, top + 5};
+        c.FillRect(r, dark);
+        const KDPoint notchPoints[3] = {{x - 3, r.top + 1}, {x + 4, r.top + 1}, {x, r.bottom - 1}};
+        c.FillPolygon(notchPoints, 3, notch);
+    };
+    for (int i = 0; i < noteInletCount_; ++i) tab(NoteInletPoint(i).x, rect_.top);
+    for (int i = 0; i < noteOutletCount_; ++i) tab(NoteOutletPoint(i).x, rect_.bottom - 5);
 }
 
 void KDPatcherNode::SetPortNames(std::vector<std::string> inlets,
@@ -92,6 +114,8 @@ void KDPatcherNode::Paint(KDCanvas& c, bool focused, int highlightInlet, int hig
         c.FillRect(tab, face);
         KDBevel::Edge(c, tab, shadow, dark);
     }
+
+    PaintNotePorts(c);
 
     // The body: a shadow outline around a raised face.
     const KDRect body{l, t + 4, r, b - 4};

@@ -51,6 +51,13 @@ public:
     KDPoint InletPoint(int i) const { return {rect_.left + 12 + kPortPitch * i, rect_.top - 1}; }
     KDPoint OutletPoint(int i) const { return {rect_.left + 12 + kPortPitch * i, rect_.bottom}; }
 
+    // Note ports (MIDI events rather than a signal) follow the signal ports in their rows.
+    void SetNotePorts(int inlets, int outlets);
+    int NoteInletCount() const { return noteInletCount_; }
+    int NoteOutletCount() const { return noteOutletCount_; }
+    KDPoint NoteInletPoint(int i) const { return InletPoint(inletCount_ + i); }
+    KDPoint NoteOutletPoint(int i) const { return OutletPoint(outletCount_ + i); }
+
     // The point's zone: the node's rectangle, and the strips of kPortReach pixels above the
     // inlet tabs and below the outlet tabs.
     KDNodeHit HitTest(int x, int y) const;
@@ -72,6 +79,8 @@ public:
 
 private:
     friend class KDPatcherPanel;
+    // The note ports' tabs, drawn apart from the signal tabs so they cannot be mistaken for them.
+    void PaintNotePorts(KDCanvas& c) const;
     void MoveBy(int dx, int dy);
     void Attach(KDPatcherConnection* c) { connections_.push_back(c); }
     void Detach(KDPatcherConnection* c);
@@ -85,6 +94,8 @@ private:
     std::vector<std::string> outletNames_;
     int inletCount_;
     int outletCount_;
+    int noteInletCount_ = 0;
+    int noteOutletCount_ = 0;
     VTContraption* data_;
     bool selected_ = false;
     int colourIndex_ = 0;

@@ -41,6 +41,7 @@ TEST(MakerTable, RegistersEveryBuiltKindOnceInTheTablesOrder) {
                                       "AuxOut6", "AuxOut7", "AuxIn1",  "AuxIn2",  "AuxIn3",
                                       "AuxIn4",  "AuxIn5",  "AuxIn6",  "AuxIn7"};
     for (const char* name : aux) table.push_back({name, "Input / Output", 1024, false, false});
+    table.push_back({"MidiIn", "Input / Output", 1026, true, true});
     int index = 0;
     for (const Row& row : table) {
         VTContraptionMaker* m = factory().findMaker(row.name);

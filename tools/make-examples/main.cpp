@@ -209,6 +209,8 @@ void devices(VTExamplePatch& p) {
         C send = p.add("AuxOut" + std::to_string(k), 40 + 100 * k, 460);
         p.wireStereo(k == 1 ? in : aux, send);
     }
+    // Plays nothing off-line, and feeds nothing here: a reader of its notes comes later.
+    p.add("MidiIn", 840, 40);
 }
 
 // For the render tests: the sound input playing a file named with a placeholder for the

@@ -83,8 +83,40 @@ std::string VTPatchClipboard::SelectionText() {
         out << '\t' << source->name() << '\t' << link->OutletIndex() << '\t' << destination->name()
             << '\t' << link->InletIndex() << '\n';
     }
+    WriteNoteConnections(panel, out);
     out << "end\n";
     return out.str();
+}
+
+void VTPatchClipboard::WriteNoteConnections(KDPatcherPanel& panel, std::ostream& out) {
+    // After every signal wire, as in a document; a version without note ports passes them over.
+    for (int i = 0; i < panel.SelectedNodeCount(); ++i) {
+        const VTContraption* destination = VTPatchView::ContraptionOf(panel.SelectedNode(i));
+        if (!destination) continue;
+        for (int k = 0; k < destination->noteConnectionCount(); ++k) {
+            const VTContraption::Connection c = destination->noteConnection(k);
+            if (!c.source || !c.source->node || !c.source->node->Selected()) continue;
+            out << '\t' << c.source->name() << '\t' << VTDocument::kNotePortMark << c.outlet
+                << '\t' << destination->name() << '\t' << VTDocument::kNotePortMark << c.inlet
+                << '\n';
+        }
+    }
+}
+
+void VTPatchClipboard::PasteNoteConnection(
+    VTDocument& document, const std::map<std::string, VTContraption*, std::less<>>& byStoredName,
+    const std::string& from, std::istream& in) {
+    auto port = [&in](unsigned& index) {
+        in >> std::ws;
+        return in.get() == VTDocument::kNotePortMark && (in >> index);
+    };
+    std::string to;
+    unsigned outlet = 0, inlet = 0;
+    if (!port(outlet) || !VTNameToken::read(in, to) || !port(inlet)) return;
+    auto source = byStoredName.find(from);
+    auto destination = byStoredName.find(to);
+    if (source == byStoredName.end() || destination == byStoredName.end()) return;
+    document.Edits().ConnectNotes(source->second, int(outlet), destination->second, int(inlet));
 }
 
 void VTPatchClipboard::Copy(KDTextClipboard& clipboard) {
@@ -144,8 +176,10 @@ std::vector<KDPatcherNode*> VTPatchClipboard::PasteText(VTDocument& document,
             while (nextIsEntry(in)) {
                 std::string from, to;
                 unsigned outlet = 0, inlet = 0;
-                if (VTNameToken::read(in, from) && (in >> outlet) && VTNameToken::read(in, to) &&
-                    (in >> inlet)) {
+                if (VTNameToken::read(in, from) && (in >> std::ws) &&
+                    in.peek() == VTDocument::kNotePortMark) {
+                    PasteNoteConnection(document, byStoredName, from, in);
+                } else if (in && (in >> outlet) && VTNameToken::read(in, to) && (in >> inlet)) {
                     auto source = byStoredName.find(from);
                     auto destination = byStoredName.find(to);
                     if (source != byStoredName.end() && destination != byStoredName.end() &&

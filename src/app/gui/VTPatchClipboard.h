@@ -1,18 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
+#include <istream>
+#include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class KDPatcherNode;
+class KDPatcherPanel;
+class VTContraption;
 class KDTextClipboard;
 class VTDocument;
 class VTPatchView;
 
 // Contraptions through the text clipboard, as a reduced document: a "contraptions:" section
 // whose node positions are relative to the copied selection's top-left corner, a
-// "connections:" section with the wires among the copied contraptions only, and "end".
+// "connections:" section with the wires among the copied contraptions only (note connections
+// after the signal wires, written as a document writes them), and "end".
 //
 // The paste origin is where the next paste puts that corner: a copy sets it to the copied
 // corner and moves it on by 25 pixels right and down, a cut sets it without moving it, and
@@ -51,6 +58,15 @@ public:
     }
 
 private:
+    // The note connections among the selected contraptions, as connection lines.
+    static void WriteNoteConnections(KDPatcherPanel& panel, std::ostream& out);
+    // The rest of a note connection's line after its source's name; made with the paste's
+    // contraptions only.
+    static void PasteNoteConnection(
+        VTDocument& document,
+        const std::map<std::string, VTContraption*, std::less<>>& byStoredName,
+        const std::string& from, std::istream& in);
+
     void MoveOn() {
         originX_ += kStep;
         originY_ += kStep;

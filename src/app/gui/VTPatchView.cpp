@@ -56,6 +56,7 @@ KDPatcherNode* VTPatchView::AddNode(VTContraption& contraption, int x, int y) {
     for (int i = 0; i < contraption.outletCount(); ++i)
         outlets.push_back(maker.outletName(i, contraption.outletCount()));
     node->SetPortNames(std::move(inlets), std::move(outlets));
+    node->SetNotePorts(contraption.noteInletCount(), contraption.noteOutletCount());
     node->SetHint(maker.description().empty() ? maker.displayName() : maker.description());
     // The contraption keeps the place shown, so that a move starts from it and an undo of the
     // node's making records it.

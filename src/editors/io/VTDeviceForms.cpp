@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/VTFormFamilies.h"
 #include "editors/VTFormMaker.h"
+#include "editors/io/TMidiInForm.h"
 #include "editors/io/TSoundInForm.h"
 #include "editors/io/TSoundOutForm.h"
 
@@ -8,4 +9,5 @@
 void registerDeviceForms(VTQtEditorFactory& factory) {
     factory.addForm("SoundIn", formOf<TSoundInForm>());
     factory.addForm("SoundOut", formOf<TSoundOutForm>());
+    factory.addForm("MidiIn", formOf<TMidiInForm>());
 }

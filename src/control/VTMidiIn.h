@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <istream>
+#include <string>
+
+#include "contraptions/VTContraptionMakerTemplate.h"
+#include "params/SGCStringProperty.h"
+#include "params/SGIntProperty.h"
+#include "params/SGSignalProcessor.h"
+#include "params/SGStaticPropertyTable.h"
+
+// "MIDI In": the channel messages that arrive at a MIDI input device, on one channel or all,
+// through a note outlet, each at the frame of the block that matches the time it arrived. A
+// block takes the messages of one block's length before the time the engine sets for it
+// (VTNoteInputs::setBlockEnd), so the timing between messages is kept and every message waits
+// the same. Off-line renders play nothing from a device: a render must come out the same on
+// every run. No signal ports; one note outlet.
+class VTMidiIn : public SGSignalProcessor {
+public:
+    // Messages that waited longer than this for a block (the audio stopped meanwhile) are
+    // dropped rather than all played at the first frame of the block after.
+    static constexpr double kStaleMs = 500.0;
+    static constexpr std::int32_t kAllChannels = 0;
+
+    VTMidiIn();
+    ~VTMidiIn() override;
+
+    SGPropertyTable& propertyTable() override;
+    // A document or clipboard entry that names a device opens it.
+    void readProperties(std::istream& in) override;
+    // Audio thread.
+    void process() override;
+
+    // UI thread: reads from the named device ("" for none), opened as needed. False, with the
+    // name kept so the document still names it, when the device cannot be opened.
+    bool chooseDevice(const std::string& name);
+    // UI thread: opens the device "Device" names (after its value was set some other way).
+    bool applyDevice();
+    // Whether a device is open for this contraption and still there.
+    bool isDeviceOpen() const;
+
+    SGCStringProperty device;
+    SGIntProperty channel{kAllChannels};  // 1 ... 16, or 0 for every channel
+
+private:
+    SGStaticPropertyTable table_;
+    // The device slot read (VTNoteInputs), or -1, and where in its ring reading starts: both
+    // written on the UI thread, the position first.
+    std::atomic<int> slot_{-1};
+    std::atomic<std::uint64_t> startAt_{0};
+    // Audio thread: the slot read last block, and the position in its ring.
+    int readSlot_ = -1;
+    std::uint64_t position_ = 0;
+};
+
+// "MIDI In" in the "Input / Output" category; numbered, with an editor.
+class VTMidiInMaker : public VTContraptionMakerTemplate<VTMidiIn> {
+public:
+    VTMidiInMaker()
+        : VTContraptionMakerTemplate("MidiIn", "Input / Output", 1026, Naming::Numbered,
+                                     Editor::Present) {
+        // No signal ports to name: its one port is a note outlet.
+        describe("The notes and other channel messages of a MIDI input device", {}, {});
+    }
+    std::string displayName() const override { return "MIDI In"; }
+};
