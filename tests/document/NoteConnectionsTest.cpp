@@ -5,38 +5,18 @@
 #include <sstream>
 
 #include "DocumentFixture.h"
-#include "contraptions/VTContraptionMakerTemplate.h"
 #include "contraptions/VTNameToken.h"
 #include "params/SGTextIO.h"
-#include "support/NoteProcessors.h"
+#include "support/NoteKinds.h"
 
 namespace vantrel::test {
 namespace {
-
-template <typename P>
-class NoteKindMaker : public VTContraptionMakerTemplate<P> {
-public:
-    explicit NoteKindMaker(const char* name)
-        : VTContraptionMakerTemplate<P>(name, "", 0, VTContraptionMaker::Naming::Numbered,
-                                        VTContraptionMaker::Editor::None) {}
-};
 
 class NoteDocument : public DocumentTest {
 protected:
     void SetUp() override {
         DocumentTest::SetUp();
-        // Makers live as long as the factory lists them.
-        static NoteKindMaker<NoteSource> source("NoteSource");
-        static NoteKindMaker<NoteShift> shift("NoteShift");
-        static NoteKindMaker<NoteRecorder> recorder("NoteRecorder");
-        static const bool registered = [] {
-            auto& factory = VTContraptionFactory::instance();
-            factory.registerMaker(source);
-            factory.registerMaker(shift);
-            factory.registerMaker(recorder);
-            return true;
-        }();
-        (void)registered;
+        registerNoteKinds();
     }
 
     // NoteSource_1 -> NoteShift_1 -> NoteRecorder_1 <- NoteSource_2, the merge made in that

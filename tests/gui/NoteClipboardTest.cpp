@@ -5,33 +5,16 @@
 
 #include "GuiFixture.h"
 #include "app/gui/VTPatchClipboard.h"
-#include "contraptions/VTContraptionMakerTemplate.h"
-#include "support/NoteProcessors.h"
+#include "support/NoteKinds.h"
 
 namespace vantrel::test {
 namespace {
-
-template <typename P>
-class NoteKindMaker : public VTContraptionMakerTemplate<P> {
-public:
-    explicit NoteKindMaker(const char* name)
-        : VTContraptionMakerTemplate<P>(name, "", 0, VTContraptionMaker::Naming::Numbered,
-                                        VTContraptionMaker::Editor::None) {}
-};
 
 class NoteClipboard : public MainFormTest {
 protected:
     void SetUp() override {
         MainFormTest::SetUp();
-        // Kinds of no menu category, alive as long as the factory lists them.
-        static NoteKindMaker<NoteSource> source("ClipNoteSource");
-        static NoteKindMaker<NoteRecorder> recorder("ClipNoteRecorder");
-        static const bool registered = [] {
-            VTContraptionFactory::instance().registerMaker(source);
-            VTContraptionFactory::instance().registerMaker(recorder);
-            return true;
-        }();
-        (void)registered;
+        registerNoteKinds();
         make();
     }
     // A contraption's entry line as the clipboard carries it.
@@ -47,15 +30,15 @@ protected:
 };
 
 TEST_F(NoteClipboard, PasteMakesTheNoteConnectionsAndCopyWritesThem) {
-    const std::string line = "\tClipNoteSource_1\tn0\tClipNoteRecorder_1\tn0\n";
-    const std::string text = "contraptions:\n" + entryOf("ClipNoteSource") +
-                             entryOf("ClipNoteRecorder") + "connections:\n" + line +
-                             "\tClipNoteSource_1\tn5\tClipNoteRecorder_1\tn0\n"  // no such port
-                             "\tClipNoteSource_1\tn0\tNowhere_1\tn0\nend\n";
+    const std::string line = "\tNoteSource_1\tn0\tNoteRecorder_1\tn0\n";
+    const std::string text = "contraptions:\n" + entryOf("NoteSource") +
+                             entryOf("NoteRecorder") + "connections:\n" + line +
+                             "\tNoteSource_1\tn5\tNoteRecorder_1\tn0\n"  // no such port
+                             "\tNoteSource_1\tn0\tNowhere_1\tn0\nend\n";
     const auto made = form->PatchClipboard().PasteText(doc(), text);
     ASSERT_EQ(made.size(), 2u);
-    VTContraption* source = doc().FindContraption("ClipNoteSource_1");
-    VTContraption* recorder = doc().FindContraption("ClipNoteRecorder_1");
+    VTContraption* source = doc().FindContraption("NoteSource_1");
+    VTContraption* recorder = doc().FindContraption("NoteRecorder_1");
     ASSERT_TRUE(source && recorder);
     ASSERT_EQ(recorder->noteConnectionCount(), 1);
     EXPECT_EQ(recorder->noteConnection(0).source, source);
@@ -72,7 +55,7 @@ TEST_F(NoteClipboard, PasteMakesTheNoteConnectionsAndCopyWritesThem) {
 
     // The paste is one step: undone, nothing of it is left.
     ASSERT_NE(doc().Edits().Undo(), nullptr);
-    EXPECT_EQ(doc().FindContraption("ClipNoteRecorder_1"), nullptr);
+    EXPECT_EQ(doc().FindContraption("NoteRecorder_1"), nullptr);
 }
 
 }  // namespace
