@@ -10,6 +10,7 @@
 #include "params/SGSoundFileProperty.h"
 #include "params/SGTextIO.h"
 #include "platform/KDTextClipboard.h"
+#include "signal/SGNotesOffRequest.h"
 
 VTContraption::VTContraption(VTContraptionMaker& maker, std::string_view requestedName,
                              std::unique_ptr<SGSignalProcessor> processor)
@@ -148,11 +149,23 @@ void VTContraption::storePreset(int k) {
     VTContraptionFactory::instance().notifyModified();
 }
 
+namespace {
+
+// A recalled preset may change what a held note sounds like, or which notes an instrument
+// plays at all: an instrument that keeps notes ends them at its next block.
+void endHeldNotes(SGSignalProcessor& processor) {
+    if (auto* instrument = dynamic_cast<SGNotesOffRequest*>(&processor))
+        instrument->requestNotesOff();
+}
+
+}  // namespace
+
 void VTContraption::recallPreset(int k) {
     if (!isValidSlot(k) || k == currentPreset()) return;
     if (!presetGate_.tryEnter()) return;
     preset(k).recall();
     presetGate_.leave();
+    endHeldNotes(processor());
     currentPreset_.store(k, std::memory_order_relaxed);
     VTContraptionFactory::instance().notifyModified();
 }
@@ -164,6 +177,7 @@ void VTContraption::recallStoredPreset(int k) {
     if (set) preset(k).recall();
     presetGate_.leave();
     if (!set) return;
+    endHeldNotes(processor());
     currentPreset_.store(k, std::memory_order_relaxed);
     VTContraptionFactory::instance().notifyModified();
 }

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "signal/SGLiveThread.h"
+#include "signal/SGNotesOffRequest.h"
 #include "signal/SGWorkerPool.h"
 
 namespace {
@@ -282,6 +283,8 @@ bool SGDynSigContext::unlinkNotes(SGDynSigPipe* src, int o, SGDynSigPipe* dst, i
             in.mergingBlock.reset();
             eraseFirst(dst->mergingNoteInlets_, &in);
         }
+        // What the connection started may still sound: a reader that keeps notes ends them.
+        if (auto* reader = dynamic_cast<SGNotesOffRequest*>(dst)) reader->requestNotesOff();
     }
     sourceLostAReader(src);
     return true;

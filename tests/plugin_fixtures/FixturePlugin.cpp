@@ -16,8 +16,13 @@
 //   FIXTURE_EDITOR        declares an editor of its own that fails: without a rectangle, with
 //                         one of 200 x 100 (FIXTURE_EDITOR_RECT) that does not open, or that
 //                         opens after an X request that fails (FIXTURE_EDITOR_X_ERROR)
+//   FIXTURE_MIDI_ECHO     takes and sends MIDI: sends back every event of a block at its frame
+//                         while it processes (in two calls, or last first one by one when the
+//                         probe's echoBackwards is set), and its output counts the events at
+//                         each frame
 
 #include <csignal>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 
@@ -60,6 +65,11 @@ FixtureProbe probe;
 struct Instance {
     Effect effect;
     float params[kParams];
+#if defined(FIXTURE_MIDI_ECHO)
+    static constexpr int kMaxEvents = 1024;
+    MidiEvent events[kMaxEvents];
+    int eventCount;
+#endif
 };
 
 // The one descriptor of the singleton variant while it is open.
@@ -106,6 +116,25 @@ std::intptr_t dispatcher(Effect* e, std::int32_t opcode, std::int32_t index, std
             return 0;
         case effIdentify:
             return FIXTURE_IDENTIFY;
+#if defined(FIXTURE_MIDI_ECHO)
+        case effCanDo: {
+            const char* name = static_cast<const char*>(ptr);
+            for (const char* known : {"receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents",
+                                      "sendVstMidiEvent"})
+                if (std::strcmp(name, known) == 0) return 1;
+            return -1;
+        }
+        case effProcessEvents: {
+            // Kept until the coming processReplacing, as plug-ins keep them.
+            const auto* list = static_cast<const Events*>(ptr);
+            ++probe.eventCalls;
+            for (int k = 0; k < list->numEvents && self->eventCount < Instance::kMaxEvents; ++k)
+                if (list->events[k]->type == kMidiType)
+                    self->events[self->eventCount++] =
+                        *reinterpret_cast<const MidiEvent*>(list->events[k]);
+            return 1;
+        }
+#endif
 #if defined(FIXTURE_EDITOR)
         case effEditGetRect: {
             static EditorRect rect{0, 0, 100, 200};
@@ -160,6 +189,29 @@ void processReplacing(Effect* e, float** in, float** out, std::int32_t frames) {
     }
     for (int k = 0; k < kInputs; ++k)
         for (int i = 0; i < frames; ++i) in[k][i] = 99.0f;
+#elif defined(FIXTURE_MIDI_ECHO)
+    (void)in;
+    Instance* self = instanceOf(e);
+    for (int i = 0; i < frames; ++i) out[0][i] = 0.0f;
+    for (int k = 0; k < self->eventCount; ++k) {
+        const int frame = self->events[k].deltaFrames;
+        if (frame >= 0 && frame < frames) out[0][frame] += 1.0f;
+    }
+    probe.eventsReceived += self->eventCount;
+    EventList<Instance::kMaxEvents> list;
+    auto send = [&](int from, int to, int step) {
+        list.numEvents = 0;
+        for (int k = from; k != to; k += step)
+            list.events[list.numEvents++] = reinterpret_cast<Event*>(&self->events[k]);
+        probe.host(e, audioMasterProcessEvents, 0, 0, &list, 0.0f);
+    };
+    if (probe.echoBackwards) {
+        for (int k = self->eventCount - 1; k >= 0; --k) send(k, k - 1, -1);
+    } else {
+        send(0, self->eventCount / 2, 1);
+        send(self->eventCount / 2, self->eventCount, 1);
+    }
+    self->eventCount = 0;
 #else
     const float* p = instanceOf(e)->params;
     for (int i = 0; i < frames; ++i) out[0][i] = in[0][i] * 2.0f * p[1] + p[2];

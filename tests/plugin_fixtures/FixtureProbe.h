@@ -31,6 +31,11 @@ struct FixtureProbe {
     std::intptr_t currentIdAfterEntry;
     // The CrashInProcess variant crashes in the block after this many (4 when 0).
     int crashAfterBlocks;
+    // The MidiEcho variant: effProcessEvents calls, events processed, and whether it sends its
+    // events back last first, one call each.
+    int eventCalls;
+    int eventsReceived;
+    int echoBackwards;
 };
 
 using FixtureProbeFunction = FixtureProbe* (*)();

@@ -65,4 +65,32 @@ public:
     int blocks = 0;
 };
 
+// One note outlet playing a score: each event at its block (counted from the first process)
+// and frame, so a test plays notes at the frames it chooses and nothing more.
+class NoteScore : public SGSignalProcessor {
+public:
+    struct Note {
+        int block;
+        int frame;
+        std::uint8_t status, data1, data2;
+    };
+
+    NoteScore() : SGSignalProcessor(0, 0, 0, 1) {}
+    bool isSelfContained() const override { return true; }
+    // Before the blocks the events belong to; not while a block runs.
+    void add(int block, int frame, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+        notes_.push_back({block, frame, status, data1, data2});
+    }
+    void process() override {
+        for (const Note& n : notes_)
+            if (n.block == block_) noteOutletEvents(0).add(n.frame, n.status, n.data1, n.data2);
+        ++block_;
+    }
+    int block() const { return block_; }
+
+private:
+    std::vector<Note> notes_;
+    int block_ = 0;
+};
+
 }  // namespace vantrel::test

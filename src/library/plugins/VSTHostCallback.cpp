@@ -21,7 +21,7 @@ void setCurrentPluginId(std::int32_t id) { currentId().store(id, std::memory_ord
 std::int32_t currentPluginId() { return currentId().load(std::memory_order_relaxed); }
 
 std::intptr_t dispatch(VSTABI::Effect* effect, std::int32_t opcode, std::int32_t index,
-                       std::intptr_t, void*, float opt) {
+                       std::intptr_t, void* ptr, float opt) {
     switch (opcode) {
         case VSTABI::audioMasterAutomate:
             // Runs on whatever thread the plug-in calls from, the audio thread included: it only
@@ -37,6 +37,11 @@ std::intptr_t dispatch(VSTABI::Effect* effect, std::int32_t opcode, std::int32_t
         case VSTABI::audioMasterIdle:
             return 0;
         case VSTABI::audioMasterPinConnected:
+            return 1;
+        case VSTABI::audioMasterProcessEvents:
+            // The plug-in's MIDI of the block it is processing, on the audio thread.
+            if (VSTSignalProcessor* processor = VSTSignalProcessor::fromEffect(effect))
+                processor->takePluginEvents(static_cast<const VSTABI::Events*>(ptr));
             return 1;
         // No transport information is offered: a null time record tells the plug-in so.
         case VSTABI::audioMasterGetTime:

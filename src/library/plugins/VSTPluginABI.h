@@ -90,6 +90,7 @@ static_assert(kEffectMagic == 0x56737450 && kIdentifyAnswer == 0x4e764566);
 // Descriptor flags.
 constexpr std::int32_t kFlagHasEditor = 1 << 0;
 constexpr std::int32_t kFlagCanReplacing = 1 << 4;
+constexpr std::int32_t kFlagIsSynth = 1 << 8;  // an instrument: plays the notes it is sent
 
 // Opcodes the host sends through the dispatcher.
 enum EffectOpcode : std::int32_t {
@@ -107,10 +108,19 @@ enum EffectOpcode : std::int32_t {
     effEditClose = 15,
     effEditIdle = 19,
     effIdentify = 22,
+    effProcessEvents = 25,  // ptr: the Events of the coming block
+    effCanDo = 51,          // ptr: a capability's name; answers 1 yes, -1 no, 0 don't know
 };
 
-// Opcodes a plug-in sends to the host callback. Only these four get an answer other than 0; the
-// rest (time information among them) are named where the host answers them on purpose.
+// The capabilities a plug-in names for effCanDo when it takes or gives MIDI. Plug-ins answer
+// for the singular names; "...MidiEvents" is asked too, as some hosts spell it so.
+constexpr const char* kCanReceiveEvents = "receiveVstEvents";
+constexpr const char* kCanReceiveMidi[] = {"receiveVstMidiEvent", "receiveVstMidiEvents"};
+constexpr const char* kCanSendEvents = "sendVstEvents";
+constexpr const char* kCanSendMidi[] = {"sendVstMidiEvent", "sendVstMidiEvents"};
+
+// Opcodes a plug-in sends to the host callback. Only some of these get an answer other than 0;
+// the rest (time information among them) are named where the host answers them on purpose.
 enum HostOpcode : std::int32_t {
     audioMasterAutomate = 0,
     audioMasterVersion = 1,
@@ -118,7 +128,53 @@ enum HostOpcode : std::int32_t {
     audioMasterIdle = 3,
     audioMasterPinConnected = 4,
     audioMasterGetTime = 7,
+    audioMasterProcessEvents = 8,  // ptr: Events the plug-in sends, during its processing
 };
+
+// An event of a block: its kind, its size in bytes, its frame in the block (deltaFrames).
+struct Event {
+    std::int32_t type;
+    std::int32_t byteSize;
+    std::int32_t deltaFrames;
+    std::int32_t flags;
+    char data[16];
+};
+
+constexpr std::int32_t kMidiType = 1;
+
+// A MIDI channel message (type kMidiType): up to three bytes in midiData.
+struct MidiEvent {
+    std::int32_t type;
+    std::int32_t byteSize;
+    std::int32_t deltaFrames;
+    std::int32_t flags;
+    std::int32_t noteLength;
+    std::int32_t noteOffset;
+    char midiData[4];
+    char detune;
+    char noteOffVelocity;
+    char reserved1;
+    char reserved2;
+};
+
+// The list of a block's events handed either way. The interface declares room for two
+// pointers and lets the list run on; EventList<N> is the same record with room for N.
+struct Events {
+    std::int32_t numEvents;
+    std::intptr_t reserved;
+    Event* events[2];
+};
+
+template <int N>
+struct EventList {
+    std::int32_t numEvents = 0;
+    std::intptr_t reserved = 0;
+    Event* events[N] = {};
+};
+
+static_assert(sizeof(Event) == 32 && sizeof(MidiEvent) == 32);
+static_assert(offsetof(MidiEvent, midiData) == 24);
+static_assert(offsetof(Events, events) == 16 && offsetof(EventList<8>, events) == 16);
 
 // The editor rectangle a plug-in gives for effEditGetRect.
 struct EditorRect {

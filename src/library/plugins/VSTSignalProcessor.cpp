@@ -16,11 +16,32 @@ std::set<const VSTABI::Effect*>& wrappedEffects() {
     return effects;
 }
 
+bool canDo(VSTABI::Effect& effect, const char* capability) {
+    return effect.dispatcher(&effect, VSTABI::effCanDo, 0, 0, const_cast<char*>(capability),
+                             0.0f) > 0;
+}
+
 }  // namespace
+
+bool VSTSignalProcessor::takesNotes(VSTABI::Effect& effect) {
+    // Instruments written before the capability was asked for may not answer it.
+    if ((effect.flags & VSTABI::kFlagIsSynth) != 0) return true;
+    if (canDo(effect, VSTABI::kCanReceiveEvents)) return true;
+    for (const char* name : VSTABI::kCanReceiveMidi)
+        if (canDo(effect, name)) return true;
+    return false;
+}
+
+bool VSTSignalProcessor::givesNotes(VSTABI::Effect& effect) {
+    for (const char* name : VSTABI::kCanSendMidi)
+        if (canDo(effect, name)) return true;
+    return canDo(effect, VSTABI::kCanSendEvents);
+}
 
 VSTSignalProcessor::VSTSignalProcessor(VSTABI::Effect& effect,
                                        const SGDynamicPropertyTable::ClassInfo& info)
-    : SGSignalProcessor(clampedCount(effect.numInputs), clampedCount(effect.numOutputs)),
+    : SGSignalProcessor(clampedCount(effect.numInputs), clampedCount(effect.numOutputs),
+                        takesNotes(effect) ? 1 : 0, givesNotes(effect) ? 1 : 0),
       effect_(&effect),
       table_(&info),
       inputCopies_(static_cast<std::size_t>(inletCount())),
@@ -42,6 +63,13 @@ VSTSignalProcessor::VSTSignalProcessor(VSTABI::Effect& effect,
         inputs_[static_cast<std::size_t>(i)] = inputCopies_[static_cast<std::size_t>(i)].samples();
     for (int j = 0; j < outletCount(); ++j)
         outputs_[static_cast<std::size_t>(j)] = outletSignal(j).samples();
+    if (noteInletCount() > 0) {
+        midiEvents_.resize(kMaxEvents);
+        eventList_ = std::make_unique<VSTABI::EventList<kMaxEvents>>();
+        for (int k = 0; k < kMaxEvents; ++k)
+            eventList_->events[k] = reinterpret_cast<VSTABI::Event*>(&midiEvents_[std::size_t(k)]);
+    }
+    if (noteOutletCount() > 0) sent_.resize(SGNoteBlock::kCapacity);
     effect_->hostReserved1 = reinterpret_cast<std::intptr_t>(this);
     wrappedEffects().insert(effect_);
 }
@@ -91,8 +119,17 @@ void VSTSignalProcessor::pushChangedParameters() {
 
 void VSTSignalProcessor::process() {
     pushChangedParameters();
+    if (noteInletCount() > 0) passNotes();
     for (int i = 0; i < inletCount(); ++i)
         inputCopies_[static_cast<std::size_t>(i)].assign(inletSignal(i));
+    sentCount_ = 0;
+    running_.store(true, std::memory_order_relaxed);
+    runPlugin();
+    running_.store(false, std::memory_order_relaxed);
+    if (noteOutletCount() > 0) handOnPluginEvents();
+}
+
+void VSTSignalProcessor::runPlugin() {
     const std::int32_t frames = static_cast<std::int32_t>(SGBlockSize);
     bool replacing = (effect_->flags & VSTABI::kFlagCanReplacing) != 0 && effect_->processReplacing;
     if (replacing) {
@@ -102,6 +139,66 @@ void VSTSignalProcessor::process() {
     // The accumulating call adds into the outlets, so they start each block silent.
     for (int j = 0; j < outletCount(); ++j) outletSignal(j).fill(0.0f);
     if (effect_->process) effect_->process(effect_, inputs_.data(), outputs_.data(), frames);
+}
+
+void VSTSignalProcessor::addEvent(int frame, const std::uint8_t* bytes, int size) {
+    const int k = eventList_->numEvents;
+    if (k >= kMaxEvents) return;
+    VSTABI::MidiEvent& e = midiEvents_[static_cast<std::size_t>(k)];
+    e = VSTABI::MidiEvent{};
+    e.type = VSTABI::kMidiType;
+    e.byteSize = static_cast<std::int32_t>(sizeof(VSTABI::MidiEvent));
+    e.deltaFrames = frame;
+    for (int b = 0; b < size && b < 3; ++b) e.midiData[b] = static_cast<char>(bytes[b]);
+    eventList_->numEvents = k + 1;
+}
+
+void VSTSignalProcessor::passNotes() {
+    eventList_->numEvents = 0;
+    // The notes end before anything of this block: a note of this block plays on.
+    if (notes_.mustEndNotes(*this, context()))
+        notes_.endNotes([&](const std::uint8_t* bytes, int size) { addEvent(0, bytes, size); });
+    for (const SGNoteEvent& e : noteInletEvents(0)) {
+        addEvent(e.frame, e.bytes, e.size);
+        notes_.passed(e.bytes, e.size);
+    }
+    // Plug-ins keep the events until their next processing; a block without any sends none, as
+    // a plug-in must expect of a host.
+    if (eventList_->numEvents > 0)
+        effect_->dispatcher(effect_, VSTABI::effProcessEvents, 0, 0, eventList_.get(), 0.0f);
+}
+
+void VSTSignalProcessor::takePluginEvents(const VSTABI::Events* events) {
+    if (events == nullptr || noteOutletCount() == 0 ||
+        !running_.load(std::memory_order_relaxed))
+        return;
+    for (std::int32_t k = 0; k < events->numEvents && sentCount_ < int(sent_.size()); ++k) {
+        const VSTABI::Event* event = events->events[k];
+        if (event == nullptr || event->type != VSTABI::kMidiType) continue;
+        const auto* midi = reinterpret_cast<const VSTABI::MidiEvent*>(event);
+        const auto status = static_cast<std::uint8_t>(midi->midiData[0]);
+        const int size = SGNoteEvent::lengthOf(status);
+        if (size == 0) continue;
+        SGNoteEvent& e = sent_[static_cast<std::size_t>(sentCount_++)];
+        e.frame = static_cast<std::uint16_t>(
+            std::clamp(midi->deltaFrames, 0, static_cast<std::int32_t>(SGBlockSize) - 1));
+        e.size = static_cast<std::uint8_t>(size);
+        for (int b = 0; b < 3; ++b) e.bytes[b] = static_cast<std::uint8_t>(midi->midiData[b]);
+    }
+}
+
+void VSTSignalProcessor::handOnPluginEvents() {
+    // Plug-ins send in frame order as a rule; one that does not is sorted here, events of one
+    // frame keeping the order they were sent in (an insertion sort: few events, no allocation).
+    auto first = sent_.begin(), last = sent_.begin() + sentCount_;
+    for (auto it = first; it != last; ++it)
+        std::rotate(std::upper_bound(first, it, *it,
+                                     [](const SGNoteEvent& a, const SGNoteEvent& b) {
+                                         return a.frame < b.frame;
+                                     }),
+                    it, std::next(it));
+    SGNoteBlock& out = noteOutletEvents(0);
+    for (auto it = first; it != last; ++it) out.add(it->frame, it->bytes, it->size);
 }
 
 void VSTSignalProcessor::reset() {

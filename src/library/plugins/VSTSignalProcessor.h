@@ -1,25 +1,39 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "contraptions/VTStaleControls.h"
 #include "library/plugins/VSTPluginABI.h"
+#include "library/plugins/VTPluginNotes.h"
 #include "params/SGDoubleProperty.h"
 #include "params/SGDynamicPropertyTable.h"
 #include "params/SGSignalProcessor.h"
+#include "signal/SGNoteBlock.h"
+#include "signal/SGNotesOffRequest.h"
 #include "signal/SGSignal.h"
 
 // Wraps one opened plug-in instance: its inputs and outputs become the inlets and outlets, its
 // parameters the properties (index = parameter number, range 0 ... 1). Property changes reach
 // the plug-in at the start of the next block; the plug-in's own changes come back through the
 // host callback's automation.
-class VSTSignalProcessor : public SGSignalProcessor {
+//
+// A plug-in that takes MIDI (it says it can receive events, or it is an instrument) has one note
+// inlet: each block's events reach it before its processing, each at its frame. One that sends
+// MIDI has one note outlet, which carries what it sends during its processing, in frame order.
+// An instrument's held notes end (VTPluginNotes) when the transport stops, when a connection to
+// its note inlet is deleted and when a preset is recalled.
+class VSTSignalProcessor : public SGSignalProcessor, public SGNotesOffRequest {
 public:
     // The interface gives the plug-in lists of this many sample pointers at least.
     static constexpr int kPointerSlots = 32;
+    // The most events handed to the plug-in in one block: a full note block, and the messages
+    // that end the notes before it.
+    static constexpr int kMaxEvents = SGNoteBlock::kCapacity + VTPluginNotes::kMaxEndMessages;
 
     // Takes over an opened, resumed descriptor; `info` lists the plug-in's parameters and
     // outlives the processor (it belongs to the maker). Each property starts at the plug-in's
@@ -32,6 +46,15 @@ public:
     void process() override;
     // Suspends and resumes the plug-in, then pushes every changed property.
     void reset() override;
+
+    // Whether the plug-in takes MIDI (it has a note inlet) or sends it (a note outlet), as it
+    // answers when it is wrapped. User-interface thread, the plug-in opened.
+    static bool takesNotes(VSTABI::Effect& effect);
+    static bool givesNotes(VSTABI::Effect& effect);
+    // The host callback's audioMasterProcessEvents: the plug-in's MIDI events of the block it
+    // is processing go to the note outlet. Events sent outside its processing, or by a plug-in
+    // without a note outlet, are dropped. Audio thread, inside process().
+    void takePluginEvents(const VSTABI::Events* events);
 
     // The host callback's automation: the plug-in already has the value, so the property takes
     // it with its changed bit clear, and the parameter is marked as automated when the value
@@ -59,6 +82,10 @@ public:
 private:
     static int clampedCount(std::int32_t n) { return n > 0 ? n : 0; }
     void pushChangedParameters();
+    void passNotes();
+    void addEvent(int frame, const std::uint8_t* bytes, int size);
+    void runPlugin();
+    void handOnPluginEvents();
 
     VSTABI::Effect* effect_;
     SGDynamicPropertyTable table_;
@@ -69,4 +96,13 @@ private:
     std::vector<float*> inputs_;
     std::vector<float*> outputs_;
     std::unique_ptr<VTStaleControls> automated_;
+
+    // The events handed to the plug-in: made with the processor when it takes notes.
+    VTPluginNotes notes_;
+    std::vector<VSTABI::MidiEvent> midiEvents_;
+    std::unique_ptr<VSTABI::EventList<kMaxEvents>> eventList_;
+    // The plug-in's events of the block, gathered while it runs and handed on in frame order.
+    std::vector<SGNoteEvent> sent_;
+    int sentCount_ = 0;
+    std::atomic<bool> running_{false};
 };

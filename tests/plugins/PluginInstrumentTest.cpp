@@ -1,0 +1,306 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <tuple>
+#include <vector>
+
+#include "PluginFixtures.h"
+#include "support/AudioThreadGuard.h"
+#include "support/InstrumentRig.h"
+#include "support/RecordingMessageBox.h"
+
+using namespace vantrel::test;
+
+namespace {
+
+const char* kNekobi = "/usr/lib/vst/Nekobi-vst.so";
+constexpr std::size_t kBlock = SGBlockSize;
+
+// Debian's Nekobi (dpf-plugins-vst), a monophonic synthesiser, as a user creates it.
+struct Nekobi {
+    Nekobi() : maker("Nekobi-vst", kNekobi), contraption(maker.create({})) {}
+    VSTSignalProcessor& processor() { return vstProcessor(*contraption); }
+    RecordingMessageBox box;
+    VSTContraptionMaker maker;
+    std::unique_ptr<VTContraption> contraption;
+};
+
+#define REQUIRE_NEKOBI()                   \
+    if (!std::filesystem::exists(kNekobi)) \
+    GTEST_SKIP() << kNekobi << " is missing: scripts/install-deps.sh installs dpf-plugins-vst"
+
+// The test plug-in that sends back the events it gets, its output counting them by frame.
+struct Echo {
+    Echo() : lib("MidiEcho"), maker("MidiEcho", fixturePath("MidiEcho")),
+             contraption(maker.create({})) {}
+    VSTSignalProcessor& processor() { return vstProcessor(*contraption); }
+    FixtureLibrary lib;
+    RecordingMessageBox box;
+    VSTContraptionMaker maker;
+    std::unique_ptr<VTContraption> contraption;
+};
+
+// (frame, status, data 1, data 2) of each event of a block.
+using Seen = std::vector<std::tuple<int, int, int, int>>;
+
+Seen seen(const std::vector<SGNoteEvent>& events) {
+    Seen out;
+    for (const SGNoteEvent& e : events) out.emplace_back(e.frame, e.bytes[0], e.bytes[1], e.bytes[2]);
+    return out;
+}
+
+// Plays one note from `frame` of block 2 for 20 blocks; the onset is the first sample that
+// sounds, counted from the note's frame.
+struct Onset {
+    std::vector<float> out;
+    std::ptrdiff_t delay;
+};
+
+Onset playNote(int note, int frame) {
+    Nekobi n;
+    InstrumentRig rig(n.processor());
+    rig.score.add(2, frame, 0x90, std::uint8_t(note), 100);
+    rig.run(20);
+    const std::size_t start = 2 * kBlock + std::size_t(frame);
+    return {rig.out(), std::ptrdiff_t(firstSound(rig.out(), 0)) - std::ptrdiff_t(start)};
+}
+
+}  // namespace
+
+TEST(VSTInstrument, PluginsThatTakeOrSendMidiHaveNotePortsAndOthersNone) {
+    Echo echo;
+    ASSERT_NE(echo.contraption, nullptr);
+    EXPECT_EQ(echo.processor().noteInletCount(), 1);
+    EXPECT_EQ(echo.processor().noteOutletCount(), 1);
+
+    FixtureLibrary lib("Replacing");
+    RecordingMessageBox box;
+    VSTContraptionMaker plain("Replacing", fixturePath("Replacing"));
+    auto effect = plain.create({});
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->noteInletCount(), 0);
+    EXPECT_EQ(effect->noteOutletCount(), 0);
+    EXPECT_EQ(lib.count(VSTABI::effProcessEvents), 0);
+
+    if (!std::filesystem::exists(kNekobi)) return;
+    Nekobi nekobi;
+    ASSERT_NE(nekobi.contraption, nullptr);
+    EXPECT_NE(nekobi.processor().effect().flags & VSTABI::kFlagIsSynth, 0) << "an instrument";
+    EXPECT_EQ(nekobi.processor().noteInletCount(), 1);
+    EXPECT_EQ(nekobi.processor().noteOutletCount(), 0) << "it sends no MIDI";
+}
+
+TEST(VSTInstrument, EventsReachThePluginAtTheirFramesAndItsEventsComeBackInFrameOrder) {
+    Echo echo;
+    ASSERT_NE(echo.contraption, nullptr);
+    VSTSignalProcessor& p = echo.processor();
+    InstrumentRig rig(p);
+    NoteRecorder recorder;
+    {
+        SGDynSigContext::Locked held(rig.context);
+        recorder.setContext(&rig.context);
+        ASSERT_TRUE(rig.context.connectNotes(held, &p, 0, &recorder, 0));
+    }
+    rig.score.add(1, 0, 0x90, 60, 100);
+    rig.score.add(1, 17, 0x91, 62, 90);
+    rig.score.add(1, 17, 0xB1, 1, 64);
+    rig.score.add(1, 255, 0x80, 60, 0);
+    rig.score.add(3, 128, 0xE0, 0, 64);
+    rig.run(2);
+    const Seen block1{{0, 0x90, 60, 100}, {17, 0x91, 62, 90}, {17, 0xB1, 1, 64}, {255, 0x80, 60, 0}};
+    EXPECT_EQ(seen(recorder.received()), block1);
+    // The output counts the events the plug-in got at each frame.
+    const std::vector<float>& out = rig.out();
+    for (std::size_t n = 0; n < 2 * kBlock; ++n) {
+        const float expected = n == kBlock || n == kBlock + 255 ? 1.0f : n == kBlock + 17 ? 2.0f : 0.0f;
+        ASSERT_EQ(out[n], expected) << "sample " << n;
+    }
+    rig.run(1);
+    EXPECT_TRUE(recorder.received().empty()) << "a block without events sends none";
+    EXPECT_EQ(echo.lib.probe().eventCalls, 1) << "events are handed over in blocks with some";
+    // Sent last first, one call each: handed on in frame order, a frame's events in the order
+    // they were sent.
+    echo.lib.probe().echoBackwards = 1;
+    rig.score.add(4, 3, 0x90, 2, 1);
+    rig.score.add(4, 9, 0x90, 1, 1);
+    rig.score.add(4, 9, 0x90, 3, 1);
+    rig.run(2);
+    EXPECT_EQ(seen(recorder.received()), (Seen{{3, 0x90, 2, 1}, {9, 0x90, 3, 1}, {9, 0x90, 1, 1}}));
+    {
+        SGDynSigContext::Locked held(rig.context);
+        recorder.leaveContext();
+    }
+}
+
+namespace {
+
+// What ends held notes; each is tried on its own.
+enum class Ending { TransportStops, CableDeleted, PresetRecalled };
+
+const char* nameOf(Ending e) {
+    switch (e) {
+        case Ending::TransportStops: return "the transport stops";
+        case Ending::CableDeleted: return "the connection is deleted";
+        case Ending::PresetRecalled: return "a preset is recalled";
+    }
+    return "";
+}
+
+void end(Ending e, InstrumentRig& rig, VTContraption& contraption) {
+    switch (e) {
+        case Ending::TransportStops:
+            rig.context.stopClock();
+            break;
+        case Ending::CableDeleted:
+            ASSERT_TRUE(rig.cutScore());
+            break;
+        case Ending::PresetRecalled:
+            contraption.storePreset(0);
+            contraption.storePreset(1);
+            contraption.recallPreset(0);
+            break;
+    }
+}
+
+constexpr Ending kEndings[] = {Ending::TransportStops, Ending::CableDeleted,
+                               Ending::PresetRecalled};
+
+}  // namespace
+
+TEST(VSTInstrument, HeldNotesEndAtTheStartOfTheNextBlockOnTheChannelsThatHadNotes) {
+    for (Ending ending : kEndings) {
+        SCOPED_TRACE(nameOf(ending));
+        Echo echo;
+        ASSERT_NE(echo.contraption, nullptr);
+        VSTSignalProcessor& p = echo.processor();
+        InstrumentRig rig(p);
+        NoteRecorder recorder;
+        {
+            SGDynSigContext::Locked held(rig.context);
+            recorder.setContext(&rig.context);
+            ASSERT_TRUE(rig.context.connectNotes(held, &p, 0, &recorder, 0));
+        }
+        rig.context.startClock();
+        rig.score.add(0, 5, 0x90, 60, 100);
+        rig.score.add(0, 6, 0xB2, 64, 127);  // the sustain pedal down on channel 3
+        rig.score.add(0, 7, 0x92, 64, 100);
+        rig.score.add(0, 8, 0x83, 50, 0);    // a note-off alone leaves nothing to end
+        rig.run(3);
+        EXPECT_TRUE(recorder.received().empty()) << "nothing while the notes are held";
+        end(ending, rig, *echo.contraption);
+        rig.run(1);
+        EXPECT_EQ(seen(recorder.received()),
+                  (Seen{{0, 0xB0, 123, 0}, {0, 0xB2, 64, 0}, {0, 0xB2, 123, 0}}));
+        rig.run(1);
+        EXPECT_TRUE(recorder.received().empty()) << "once";
+        {
+            SGDynSigContext::Locked held(rig.context);
+            recorder.leaveContext();
+        }
+    }
+}
+
+TEST(VSTInstrument, NothingIsEndedWhenNoNoteWasPlayed) {
+    for (Ending ending : kEndings) {
+        SCOPED_TRACE(nameOf(ending));
+        Echo echo;
+        ASSERT_NE(echo.contraption, nullptr);
+        InstrumentRig rig(echo.processor());
+        rig.context.startClock();
+        rig.score.add(0, 5, 0xB0, 7, 100);
+        rig.run(2);
+        end(ending, rig, *echo.contraption);
+        const int before = echo.lib.probe().eventsReceived;
+        rig.run(2);
+        EXPECT_EQ(echo.lib.probe().eventsReceived, before);
+    }
+}
+
+TEST(VSTInstrument, BlocksFullOfEventsAllocateNothing) {
+    Echo echo;
+    ASSERT_NE(echo.contraption, nullptr);
+    InstrumentRig rig(echo.processor());
+    for (int block = 0; block < 6; ++block)
+        for (int k = 0; k < SGNoteBlock::kCapacity; ++k)
+            rig.score.add(block, k / 2, std::uint8_t(0x90 | (k % 16)), std::uint8_t(k % 128), 1);
+    rig.context.startClock();
+    rig.run(2);
+    EXPECT_NO_AUDIO_ALLOCATION(rig.run(2));
+    rig.context.stopClock();
+    EXPECT_NO_AUDIO_ALLOCATION(rig.run(2));
+    // Every event arrived: a full block, and the 16 channels' endings before the last.
+    EXPECT_EQ(echo.lib.probe().eventsReceived, 6 * SGNoteBlock::kCapacity + 16);
+}
+
+TEST(VSTInstrument, NekobiPlaysANoteFromItsFrameAtItsPitch) {
+    REQUIRE_NEKOBI();
+    // Nekobi's own onset: its first 6 samples of a note are silent whatever the note's frame,
+    // which the table shows; a note on a 64-frame boundary (the plug-in's own step) sounds
+    // exactly as one at frame 0, shifted.
+    const Onset atZero = playNote(57, 0);
+    ASSERT_GE(atZero.delay, 0);
+    EXPECT_LE(atZero.delay, 8);
+    struct Case {
+        int note, frame;
+    } cases[] = {{57, 1}, {69, 100}, {45, 255}, {57, 64}, {64, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "note " << c.note << " at frame " << c.frame);
+        const Onset o = playNote(c.note, c.frame);
+        EXPECT_EQ(o.delay, atZero.delay);
+        const std::size_t start = 2 * kBlock + std::size_t(c.frame);
+        for (std::size_t n = 0; n < start + std::size_t(atZero.delay); ++n)
+            ASSERT_EQ(o.out[n], 0.0f) << "silent before the note, sample " << n;
+        const double hertz = pitchOf(o.out, start + 1000, start + 4000);
+        EXPECT_NEAR(hertz / noteHertz(c.note), 1.0, 0.01) << hertz << " Hz";
+    }
+    const Onset shifted = playNote(57, 64);
+    for (std::size_t n = 0; n < 3000; ++n)
+        ASSERT_EQ(shifted.out[2 * kBlock + 64 + n], atZero.out[2 * kBlock + n]) << n;
+}
+
+TEST(VSTInstrument, NekobiSoundsWhileANoteIsHeldAndFallsSilentAfterItsNoteOff) {
+    REQUIRE_NEKOBI();
+    Nekobi n;
+    ASSERT_NE(n.contraption, nullptr);
+    InstrumentRig rig(n.processor());
+    rig.score.add(2, 100, 0x90, 57, 100);
+    rig.score.add(60, 10, 0x80, 57, 0);
+    rig.run(160);
+    const std::vector<float>& out = rig.out();
+    for (int block = 3; block < 60; block += 8)
+        EXPECT_GT(rmsOf(out, block * kBlock, (block + 1) * kBlock), 0.01) << "block " << block;
+    // It decays within half a second of the note-off and stays silent.
+    const std::size_t off = 60 * kBlock + 10;
+    EXPECT_GT(rmsOf(out, off - kBlock, off), 0.01);
+    const std::size_t quiet = off + SGSampleRate / 2;
+    EXPECT_EQ(firstSound(out, quiet), out.size()) << "silent from half a second after";
+}
+
+TEST(VSTInstrument, NekobiFallsSilentWhenTheTransportStopsItsCableGoesOrAPresetIsRecalled) {
+    REQUIRE_NEKOBI();
+    for (Ending ending : kEndings) {
+        SCOPED_TRACE(nameOf(ending));
+        Nekobi n;
+        ASSERT_NE(n.contraption, nullptr);
+        InstrumentRig rig(n.processor());
+        rig.context.startClock();
+        rig.score.add(2, 100, 0x90, 57, 100);
+        rig.run(30);
+        EXPECT_GT(rmsOf(rig.out(), 29 * kBlock, 30 * kBlock), 0.01) << "held";
+        end(ending, rig, *n.contraption);
+        rig.run(100);
+        EXPECT_EQ(firstSound(rig.out(), 30 * kBlock + SGSampleRate / 2), rig.out().size())
+            << "silent from half a second after";
+    }
+    // Stopped, it plays the next note it is given.
+    Nekobi n;
+    InstrumentRig rig(n.processor());
+    rig.context.startClock();
+    rig.score.add(0, 0, 0x90, 57, 100);
+    rig.score.add(10, 0, 0x90, 60, 100);
+    rig.run(5);
+    rig.context.stopClock();
+    rig.run(20);
+    EXPECT_GT(rmsOf(rig.out(), 20 * kBlock, 25 * kBlock), 0.01);
+}
