@@ -19,7 +19,7 @@
 
 // The LV2 plug-ins the tests use: Debian's mda-lv2 and swh-lv2, and the test bundles built
 // beside the suite (a stateful plug-in with a worker, one whose instantiation fails, one that
-// requires a feature nobody offers, and a bundle with broken metadata).
+// requires a feature nobody offers, a MIDI echo, and a bundle with broken metadata).
 namespace vantrel::test::lv2 {
 
 inline const char* kDelay = "http://drobilla.net/plugins/mda/Delay";
@@ -30,6 +30,9 @@ inline const char* kPitchShift = "http://plugin.org.uk/swh-plugins/amPitchshift"
 inline const char* kStateful = "urn:vantrel:test:stateful";
 inline const char* kFailing = "urn:vantrel:test:failing";
 inline const char* kNeedsFeature = "urn:vantrel:test:needs-feature";
+inline const char* kMidiEcho = "urn:vantrel:test:midi-echo";
+// Debian's dpf-plugins-lv2: a monophonic synthesiser.
+inline const char* kNekobi = "http://distrho.sf.net/plugins/Nekobi";
 
 struct Scan {
     const VSTPluginFolder* tree = nullptr;

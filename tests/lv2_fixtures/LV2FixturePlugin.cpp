@@ -4,9 +4,13 @@
 // worker (off the audio thread) to compute a new level, twice the control's value. The level
 // is its saved state. A second plug-in of the library refuses to be instantiated. The library
 // also serves a dynamic manifest: a bundle whose manifest names the library as such declares a
-// third plug-in that no manifest.ttl mentions (never instantiated).
+// third plug-in that no manifest.ttl mentions (never instantiated). A MIDI echo sends every
+// MIDI event it gets back through its MIDI output at the same frame, and its audio output
+// counts the events at each frame.
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
+#include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 #include <lv2/core/lv2.h>
 #include <lv2/dynmanifest/dynmanifest.h>
@@ -22,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <thread>
 
@@ -169,15 +174,67 @@ const void* extensionData(const char* uri) {
     return nullptr;
 }
 
+constexpr const char* kMidiEchoUri = "urn:vantrel:test:midi-echo";
+
+struct MidiEcho {
+    const LV2_Atom_Sequence* in = nullptr;
+    LV2_Atom_Sequence* out = nullptr;
+    float* audio = nullptr;
+    LV2_URID midiEvent = 0;
+    LV2_Atom_Forge forge;
+};
+
+LV2_Handle instantiateEcho(const LV2_Descriptor*, double, const char*,
+                           const LV2_Feature* const* features) {
+    auto* map = static_cast<LV2_URID_Map*>(const_cast<void*>(feature(features, LV2_URID__map)));
+    if (map == nullptr) return nullptr;
+    auto* self = new (std::nothrow) MidiEcho;
+    if (self == nullptr) return nullptr;
+    self->midiEvent = map->map(map->handle, LV2_MIDI__MidiEvent);
+    lv2_atom_forge_init(&self->forge, map);
+    return self;
+}
+
+void connectEcho(LV2_Handle h, std::uint32_t port, void* data) {
+    auto* self = static_cast<MidiEcho*>(h);
+    if (port == 0) self->in = static_cast<const LV2_Atom_Sequence*>(data);
+    if (port == 1) self->out = static_cast<LV2_Atom_Sequence*>(data);
+    if (port == 2) self->audio = static_cast<float*>(data);
+}
+
+void runEcho(LV2_Handle h, std::uint32_t frames) {
+    auto* self = static_cast<MidiEcho*>(h);
+    for (std::uint32_t i = 0; i < frames; ++i) self->audio[i] = 0.0f;
+    // The host says the room it gives in the output's size.
+    const std::uint32_t room = self->out->atom.size;
+    lv2_atom_forge_set_buffer(&self->forge, reinterpret_cast<std::uint8_t*>(self->out),
+                              sizeof(LV2_Atom) + room);
+    LV2_Atom_Forge_Frame sequence;
+    lv2_atom_forge_sequence_head(&self->forge, &sequence, 0);
+    LV2_ATOM_SEQUENCE_FOREACH(self->in, event) {
+        if (event->body.type != self->midiEvent) continue;
+        const auto frame = event->time.frames;
+        if (frame >= 0 && frame < std::int64_t(frames)) self->audio[frame] += 1.0f;
+        lv2_atom_forge_frame_time(&self->forge, frame);
+        lv2_atom_forge_atom(&self->forge, event->body.size, self->midiEvent);
+        lv2_atom_forge_write(&self->forge, LV2_ATOM_BODY_CONST(&event->body), event->body.size);
+    }
+    lv2_atom_forge_pop(&self->forge, &sequence);
+}
+
+void cleanupEcho(LV2_Handle h) { delete static_cast<MidiEcho*>(h); }
+
 const LV2_Descriptor kDescriptors[] = {
     {kStatefulUri, &instantiate, &connect, nullptr, &run, nullptr, &cleanup, &extensionData},
     {kFailingUri, &refuse, &connect, nullptr, &run, nullptr, &cleanup, nullptr},
+    {kMidiEchoUri, &instantiateEcho, &connectEcho, nullptr, &runEcho, nullptr, &cleanupEcho,
+     nullptr},
 };
 
 }  // namespace
 
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t index) {
-    return index < 2 ? &kDescriptors[index] : nullptr;
+    return index < std::size(kDescriptors) ? &kDescriptors[index] : nullptr;
 }
 
 // The tests reach the gate by this name (dlsym) in the library the host loaded.

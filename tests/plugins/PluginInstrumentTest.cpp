@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <tuple>
 #include <vector>
 
 #include "PluginFixtures.h"
@@ -40,15 +39,6 @@ struct Echo {
     VSTContraptionMaker maker;
     std::unique_ptr<VTContraption> contraption;
 };
-
-// (frame, status, data 1, data 2) of each event of a block.
-using Seen = std::vector<std::tuple<int, int, int, int>>;
-
-Seen seen(const std::vector<SGNoteEvent>& events) {
-    Seen out;
-    for (const SGNoteEvent& e : events) out.emplace_back(e.frame, e.bytes[0], e.bytes[1], e.bytes[2]);
-    return out;
-}
 
 // Plays one note from `frame` of block 2 for 20 blocks; the onset is the first sample that
 // sounds, counted from the note's frame.
@@ -96,12 +86,6 @@ TEST(VSTInstrument, EventsReachThePluginAtTheirFramesAndItsEventsComeBackInFrame
     ASSERT_NE(echo.contraption, nullptr);
     VSTSignalProcessor& p = echo.processor();
     InstrumentRig rig(p);
-    NoteRecorder recorder;
-    {
-        SGDynSigContext::Locked held(rig.context);
-        recorder.setContext(&rig.context);
-        ASSERT_TRUE(rig.context.connectNotes(held, &p, 0, &recorder, 0));
-    }
     rig.score.add(1, 0, 0x90, 60, 100);
     rig.score.add(1, 17, 0x91, 62, 90);
     rig.score.add(1, 17, 0xB1, 1, 64);
@@ -109,7 +93,7 @@ TEST(VSTInstrument, EventsReachThePluginAtTheirFramesAndItsEventsComeBackInFrame
     rig.score.add(3, 128, 0xE0, 0, 64);
     rig.run(2);
     const Seen block1{{0, 0x90, 60, 100}, {17, 0x91, 62, 90}, {17, 0xB1, 1, 64}, {255, 0x80, 60, 0}};
-    EXPECT_EQ(seen(recorder.received()), block1);
+    EXPECT_EQ(seen(rig.sent.received()), block1);
     // The output counts the events the plug-in got at each frame.
     const std::vector<float>& out = rig.out();
     for (std::size_t n = 0; n < 2 * kBlock; ++n) {
@@ -117,7 +101,7 @@ TEST(VSTInstrument, EventsReachThePluginAtTheirFramesAndItsEventsComeBackInFrame
         ASSERT_EQ(out[n], expected) << "sample " << n;
     }
     rig.run(1);
-    EXPECT_TRUE(recorder.received().empty()) << "a block without events sends none";
+    EXPECT_TRUE(rig.sent.received().empty()) << "a block without events sends none";
     EXPECT_EQ(echo.lib.probe().eventCalls, 1) << "events are handed over in blocks with some";
     // Sent last first, one call each: handed on in frame order, a frame's events in the order
     // they were sent.
@@ -126,47 +110,9 @@ TEST(VSTInstrument, EventsReachThePluginAtTheirFramesAndItsEventsComeBackInFrame
     rig.score.add(4, 9, 0x90, 1, 1);
     rig.score.add(4, 9, 0x90, 3, 1);
     rig.run(2);
-    EXPECT_EQ(seen(recorder.received()), (Seen{{3, 0x90, 2, 1}, {9, 0x90, 3, 1}, {9, 0x90, 1, 1}}));
-    {
-        SGDynSigContext::Locked held(rig.context);
-        recorder.leaveContext();
-    }
+    EXPECT_EQ(seen(rig.sent.received()), (Seen{{3, 0x90, 2, 1}, {9, 0x90, 3, 1}, {9, 0x90, 1, 1}}));
 }
 
-namespace {
-
-// What ends held notes; each is tried on its own.
-enum class Ending { TransportStops, CableDeleted, PresetRecalled };
-
-const char* nameOf(Ending e) {
-    switch (e) {
-        case Ending::TransportStops: return "the transport stops";
-        case Ending::CableDeleted: return "the connection is deleted";
-        case Ending::PresetRecalled: return "a preset is recalled";
-    }
-    return "";
-}
-
-void end(Ending e, InstrumentRig& rig, VTContraption& contraption) {
-    switch (e) {
-        case Ending::TransportStops:
-            rig.context.stopClock();
-            break;
-        case Ending::CableDeleted:
-            ASSERT_TRUE(rig.cutScore());
-            break;
-        case Ending::PresetRecalled:
-            contraption.storePreset(0);
-            contraption.storePreset(1);
-            contraption.recallPreset(0);
-            break;
-    }
-}
-
-constexpr Ending kEndings[] = {Ending::TransportStops, Ending::CableDeleted,
-                               Ending::PresetRecalled};
-
-}  // namespace
 
 TEST(VSTInstrument, HeldNotesEndAtTheStartOfTheNextBlockOnTheChannelsThatHadNotes) {
     for (Ending ending : kEndings) {
@@ -175,29 +121,19 @@ TEST(VSTInstrument, HeldNotesEndAtTheStartOfTheNextBlockOnTheChannelsThatHadNote
         ASSERT_NE(echo.contraption, nullptr);
         VSTSignalProcessor& p = echo.processor();
         InstrumentRig rig(p);
-        NoteRecorder recorder;
-        {
-            SGDynSigContext::Locked held(rig.context);
-            recorder.setContext(&rig.context);
-            ASSERT_TRUE(rig.context.connectNotes(held, &p, 0, &recorder, 0));
-        }
         rig.context.startClock();
         rig.score.add(0, 5, 0x90, 60, 100);
         rig.score.add(0, 6, 0xB2, 64, 127);  // the sustain pedal down on channel 3
         rig.score.add(0, 7, 0x92, 64, 100);
         rig.score.add(0, 8, 0x83, 50, 0);    // a note-off alone leaves nothing to end
         rig.run(3);
-        EXPECT_TRUE(recorder.received().empty()) << "nothing while the notes are held";
+        EXPECT_TRUE(rig.sent.received().empty()) << "nothing while the notes are held";
         end(ending, rig, *echo.contraption);
         rig.run(1);
-        EXPECT_EQ(seen(recorder.received()),
+        EXPECT_EQ(seen(rig.sent.received()),
                   (Seen{{0, 0xB0, 123, 0}, {0, 0xB2, 64, 0}, {0, 0xB2, 123, 0}}));
         rig.run(1);
-        EXPECT_TRUE(recorder.received().empty()) << "once";
-        {
-            SGDynSigContext::Locked held(rig.context);
-            recorder.leaveContext();
-        }
+        EXPECT_TRUE(rig.sent.received().empty()) << "once";
     }
 }
 

@@ -4,14 +4,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <tuple>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "contraptions/VTContraption.h"
 #include "signal/SGConstants.h"
 #include "signal/SGDynSigContext.h"
 #include "support/NoteProcessors.h"
 
 // A hosted instrument played through a signal graph off-line: a NoteScore feeds its note inlet,
-// and a tape keeps every sample of its first outlet. The instrument's processor stays its
+// a tape keeps every sample of its first outlet, and a recorder what its note outlet sends. The instrument's processor stays its
 // contraption's; the rig only lends it to the graph.
 namespace vantrel::test {
 
@@ -34,13 +38,19 @@ struct InstrumentRig {
         instrument.setContext(&context);
         context.connect(held, &instrument, 0, &tape, 0);
         context.connectNotes(held, &score, 0, &instrument, 0);
+        // What the instrument sends, when it sends MIDI.
+        if (instrument.noteOutletCount() > 0) {
+            sent.setContext(&context);
+            context.connectNotes(held, &instrument, 0, &sent, 0);
+        }
     }
     ~InstrumentRig() {
         SGDynSigContext::Locked held(context);
         for (SGDynSigPipe* p : {static_cast<SGDynSigPipe*>(&score),
                                 static_cast<SGDynSigPipe*>(&instrument),
-                                static_cast<SGDynSigPipe*>(&tape)})
-            p->leaveContext();
+                                static_cast<SGDynSigPipe*>(&tape),
+                                static_cast<SGDynSigPipe*>(&sent)})
+            if (p->context() != nullptr) p->leaveContext();
     }
     void run(int blocks) {
         for (int b = 0; b < blocks; ++b) context.processBlock();
@@ -55,6 +65,7 @@ struct InstrumentRig {
     SGSignalProcessor& instrument;
     NoteScore score;
     Tape tape;
+    NoteRecorder sent;  // the events of the instrument's note outlet in the last block
 };
 
 // The first sample at or after `from` whose size exceeds `level`; the end when none does.
@@ -104,6 +115,48 @@ inline double pitchOf(const std::vector<float>& v, std::size_t from, std::size_t
     const double denominator = y0 - 2.0 * y1 + y2;
     const double shift = denominator != 0.0 ? 0.5 * (y0 - y2) / denominator : 0.0;
     return SGSampleRate / (double(at) + shift);
+}
+
+// (frame, status, data 1, data 2) of each event of a block.
+using Seen = std::vector<std::tuple<int, int, int, int>>;
+
+inline Seen seen(const std::vector<SGNoteEvent>& events) {
+    Seen out;
+    for (const SGNoteEvent& e : events) out.emplace_back(e.frame, e.bytes[0], e.bytes[1], e.bytes[2]);
+    return out;
+}
+
+// What ends an instrument's held notes; the tests try each on its own.
+enum class Ending { TransportStops, CableDeleted, PresetRecalled };
+
+inline const char* nameOf(Ending e) {
+    switch (e) {
+        case Ending::TransportStops: return "the transport stops";
+        case Ending::CableDeleted: return "the connection is deleted";
+        case Ending::PresetRecalled: return "a preset is recalled";
+    }
+    return "";
+}
+
+inline constexpr Ending kEndings[] = {Ending::TransportStops, Ending::CableDeleted,
+                                      Ending::PresetRecalled};
+
+// Does what ends the notes as a user does it: the transport's stop, the score's cable deleted,
+// or a preset other than the current one recalled.
+inline void end(Ending e, InstrumentRig& rig, VTContraption& contraption) {
+    switch (e) {
+        case Ending::TransportStops:
+            rig.context.stopClock();
+            break;
+        case Ending::CableDeleted:
+            EXPECT_TRUE(rig.cutScore());
+            break;
+        case Ending::PresetRecalled:
+            contraption.storePreset(0);
+            contraption.storePreset(1);
+            contraption.recallPreset(0);
+            break;
+    }
 }
 
 // Hertz of a MIDI note number in equal temperament, A4 (69) at 440 Hz.

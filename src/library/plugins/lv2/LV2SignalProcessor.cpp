@@ -39,9 +39,16 @@ int LV2SignalProcessor::countPorts(const LV2PluginInfo& info, bool input) {
     }));
 }
 
+int LV2SignalProcessor::countMidiPorts(const LV2PluginInfo& info, bool input) {
+    return static_cast<int>(std::count_if(info.ports.begin(), info.ports.end(), [&](const auto& p) {
+        return p.type == LV2PortInfo::Type::Atom && p.midiEvents && p.input == input;
+    }));
+}
+
 LV2SignalProcessor::LV2SignalProcessor(const LilvPlugin* plugin, const LV2PluginInfo& info,
                                        const SGDynamicPropertyTable::ClassInfo& classInfo)
-    : SGSignalProcessor(countPorts(info, true), countPorts(info, false)),
+    : SGSignalProcessor(countPorts(info, true), countPorts(info, false),
+                        countMidiPorts(info, true), countMidiPorts(info, false)),
       plugin_(plugin),
       info_(info),
       table_(&classInfo),
@@ -49,6 +56,7 @@ LV2SignalProcessor::LV2SignalProcessor(const LilvPlugin* plugin, const LV2Plugin
       inputCopies_(static_cast<std::size_t>(inletCount())),
       blockLength_(static_cast<std::int32_t>(SGBlockSize)),
       sampleRate_(static_cast<float>(SGSampleRate)) {
+    int noteInlets = 0, noteOutlets = 0;
     for (const LV2PortInfo& port : info.ports) {
         if (port.type == LV2PortInfo::Type::Control) {
             controls_[port.index] = port.defaultValue;
@@ -62,8 +70,10 @@ LV2SignalProcessor::LV2SignalProcessor(const LilvPlugin* plugin, const LV2Plugin
             }
         } else if (port.type == LV2PortInfo::Type::Atom) {
             std::uint32_t bytes = std::max(kAtomBufferBytes, port.minimumBufferSize);
-            atoms_.push_back({port.index, port.input, port.input && port.midiEvents,
-                              port.input && port.timePosition,
+            const bool midiIn = port.input && port.midiEvents;
+            const bool midiOut = !port.input && port.midiEvents;
+            atoms_.push_back({port.index, port.input, midiIn, port.input && port.timePosition,
+                              midiIn ? noteInlets++ : -1, midiOut ? noteOutlets++ : -1,
                               std::vector<std::uint64_t>((bytes + 7) / 8, 0)});
             if (atoms_.back().midi) midiPorts_.push_back(atoms_.size() - 1);
             if (atoms_.back().time) timePorts_.push_back(atoms_.size() - 1);
@@ -200,9 +210,18 @@ void LV2SignalProcessor::writeTimePosition(LV2_Atom_Forge& forge) {
 }
 
 void LV2SignalProcessor::writeAtomInputs() {
-    // Every MIDI port gets the same messages; the hub is read once for all of them.
-    const std::uint64_t midiStart = midiPosition_;
-    std::uint64_t midiEnd = midiStart;
+    // The notes end before anything of this block, on every MIDI port.
+    endCount_ = 0;
+    if (!midiPorts_.empty() && notes_.mustEndNotes(*this, context()))
+        notes_.endNotes([&](const std::uint8_t* bytes, int size) {
+            SGNoteEvent& e = endMessages_[static_cast<std::size_t>(endCount_++)];
+            e.size = static_cast<std::uint8_t>(size);
+            for (int b = 0; b < size; ++b) e.bytes[b] = bytes[b];
+        });
+    // Every unconnected MIDI port gets the same messages of the program's MIDI inputs; each
+    // reads the hub from where the last block left off.
+    std::uint64_t hubEnd = LV2MidiHub::instance().position();
+    bool hubRead = false;
     for (AtomPort& atom : atoms_) {
         auto* bytes = reinterpret_cast<std::uint8_t*>(atom.buffer.data());
         const std::uint32_t capacity = static_cast<std::uint32_t>(atom.buffer.size() * 8);
@@ -218,17 +237,60 @@ void LV2SignalProcessor::writeAtomInputs() {
         lv2_atom_forge_sequence_head(&forge_, &sequence, 0);
         if (atom.time) writeTimePosition(forge_);
         if (atom.midi) {
-            std::uint64_t position = midiStart;
-            LV2MidiHub::instance().read(position, [&](const LV2MidiHub::Message& m) {
-                lv2_atom_forge_frame_time(&forge_, 0);
-                lv2_atom_forge_atom(&forge_, m.size, urids_.midiEvent);
-                lv2_atom_forge_write(&forge_, m.bytes, m.size);
-            });
-            midiEnd = position;
+            std::uint64_t position = midiPosition_;
+            writeMidi(atom, position);
+            if (noteInlet(atom.noteInlet).refs.empty()) {
+                hubEnd = position;
+                hubRead = true;
+            }
         }
         lv2_atom_forge_pop(&forge_, &sequence);
     }
-    midiPosition_ = midiEnd;
+    // With every MIDI port connected the hub is not read, and what it holds is never played:
+    // a port whose connection goes later starts from what arrives then.
+    midiPosition_ = hubRead ? hubEnd : LV2MidiHub::instance().position();
+}
+
+void LV2SignalProcessor::writeMidi(const AtomPort& atom, std::uint64_t& hubPosition) {
+    auto put = [&](std::int64_t frame, const std::uint8_t* bytes, std::uint32_t size) {
+        lv2_atom_forge_frame_time(&forge_, frame);
+        lv2_atom_forge_atom(&forge_, size, urids_.midiEvent);
+        lv2_atom_forge_write(&forge_, bytes, size);
+    };
+    for (int k = 0; k < endCount_; ++k) {
+        const SGNoteEvent& e = endMessages_[static_cast<std::size_t>(k)];
+        put(0, e.bytes, e.size);
+    }
+    // The messages pass the note record once, through the first MIDI port.
+    const bool first = atom.noteInlet == 0;
+    if (!noteInlet(atom.noteInlet).refs.empty()) {
+        for (const SGNoteEvent& e : noteInletEvents(atom.noteInlet)) {
+            put(e.frame, e.bytes, e.size);
+            if (first) notes_.passed(e.bytes, e.size);
+        }
+        return;
+    }
+    LV2MidiHub::instance().read(hubPosition, [&](const LV2MidiHub::Message& m) {
+        put(0, m.bytes, m.size);
+        if (first) notes_.passed(m.bytes, m.size);
+    });
+}
+
+void LV2SignalProcessor::readMidiOutputs() {
+    for (const AtomPort& atom : atoms_) {
+        if (atom.noteOutlet < 0) continue;
+        const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(atom.buffer.data());
+        const std::uint32_t room =
+            static_cast<std::uint32_t>(atom.buffer.size() * 8 - sizeof(LV2_Atom));
+        // A plug-in that wrote nothing leaves the chunk the host put there.
+        if (sequence->atom.type != urids_.atomSequence || sequence->atom.size > room) continue;
+        SGNoteBlock& out = noteOutletEvents(atom.noteOutlet);
+        LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
+            if (event->body.type != urids_.midiEvent || event->body.size > 3) continue;
+            const auto* bytes = static_cast<const std::uint8_t*>(LV2_ATOM_BODY_CONST(&event->body));
+            out.add(static_cast<int>(event->time.frames), bytes, static_cast<int>(event->body.size));
+        }
+    }
 }
 
 void LV2SignalProcessor::process() {
@@ -243,6 +305,7 @@ void LV2SignalProcessor::process() {
     worker_.beginRun();
     lilv_instance_run(instance_, static_cast<std::uint32_t>(SGBlockSize));
     worker_.endRun();
+    readMidiOutputs();
     for (std::size_t k = 0; k < controlOutputPorts_.size(); ++k)
         shownOutputs_[k].store(controls_[controlOutputPorts_[k]], std::memory_order_relaxed);
 }

@@ -6,6 +6,7 @@
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -14,17 +15,24 @@
 
 #include "library/plugins/lv2/LV2PluginInfo.h"
 #include "library/plugins/lv2/LV2Worker.h"
+#include "library/plugins/VTPluginNotes.h"
 #include "params/SGDoubleProperty.h"
 #include "params/SGDynamicPropertyTable.h"
 #include "params/SGSignalProcessor.h"
+#include "signal/SGNotesOffRequest.h"
 #include "signal/SGSignal.h"
 
 // One instance of an LV2 plug-in: its audio and CV input ports become the inlets, its audio
 // and CV outputs the outlets (both in port order), and each control input port a property
-// (in port order, with the port's range). Atom inputs that take MIDI get the program's MIDI
-// input, and those that take time:Position the transport clock, at the start of each block.
-// The plug-in runs 256 frames per block; nothing on that path allocates or locks.
-class LV2SignalProcessor : public SGSignalProcessor {
+// (in port order, with the port's range). Each atom input that takes MIDI is a note inlet (in
+// port order) and gets the block's events at their frames; while the inlet has no connection
+// it gets the program's MIDI inputs (LV2MidiHub) at the start of the block instead, as patches
+// made before note connections expect. Each atom output of MIDI is a note outlet. Atom inputs
+// that take time:Position get the transport clock at the start of each block. An instrument's
+// held notes end (VTPluginNotes) when the transport stops, when a connection to a note inlet is
+// deleted and when a preset is recalled. The plug-in runs 256 frames per block; nothing on that
+// path allocates or locks.
+class LV2SignalProcessor : public SGSignalProcessor, public SGNotesOffRequest {
 public:
     // Bytes of each atom port's buffer, unless the plug-in asks for more.
     static constexpr std::uint32_t kAtomBufferBytes = 8192;
@@ -80,6 +88,8 @@ private:
         bool input;
         bool midi;
         bool time;
+        int noteInlet;   // a MIDI input's note inlet, else -1
+        int noteOutlet;  // a MIDI output's note outlet, else -1
         std::vector<std::uint64_t> buffer;  // 64-bit words keep the atoms aligned
     };
 
@@ -88,7 +98,10 @@ private:
     void pushChangedParameters();
     void writeAtomInputs();
     void writeTimePosition(LV2_Atom_Forge& forge);
+    void writeMidi(const AtomPort& atom, std::uint64_t& hubPosition);
+    void readMidiOutputs();
     static int countPorts(const LV2PluginInfo& info, bool input);
+    static int countMidiPorts(const LV2PluginInfo& info, bool input);
     template <class Call>
     auto withRunStopped(Call&& call);
 
@@ -104,6 +117,10 @@ private:
     std::vector<AtomPort> atoms_;
     std::vector<std::size_t> midiPorts_, timePorts_;
     std::uint64_t midiPosition_ = 0;
+    VTPluginNotes notes_;
+    // The messages that end the notes in this block, handed to every MIDI port.
+    std::array<SGNoteEvent, VTPluginNotes::kMaxEndMessages> endMessages_{};
+    int endCount_ = 0;
 
     LV2Worker worker_;
     std::vector<LV2_Options_Option> options_;
