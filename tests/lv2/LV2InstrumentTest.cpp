@@ -126,17 +126,20 @@ TEST(LV2Instrument, BlocksFullOfEventsAllocateNothing) {
     auto echo = create(kMidiEcho);
     ASSERT_TRUE(echo);
     InstrumentRig rig(processor(*echo));
-    // As many as the plug-in's 8 KiB input takes at 24 bytes an event, with room to spare.
+    // Full blocks: every event reaches the plug-in, and the endings of the 16 channels too.
+    const int full = SGNoteBlock::kCapacity;
     for (int block = 0; block < 6; ++block)
-        for (int k = 0; k < 256; ++k)
-            rig.score.add(block, k, std::uint8_t(0x90 | (k % 16)), std::uint8_t(k % 128), 1);
+        for (int k = 0; k < full; ++k)
+            rig.score.add(block, k / 2, std::uint8_t(0x90 | (k % 16)), std::uint8_t(k % 128), 1);
     rig.context.startClock();
     rig.run(2);
     EXPECT_NO_AUDIO_ALLOCATION(rig.run(2));
-    EXPECT_EQ(rig.sent.received().size(), 256u);
+    EXPECT_EQ(rig.out()[3 * kBlock + 100], 2.0f);
     rig.context.stopClock();
     EXPECT_NO_AUDIO_ALLOCATION(rig.run(1));
-    EXPECT_EQ(rig.sent.received().size(), 256u + 16u) << "the 16 channels' endings first";
+    // The echo's own output is one note block: the endings and the first events fill it.
+    EXPECT_EQ(rig.out()[4 * kBlock], 16.0f + 2.0f) << "the 16 channels' endings first";
+    EXPECT_EQ(rig.out()[4 * kBlock + 255], 2.0f) << "the last events too";
 }
 
 TEST(LV2Instrument, NekobiPlaysANoteFromItsFrameAtItsPitch) {

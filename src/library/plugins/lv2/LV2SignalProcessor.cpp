@@ -69,8 +69,9 @@ LV2SignalProcessor::LV2SignalProcessor(const LilvPlugin* plugin, const LV2Plugin
                 controlOutputPorts_.push_back(port.index);
             }
         } else if (port.type == LV2PortInfo::Type::Atom) {
-            std::uint32_t bytes = std::max(kAtomBufferBytes, port.minimumBufferSize);
             const bool midiIn = port.input && port.midiEvents;
+            std::uint32_t bytes = std::max({kAtomBufferBytes, port.minimumBufferSize,
+                                            midiIn ? kMidiBufferBytes : 0u});
             const bool midiOut = !port.input && port.midiEvents;
             atoms_.push_back({port.index, port.input, midiIn, port.input && port.timePosition,
                               midiIn ? noteInlets++ : -1, midiOut ? noteOutlets++ : -1,
@@ -253,6 +254,10 @@ void LV2SignalProcessor::writeAtomInputs() {
 
 void LV2SignalProcessor::writeMidi(const AtomPort& atom, std::uint64_t& hubPosition) {
     auto put = [&](std::int64_t frame, const std::uint8_t* bytes, std::uint32_t size) {
+        // A message that does not fit whole is dropped: the forge would write its parts that
+        // fit, and the plug-in read a torn sequence.
+        const std::uint32_t needed = sizeof(LV2_Atom_Event) + lv2_atom_pad_size(size);
+        if (forge_.offset + needed > forge_.size) return;
         lv2_atom_forge_frame_time(&forge_, frame);
         lv2_atom_forge_atom(&forge_, size, urids_.midiEvent);
         lv2_atom_forge_write(&forge_, bytes, size);

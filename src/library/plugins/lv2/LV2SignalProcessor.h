@@ -19,6 +19,7 @@
 #include "params/SGDoubleProperty.h"
 #include "params/SGDynamicPropertyTable.h"
 #include "params/SGSignalProcessor.h"
+#include "signal/SGNoteBlock.h"
 #include "signal/SGNotesOffRequest.h"
 #include "signal/SGSignal.h"
 
@@ -36,6 +37,11 @@ class LV2SignalProcessor : public SGSignalProcessor, public SGNotesOffRequest {
 public:
     // Bytes of each atom port's buffer, unless the plug-in asks for more.
     static constexpr std::uint32_t kAtomBufferBytes = 8192;
+    // Bytes of a MIDI input's buffer at least: a full note block and the messages that end the
+    // notes, each event taking 24 bytes (time, header, three bytes padded to eight), with room
+    // for the time position. Messages that do not fit are dropped whole.
+    static constexpr std::uint32_t kMidiBufferBytes =
+        (SGNoteBlock::kCapacity + VTPluginNotes::kMaxEndMessages) * 24 + 512;
 
     // `info` and `classInfo` belong to the maker and outlive the processor.
     LV2SignalProcessor(const LilvPlugin* plugin, const LV2PluginInfo& info,
