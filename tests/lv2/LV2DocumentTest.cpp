@@ -189,3 +189,24 @@ TEST_F(LV2Document, PresetSlotsHoldThePluginsPropertiesAndTravelWithTheDocument)
     read->recallPreset(4);
     EXPECT_EQ(processor(*read).parameter(0).value(), 0.125);
 }
+
+TEST_F(LV2Document, NoteConnectionsBetweenPluginsTravelThroughTheDocument) {
+    VTContraption* first = addPlugin(kMidiEcho);
+    VTContraption* second = addPlugin(kMidiEcho);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(doc->ConnectNotes(first, 0, second, 0));
+    ASSERT_TRUE(doc->WriteFile(file("patch.vtx")));
+    const std::string text = readWholeFile(file("patch.vtx"));
+    EXPECT_NE(text.find("\tVantrel_Test__MIDI_Echo_1\tn0\tVantrel_Test__MIDI_Echo_2\tn0\n"),
+              std::string::npos)
+        << text;
+
+    doc->Reset();
+    bool changed = false;
+    ASSERT_TRUE(doc->ReadFile(file("patch.vtx"), changed));
+    EXPECT_TRUE(box.messages.empty());
+    VTContraption* second2 = doc->FindContraption("Vantrel_Test__MIDI_Echo_2");
+    ASSERT_NE(second2, nullptr);
+    ASSERT_EQ(second2->noteConnectionCount(), 1);
+    EXPECT_EQ(second2->noteConnection(0).source, doc->FindContraption("Vantrel_Test__MIDI_Echo_1"));
+}
