@@ -127,22 +127,24 @@ inline Seen seen(const std::vector<SGNoteEvent>& events) {
 }
 
 // What ends an instrument's held notes; the tests try each on its own.
-enum class Ending { TransportStops, CableDeleted, PresetRecalled };
+enum class Ending { TransportStops, CableDeleted, SourceRemoved, PresetRecalled };
 
 inline const char* nameOf(Ending e) {
     switch (e) {
         case Ending::TransportStops: return "the transport stops";
         case Ending::CableDeleted: return "the connection is deleted";
+        case Ending::SourceRemoved: return "the note source leaves the graph";
         case Ending::PresetRecalled: return "a preset is recalled";
     }
     return "";
 }
 
 inline constexpr Ending kEndings[] = {Ending::TransportStops, Ending::CableDeleted,
-                                      Ending::PresetRecalled};
+                                      Ending::SourceRemoved, Ending::PresetRecalled};
 
 // Does what ends the notes as a user does it: the transport's stop, the score's cable deleted,
-// or a preset other than the current one recalled.
+// the score taken out of the graph (as its contraption is deleted), or a preset other than the
+// current one recalled.
 inline void end(Ending e, InstrumentRig& rig, VTContraption& contraption) {
     switch (e) {
         case Ending::TransportStops:
@@ -151,6 +153,11 @@ inline void end(Ending e, InstrumentRig& rig, VTContraption& contraption) {
         case Ending::CableDeleted:
             EXPECT_TRUE(rig.cutScore());
             break;
+        case Ending::SourceRemoved: {
+            SGDynSigContext::Locked held(rig.context);
+            rig.score.leaveContext();
+            break;
+        }
         case Ending::PresetRecalled:
             contraption.storePreset(0);
             contraption.storePreset(1);
