@@ -59,9 +59,9 @@ void playBlocks(benchmark::State& state, SGSignalProcessor& instrument) {
     Sink sink;
     {
         SGDynSigContext::Locked held(context);
-        for (SGDynSigPipe* p : {static_cast<SGDynSigPipe*>(&source),
-                                static_cast<SGDynSigPipe*>(&instrument),
-                                static_cast<SGDynSigPipe*>(&sink)})
+        for (SGDynSigPipe* p :
+             {static_cast<SGDynSigPipe*>(&source), static_cast<SGDynSigPipe*>(&instrument),
+              static_cast<SGDynSigPipe*>(&sink)})
             p->setContext(&context);
         context.connect(held, &instrument, 0, &sink, 0);
         context.connectNotes(held, &source, 0, &instrument, 0);
@@ -69,9 +69,9 @@ void playBlocks(benchmark::State& state, SGSignalProcessor& instrument) {
     for (auto _ : state) context.processBlock();
     state.counters["events"] = static_cast<double>(state.range(0));
     SGDynSigContext::Locked held(context);
-    for (SGDynSigPipe* p : {static_cast<SGDynSigPipe*>(&source),
-                            static_cast<SGDynSigPipe*>(&instrument),
-                            static_cast<SGDynSigPipe*>(&sink)})
+    for (SGDynSigPipe* p :
+         {static_cast<SGDynSigPipe*>(&source), static_cast<SGDynSigPipe*>(&instrument),
+          static_cast<SGDynSigPipe*>(&sink)})
         p->leaveContext();
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t kBlock = SGBlockSize;
 
-#define REQUIRE_NEKOBI()                                              \
+#define REQUIRE_NEKOBI()                                                  \
     if (!std::filesystem::exists("/usr/lib/lv2/Nekobi.lv2/manifest.ttl")) \
     GTEST_SKIP() << "Nekobi is missing: scripts/install-deps.sh installs dpf-plugins-lv2"
 
@@ -70,11 +70,16 @@ TEST(LV2Instrument, EventsReachThePluginAtTheirFramesAndItsMidiOutputComesBack) 
     rig.score.add(1, 255, 0x80, 60, 0);
     rig.score.add(1, 255, 0xC3, 5, 0);
     rig.run(2);
-    EXPECT_EQ(echoed(rig), (Seen{{0, 0x90, 60, 100}, {17, 0x91, 62, 90}, {17, 0xB1, 1, 64},
-                                 {255, 0x80, 60, 0}, {255, 0xC3, 5, 0}}));
+    EXPECT_EQ(echoed(rig), (Seen{{0, 0x90, 60, 100},
+                                 {17, 0x91, 62, 90},
+                                 {17, 0xB1, 1, 64},
+                                 {255, 0x80, 60, 0},
+                                 {255, 0xC3, 5, 0}}));
     const std::vector<float>& out = rig.out();
     for (std::size_t n = 0; n < 2 * kBlock; ++n) {
-        const float expected = n == kBlock ? 1.0f : n == kBlock + 17 || n == kBlock + 255 ? 2.0f : 0.0f;
+        const float expected = n == kBlock                             ? 1.0f
+                               : n == kBlock + 17 || n == kBlock + 255 ? 2.0f
+                                                                       : 0.0f;
         ASSERT_EQ(out[n], expected) << "sample " << n;
     }
     rig.run(1);
@@ -111,7 +116,7 @@ TEST(LV2Instrument, HeldNotesEndAtTheStartOfTheNextBlockOnTheChannelsThatHadNote
         rig.score.add(0, 5, 0x90, 60, 100);
         rig.score.add(0, 6, 0xB2, 64, 127);  // the sustain pedal down on channel 3
         rig.score.add(0, 7, 0x92, 64, 100);
-        rig.score.add(0, 8, 0x83, 50, 0);    // a note-off alone leaves nothing to end
+        rig.score.add(0, 8, 0x83, 50, 0);  // a note-off alone leaves nothing to end
         rig.run(2);
         EXPECT_TRUE(echoed(rig).empty());
         end(ending, rig, *echo);

@@ -22,9 +22,9 @@
 //                         each frame
 
 #include <csignal>
-#include <initializer_list>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "FixtureProbe.h"
 
@@ -119,8 +119,8 @@ std::intptr_t dispatcher(Effect* e, std::int32_t opcode, std::int32_t index, std
 #if defined(FIXTURE_MIDI_ECHO)
         case effCanDo: {
             const char* name = static_cast<const char*>(ptr);
-            for (const char* known : {"receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents",
-                                      "sendVstMidiEvent"})
+            for (const char* known :
+                 {"receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents", "sendVstMidiEvent"})
                 if (std::strcmp(name, known) == 0) return 1;
             return -1;
         }

@@ -31,8 +31,10 @@ struct Nekobi {
 
 // The test plug-in that sends back the events it gets, its output counting them by frame.
 struct Echo {
-    Echo() : lib("MidiEcho"), maker("MidiEcho", fixturePath("MidiEcho")),
-             contraption(maker.create({})) {}
+    Echo()
+        : lib("MidiEcho"),
+          maker("MidiEcho", fixturePath("MidiEcho")),
+          contraption(maker.create({})) {}
     VSTSignalProcessor& processor() { return vstProcessor(*contraption); }
     FixtureLibrary lib;
     RecordingMessageBox box;
@@ -84,20 +86,21 @@ TEST(VSTInstrument, PluginsThatTakeOrSendMidiHaveNotePortsAndOthersNone) {
 TEST(VSTInstrument, EventsReachThePluginAtTheirFramesAndItsEventsComeBackInFrameOrder) {
     Echo echo;
     ASSERT_NE(echo.contraption, nullptr);
-    VSTSignalProcessor& p = echo.processor();
-    InstrumentRig rig(p);
+    InstrumentRig rig(echo.processor());
     rig.score.add(1, 0, 0x90, 60, 100);
     rig.score.add(1, 17, 0x91, 62, 90);
     rig.score.add(1, 17, 0xB1, 1, 64);
     rig.score.add(1, 255, 0x80, 60, 0);
-    rig.score.add(3, 128, 0xE0, 0, 64);
     rig.run(2);
-    const Seen block1{{0, 0x90, 60, 100}, {17, 0x91, 62, 90}, {17, 0xB1, 1, 64}, {255, 0x80, 60, 0}};
+    const Seen block1{
+        {0, 0x90, 60, 100}, {17, 0x91, 62, 90}, {17, 0xB1, 1, 64}, {255, 0x80, 60, 0}};
     EXPECT_EQ(seen(rig.sent.received()), block1);
     // The output counts the events the plug-in got at each frame.
     const std::vector<float>& out = rig.out();
     for (std::size_t n = 0; n < 2 * kBlock; ++n) {
-        const float expected = n == kBlock || n == kBlock + 255 ? 1.0f : n == kBlock + 17 ? 2.0f : 0.0f;
+        const float expected = n == kBlock || n == kBlock + 255 ? 1.0f
+                               : n == kBlock + 17               ? 2.0f
+                                                                : 0.0f;
         ASSERT_EQ(out[n], expected) << "sample " << n;
     }
     rig.run(1);
@@ -113,19 +116,17 @@ TEST(VSTInstrument, EventsReachThePluginAtTheirFramesAndItsEventsComeBackInFrame
     EXPECT_EQ(seen(rig.sent.received()), (Seen{{3, 0x90, 2, 1}, {9, 0x90, 3, 1}, {9, 0x90, 1, 1}}));
 }
 
-
 TEST(VSTInstrument, HeldNotesEndAtTheStartOfTheNextBlockOnTheChannelsThatHadNotes) {
     for (Ending ending : kEndings) {
         SCOPED_TRACE(nameOf(ending));
         Echo echo;
         ASSERT_NE(echo.contraption, nullptr);
-        VSTSignalProcessor& p = echo.processor();
-        InstrumentRig rig(p);
+        InstrumentRig rig(echo.processor());
         rig.context.startClock();
         rig.score.add(0, 5, 0x90, 60, 100);
         rig.score.add(0, 6, 0xB2, 64, 127);  // the sustain pedal down on channel 3
         rig.score.add(0, 7, 0x92, 64, 100);
-        rig.score.add(0, 8, 0x83, 50, 0);    // a note-off alone leaves nothing to end
+        rig.score.add(0, 8, 0x83, 50, 0);  // a note-off alone leaves nothing to end
         rig.run(3);
         EXPECT_TRUE(rig.sent.received().empty()) << "nothing while the notes are held";
         end(ending, rig, *echo.contraption);

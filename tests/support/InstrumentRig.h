@@ -15,8 +15,8 @@
 #include "support/NoteProcessors.h"
 
 // A hosted instrument played through a signal graph off-line: a NoteScore feeds its note inlet,
-// a tape keeps every sample of its first outlet, and a recorder what its note outlet sends. The instrument's processor stays its
-// contraption's; the rig only lends it to the graph.
+// a tape keeps every sample of its first outlet, and a recorder what its note outlet sends.
+// The instrument's processor stays its contraption's; the rig only lends it to the graph.
 namespace vantrel::test {
 
 // A pipe without outlets that keeps every sample its inlet reads, block after block.
@@ -46,18 +46,16 @@ struct InstrumentRig {
     }
     ~InstrumentRig() {
         SGDynSigContext::Locked held(context);
-        for (SGDynSigPipe* p : {static_cast<SGDynSigPipe*>(&score),
-                                static_cast<SGDynSigPipe*>(&instrument),
-                                static_cast<SGDynSigPipe*>(&tape),
-                                static_cast<SGDynSigPipe*>(&sent)})
+        for (SGDynSigPipe* p :
+             {static_cast<SGDynSigPipe*>(&score), static_cast<SGDynSigPipe*>(&instrument),
+              static_cast<SGDynSigPipe*>(&tape), static_cast<SGDynSigPipe*>(&sent)})
             if (p->context() != nullptr) p->leaveContext();
     }
     void run(int blocks) {
         for (int b = 0; b < blocks; ++b) context.processBlock();
     }
     bool cutScore() {
-        return context.disconnectNotes(SGDynSigContext::Locked(context), &score, 0, &instrument,
-                                       0);
+        return context.disconnectNotes(SGDynSigContext::Locked(context), &score, 0, &instrument, 0);
     }
     const std::vector<float>& out() const { return tape.samples; }
 
@@ -122,7 +120,8 @@ using Seen = std::vector<std::tuple<int, int, int, int>>;
 
 inline Seen seen(const std::vector<SGNoteEvent>& events) {
     Seen out;
-    for (const SGNoteEvent& e : events) out.emplace_back(e.frame, e.bytes[0], e.bytes[1], e.bytes[2]);
+    for (const SGNoteEvent& e : events)
+        out.emplace_back(e.frame, e.bytes[0], e.bytes[1], e.bytes[2]);
     return out;
 }
 
@@ -131,10 +130,14 @@ enum class Ending { TransportStops, CableDeleted, SourceRemoved, PresetRecalled 
 
 inline const char* nameOf(Ending e) {
     switch (e) {
-        case Ending::TransportStops: return "the transport stops";
-        case Ending::CableDeleted: return "the connection is deleted";
-        case Ending::SourceRemoved: return "the note source leaves the graph";
-        case Ending::PresetRecalled: return "a preset is recalled";
+        case Ending::TransportStops:
+            return "the transport stops";
+        case Ending::CableDeleted:
+            return "the connection is deleted";
+        case Ending::SourceRemoved:
+            return "the note source leaves the graph";
+        case Ending::PresetRecalled:
+            return "a preset is recalled";
     }
     return "";
 }

@@ -17,8 +17,8 @@ std::set<const VSTABI::Effect*>& wrappedEffects() {
 }
 
 bool canDo(VSTABI::Effect& effect, const char* capability) {
-    return effect.dispatcher(&effect, VSTABI::effCanDo, 0, 0, const_cast<char*>(capability),
-                             0.0f) > 0;
+    return effect.dispatcher(&effect, VSTABI::effCanDo, 0, 0, const_cast<char*>(capability), 0.0f) >
+           0;
 }
 
 }  // namespace
@@ -169,8 +169,7 @@ void VSTSignalProcessor::passNotes() {
 }
 
 void VSTSignalProcessor::takePluginEvents(const VSTABI::Events* events) {
-    if (events == nullptr || noteOutletCount() == 0 ||
-        !running_.load(std::memory_order_relaxed))
+    if (events == nullptr || noteOutletCount() == 0 || !running_.load(std::memory_order_relaxed))
         return;
     for (std::int32_t k = 0; k < events->numEvents && sentCount_ < int(sent_.size()); ++k) {
         const VSTABI::Event* event = events->events[k];

@@ -47,8 +47,8 @@ int LV2SignalProcessor::countMidiPorts(const LV2PluginInfo& info, bool input) {
 
 LV2SignalProcessor::LV2SignalProcessor(const LilvPlugin* plugin, const LV2PluginInfo& info,
                                        const SGDynamicPropertyTable::ClassInfo& classInfo)
-    : SGSignalProcessor(countPorts(info, true), countPorts(info, false),
-                        countMidiPorts(info, true), countMidiPorts(info, false)),
+    : SGSignalProcessor(countPorts(info, true), countPorts(info, false), countMidiPorts(info, true),
+                        countMidiPorts(info, false)),
       plugin_(plugin),
       info_(info),
       table_(&classInfo),
@@ -70,8 +70,8 @@ LV2SignalProcessor::LV2SignalProcessor(const LilvPlugin* plugin, const LV2Plugin
             }
         } else if (port.type == LV2PortInfo::Type::Atom) {
             const bool midiIn = port.input && port.midiEvents;
-            std::uint32_t bytes = std::max({kAtomBufferBytes, port.minimumBufferSize,
-                                            midiIn ? kMidiBufferBytes : 0u});
+            std::uint32_t bytes = std::max(
+                {kAtomBufferBytes, port.minimumBufferSize, midiIn ? kMidiBufferBytes : 0u});
             const bool midiOut = !port.input && port.midiEvents;
             atoms_.push_back({port.index, port.input, midiIn, port.input && port.timePosition,
                               midiIn ? noteInlets++ : -1, midiOut ? noteOutlets++ : -1,
@@ -293,7 +293,8 @@ void LV2SignalProcessor::readMidiOutputs() {
         LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
             if (event->body.type != urids_.midiEvent || event->body.size > 3) continue;
             const auto* bytes = static_cast<const std::uint8_t*>(LV2_ATOM_BODY_CONST(&event->body));
-            out.add(static_cast<int>(event->time.frames), bytes, static_cast<int>(event->body.size));
+            out.add(static_cast<int>(event->time.frames), bytes,
+                    static_cast<int>(event->body.size));
         }
     }
 }

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "library/plugins/VTPluginNotes.h"
 #include "library/plugins/lv2/LV2PluginInfo.h"
 #include "library/plugins/lv2/LV2Worker.h"
-#include "library/plugins/VTPluginNotes.h"
 #include "params/SGDoubleProperty.h"
 #include "params/SGDynamicPropertyTable.h"
 #include "params/SGSignalProcessor.h"
@@ -94,8 +94,8 @@ private:
         bool input;
         bool midi;
         bool time;
-        int noteInlet;   // a MIDI input's note inlet, else -1
-        int noteOutlet;  // a MIDI output's note outlet, else -1
+        int noteInlet;                      // a MIDI input's note inlet, else -1
+        int noteOutlet;                     // a MIDI output's note outlet, else -1
         std::vector<std::uint64_t> buffer;  // 64-bit words keep the atoms aligned
     };
 
