@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "signal/SGDynSigContext.h"
+#include "signal/SGNotesOffRequest.h"
 #include "support/AudioThreadGuard.h"
 #include "support/NoteProcessors.h"
 #include "support/TestProcessors.h"
@@ -182,6 +183,32 @@ TEST_F(Notes, ThePoolRunsEveryNoteReaderAfterItsSource) {
                       (Seen{{c, 0x90, c + 2 * block + 3}, {128 + c, 0x90, c + 2 * block + 4}}))
                 << "chain " << c << " block " << block;
     }
+}
+
+// A reader that keeps notes hears of every connection to its note inlets that goes, whether the
+// connection is deleted or its source leaves; nothing else raises the request.
+class HoldingReader : public NoteRecorder, public SGNotesOffRequest {};
+
+TEST_F(Notes, AReaderThatKeepsNotesIsToldWhenAConnectionToItGoes) {
+    auto* reader = add<HoldingReader>();
+    auto* a = add<NoteSource>();
+    auto* b = add<NoteSource>();
+    auto* other = add<NoteRecorder>();
+    ASSERT_TRUE(connect(a, 0, reader, 0));
+    ASSERT_TRUE(connect(b, 0, reader, 0));
+    ASSERT_TRUE(connect(a, 0, other, 0));
+    EXPECT_FALSE(reader->takeNotesOffRequest()) << "made, not deleted";
+    ASSERT_TRUE(ctx.disconnectNotes(SGDynSigContext::Locked(ctx), a, 0, other, 0));
+    EXPECT_FALSE(reader->takeNotesOffRequest()) << "another reader's connection";
+    ASSERT_TRUE(ctx.disconnectNotes(SGDynSigContext::Locked(ctx), a, 0, reader, 0));
+    EXPECT_TRUE(reader->takeNotesOffRequest());
+    EXPECT_FALSE(reader->takeNotesOffRequest()) << "taken once";
+    {
+        SGDynSigContext::Locked held(ctx);
+        b->leaveContext();
+    }
+    EXPECT_TRUE(reader->takeNotesOffRequest()) << "its source left";
+    delete b;
 }
 
 }  // namespace
