@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <filesystem>
 #include <vector>
@@ -36,6 +39,19 @@ Onset playNote(int note, int frame) {
     rig.run(40);
     const std::size_t start = 2 * kBlock + std::size_t(frame);
     return {rig.out(), std::ptrdiff_t(firstSound(rig.out(), 0)) - std::ptrdiff_t(start)};
+}
+
+// The echo's switch that makes it end its output with a torn event, in the library the host
+// loaded.
+std::atomic<bool>* echoTears() {
+    const std::string library =
+        std::string(VANTREL_LV2_FIXTURE_DIR) + "/vantrel-test.lv2/vantrel-test.so";
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) return nullptr;
+    auto* get =
+        reinterpret_cast<std::atomic<bool>* (*)()>(dlsym(handle, "vantrel_test_echo_tears"));
+    dlclose(handle);  // the host's own reference keeps it loaded
+    return get ? get() : nullptr;
 }
 
 // The channel messages the echo sent back in the last block, as (frame, status, data...).
@@ -84,6 +100,22 @@ TEST(LV2Instrument, EventsReachThePluginAtTheirFramesAndItsMidiOutputComesBack) 
     }
     rig.run(1);
     EXPECT_TRUE(echoed(rig).empty()) << "the outlet carries its own block's events only";
+}
+
+TEST(LV2Instrument, ATornLastEventOfAPluginsOutputIsLeftOut) {
+    auto echo = create(kMidiEcho);
+    ASSERT_TRUE(echo);
+    std::atomic<bool>* tears = echoTears();
+    ASSERT_NE(tears, nullptr);
+    InstrumentRig rig(processor(*echo));
+    for (int k = 0; k < 4; ++k) rig.score.add(0, 10 * k, 0x90, std::uint8_t(60 + k), 100);
+    rig.score.add(1, 7, 0x80, 60, 0);
+    rig.run(1);
+    // Behind the torn event lie the bytes of the block before: nothing of them is taken.
+    tears->store(true);
+    rig.run(1);
+    tears->store(false);
+    EXPECT_EQ(echoed(rig), (Seen{{7, 0x80, 60, 0}}));
 }
 
 TEST(LV2Instrument, TheProgramsMidiInputsReachOnlyAPluginWhoseInletHasNoConnection) {
@@ -145,6 +177,11 @@ TEST(LV2Instrument, BlocksFullOfEventsAllocateNothing) {
     // The echo's own output is one note block: the endings and the first events fill it.
     EXPECT_EQ(rig.out()[4 * kBlock], 16.0f + 2.0f) << "the 16 channels' endings first";
     EXPECT_EQ(rig.out()[4 * kBlock + 255], 2.0f) << "the last events too";
+    // Its MIDI output holds them all too; the note outlet takes a note block's worth, the
+    // endings first, and counts the rest as dropped.
+    EXPECT_EQ(rig.sent.received().size(), std::size_t(SGNoteBlock::kCapacity));
+    EXPECT_EQ(rig.sent.received().front().bytes[1], 123);
+    EXPECT_EQ(processor(*echo).noteOutletEvents(0).dropped(), 16u);
 }
 
 TEST(LV2Instrument, NekobiPlaysANoteFromItsFrameAtItsPitch) {

@@ -6,7 +6,7 @@
 // also serves a dynamic manifest: a bundle whose manifest names the library as such declares a
 // third plug-in that no manifest.ttl mentions (never instantiated). A MIDI echo sends every
 // MIDI event it gets back through its MIDI output at the same frame, and its audio output
-// counts the events at each frame.
+// counts the events at each frame (a switch makes it end its output with a torn event).
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
@@ -176,6 +176,10 @@ const void* extensionData(const char* uri) {
 
 constexpr const char* kMidiEchoUri = "urn:vantrel:test:midi-echo";
 
+// While set, the echo ends its output with a torn event: a frame time without the event, as a
+// plug-in that ran out of room may leave it.
+std::atomic<bool> echoTears{false};
+
 struct MidiEcho {
     const LV2_Atom_Sequence* in = nullptr;
     LV2_Atom_Sequence* out = nullptr;
@@ -215,10 +219,14 @@ void runEcho(LV2_Handle h, std::uint32_t frames) {
         if (event->body.type != self->midiEvent) continue;
         const auto frame = event->time.frames;
         if (frame >= 0 && frame < std::int64_t(frames)) self->audio[frame] += 1.0f;
+        // Only whole events go out: what does not fit is dropped.
+        const std::uint32_t needed = sizeof(LV2_Atom_Event) + lv2_atom_pad_size(event->body.size);
+        if (self->forge.offset + needed > self->forge.size) continue;
         lv2_atom_forge_frame_time(&self->forge, frame);
         lv2_atom_forge_atom(&self->forge, event->body.size, self->midiEvent);
         lv2_atom_forge_write(&self->forge, LV2_ATOM_BODY_CONST(&event->body), event->body.size);
     }
+    if (echoTears.load()) lv2_atom_forge_frame_time(&self->forge, 0);
     lv2_atom_forge_pop(&self->forge, &sequence);
 }
 
@@ -239,6 +247,9 @@ LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t index) {
 
 // The tests reach the gate by this name (dlsym) in the library the host loaded.
 extern "C" LV2_SYMBOL_EXPORT LV2FixtureSaveGate* vantrel_test_save_gate() { return &saveGate; }
+
+// The tests reach the echo's tearing switch by this name too.
+extern "C" LV2_SYMBOL_EXPORT std::atomic<bool>* vantrel_test_echo_tears() { return &echoTears; }
 
 // The dynamic manifest's plug-in: one control input, described only when lilv asks.
 extern "C" LV2_SYMBOL_EXPORT int lv2_dyn_manifest_open(LV2_Dyn_Manifest_Handle* handle,

@@ -70,9 +70,9 @@ LV2SignalProcessor::LV2SignalProcessor(const LilvPlugin* plugin, const LV2Plugin
             }
         } else if (port.type == LV2PortInfo::Type::Atom) {
             const bool midiIn = port.input && port.midiEvents;
-            std::uint32_t bytes = std::max(
-                {kAtomBufferBytes, port.minimumBufferSize, midiIn ? kMidiBufferBytes : 0u});
             const bool midiOut = !port.input && port.midiEvents;
+            std::uint32_t bytes = std::max({kAtomBufferBytes, port.minimumBufferSize,
+                                            midiIn || midiOut ? kMidiBufferBytes : 0u});
             atoms_.push_back({port.index, port.input, midiIn, port.input && port.timePosition,
                               midiIn ? noteInlets++ : -1, midiOut ? noteOutlets++ : -1,
                               std::vector<std::uint64_t>((bytes + 7) / 8, 0)});
@@ -290,11 +290,19 @@ void LV2SignalProcessor::readMidiOutputs() {
         // A plug-in that wrote nothing leaves the chunk the host put there.
         if (sequence->atom.type != urids_.atomSequence || sequence->atom.size > room) continue;
         SGNoteBlock& out = noteOutletEvents(atom.noteOutlet);
-        LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
-            if (event->body.type != urids_.midiEvent || event->body.size > 3) continue;
-            const auto* bytes = static_cast<const std::uint8_t*>(LV2_ATOM_BODY_CONST(&event->body));
-            out.add(static_cast<int>(event->time.frames), bytes,
-                    static_cast<int>(event->body.size));
+        // Each event is read only when it lies whole within the sequence: a plug-in that ran out
+        // of room may leave a last one torn.
+        const auto* at = reinterpret_cast<const std::uint8_t*>(sequence + 1);
+        const auto* end =
+            reinterpret_cast<const std::uint8_t*>(&sequence->body) + sequence->atom.size;
+        while (at + sizeof(LV2_Atom_Event) <= end) {
+            const auto* event = reinterpret_cast<const LV2_Atom_Event*>(at);
+            if (event->body.size > std::size_t(end - at) - sizeof(LV2_Atom_Event)) break;
+            if (event->body.type == urids_.midiEvent && event->body.size <= 3)
+                out.add(static_cast<int>(event->time.frames),
+                        static_cast<const std::uint8_t*>(LV2_ATOM_BODY_CONST(&event->body)),
+                        static_cast<int>(event->body.size));
+            at += sizeof(LV2_Atom_Event) + lv2_atom_pad_size(event->body.size);
         }
     }
 }

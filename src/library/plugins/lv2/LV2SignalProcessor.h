@@ -37,7 +37,7 @@ class LV2SignalProcessor : public SGSignalProcessor, public SGNotesOffRequest {
 public:
     // Bytes of each atom port's buffer, unless the plug-in asks for more.
     static constexpr std::uint32_t kAtomBufferBytes = 8192;
-    // Bytes of a MIDI input's buffer at least: a full note block and the messages that end the
+    // Bytes of a MIDI port's buffer at least: a full note block and the messages that end the
     // notes, each event taking 24 bytes (time, header, three bytes padded to eight), with room
     // for the time position. Messages that do not fit are dropped whole.
     static constexpr std::uint32_t kMidiBufferBytes =
