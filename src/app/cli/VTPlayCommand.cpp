@@ -15,6 +15,7 @@
 #include "audio/VTIOContraptionPool.h"
 #include "contraptions/VTContraptionFactory.h"
 #include "control/VTMidiControlServer.h"
+#include "control/VTNoteInputs.h"
 #include "document/KDMessageDocumentDialogs.h"
 #include "document/VTDocAppData.h"
 #include "document/VTDocument.h"
@@ -190,6 +191,9 @@ bool VTPlayCommand::chooseMidi(VTRealTimeEngine& engine) {
     }
     midi.SetMidiDevices(controllers.empty() ? midi.ControllersDevice() : controllers.front(), sync);
     for (std::size_t k = 1; k < controllers.size(); ++k) midi.AddControllersDevice(controllers[k]);
+    // A "MIDI In" of the patch whose own device is not here, or that names none, plays what
+    // the run was told to listen to.
+    VTNoteInputs::instance().setStandInDevices(request_.midiInputs);
     return true;
 }
 
@@ -234,6 +238,7 @@ int VTPlayCommand::run() {
             status = play(engine, *document);
         }
     }
+    VTNoteInputs::instance().setStandInDevices({});
     return status;
 }
 
