@@ -12,8 +12,9 @@ VTMidiSongRoute::VTMidiSongRoute(SGDynSigContext& context, std::shared_ptr<const
     VTMidiSongPlayback::instance().setSong(std::move(song));
     std::vector<SGDynSigPipe*> free;
     for (SGDynSigPipe* pipe : context.allPipes()) {
-        // A MIDI In plays the song itself during a render.
-        if (dynamic_cast<VTMidiIn*>(pipe)) ++destinations_;
+        // A MIDI In plays the song itself during a render; one that feeds nothing would play
+        // it to no one, and is no destination.
+        if (dynamic_cast<VTMidiIn*>(pipe) && !pipe->noteOutlet(0).refs.empty()) ++destinations_;
         if (pipe->noteInletCount() > 0 && pipe->noteInlet(0).refs.empty())
             free.push_back(pipe);
     }

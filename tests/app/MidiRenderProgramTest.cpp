@@ -7,8 +7,10 @@
 #include "ProgramRunner.h"
 #include "support/MidiFileBuilder.h"
 
-// `vantrel --render PATCH OUT --midi SONG.mid` run as a user runs it: its lengths, and the
-// messages and exit statuses of songs and patches that cannot play.
+// `vantrel --render PATCH OUT --midi SONG.mid` run as a user runs it: the messages and exit
+// statuses of songs and patches that cannot play. (What a song plays, and for how long, is
+// seen in MidiRenderTest.cpp, through the same render command in the test's own process,
+// where the test's note-logging instrument exists.)
 namespace vantrel::test {
 namespace {
 
@@ -29,21 +31,6 @@ Bytes shortSong() {
 
 bool says(const Outcome& o, const std::string& text) {
     return o.err.find(text) != std::string::npos;
-}
-
-TEST(MidiRenderProgram, RendersTheSongIntoAPatchWithMidiIn) {
-    Sandbox box;
-    const std::string song = box.path("song.mid");
-    writeBytes(song, shortSong());
-    // The example's tempo is 120: a bar is 2 s. Without --length: 0.75 s and 2 s, in whole bars.
-    Outcome o = box.run({"--render", example("devices.vtx"), box.path("a.wav"), "--midi", song});
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.out.find("Wrote 176400 frames"), std::string::npos) << o.out;
-    // --length as the user gives it, in timed mode's seconds too.
-    o = box.run({"--render", example("devices.vtx"), box.path("b.wav"), "--midi=" + song,
-                 "--mode", "timed", "--length", "0.5"});
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.out.find("Wrote 22050 frames"), std::string::npos) << o.out;
 }
 
 TEST(MidiRenderProgram, SongsThatCannotPlayAreNamedAndFail) {
@@ -71,10 +58,14 @@ TEST(MidiRenderProgram, SongsThatCannotPlayAreNamedAndFail) {
              "more\n"},
         {example("devices.vtx"), patterns,
          "vantrel: the MIDI file \"" + patterns + "\" cannot be played: it is of format 2"},
-        // Nothing in the patch takes notes.
+        // Nothing in the patch takes notes: no "MIDI In", or one whose outlet has no cable,
+        // and no instrument.
         {example("test-tone.vtx"), good,
-         "vantrel: the patch has no \"MIDI In\" and no instrument with a free note input, so "
-         "the MIDI file \"" + good + "\" has nothing to play\n"},
+         "vantrel: the patch has no \"MIDI In\" connected to a note input and no instrument "
+         "with a free note input, so the MIDI file \"" + good + "\" has nothing to play\n"},
+        {example("devices.vtx"), good,
+         "vantrel: the patch has no \"MIDI In\" connected to a note input and no instrument "
+         "with a free note input, so the MIDI file \"" + good + "\" has nothing to play\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.song);

@@ -137,11 +137,23 @@ TEST(MidiSongRoute, WithoutMidiInTheSongGoesToEveryFreeNoteInletForTheRenderOnly
     EXPECT_TRUE(seen(*free1).empty());
 }
 
+// A "MIDI In" that feeds nothing would play the song to no one: the free note inlets take it.
+TEST(MidiSongRoute, AMidiInFeedingNothingLeavesTheSongToTheFreeInlets) {
+    Patch patch;
+    patch.add<VTMidiIn>();
+    auto* free = patch.add<NoteRecorder>();
+    VTMidiSongRoute route(patch.ctx, song({{3, 0x90, 60}}));
+    EXPECT_EQ(route.destinations(), 1);
+    block(patch.ctx, 0);
+    EXPECT_EQ(seen(*free), (Seen{{3, 0x90, 60}}));
+}
+
 TEST(MidiSongRoute, APatchWithNowhereToPlayIsTold) {
     Patch patch;
     auto* source = patch.add<NoteSource>();
     auto* fed = patch.add<NoteRecorder>();
     patch.connect(source, fed);
+    patch.add<VTMidiIn>();
     VTMidiSongRoute route(patch.ctx, song({{0, 0x90, 60}}));
     EXPECT_EQ(route.destinations(), 0);
 }

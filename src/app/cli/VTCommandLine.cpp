@@ -500,10 +500,10 @@ OUT.wav "-" is standard output (16-bit WAV at 44100 Hz), streamed as the render 
                    the granulators' grains (DLGranulator, BubbleBlower), the dither
                    of the effects, filters and bassline, and the feedback limiters'
                    noise; two renders with the same N are the same
-  --midi SONG.mid  play a Standard MIDI File (format 0 or 1) into the patch: into
-                   every "MIDI In" (on its channel; its device does not matter),
-                   or, in a patch without one, into every instrument whose note
-                   input has no cable. The song starts with the recording, each
+  --midi SONG.mid  play a Standard MIDI File (format 0 or 1) into the patch:
+                   through every "MIDI In" whose outlet has a cable (on its
+                   channel; its device does not matter), or, when none has, into
+                   every instrument whose note input has no cable. The song starts with the recording, each
                    message at its sample; without --length the render lasts as long
                    as the song and 2 seconds more (in pattern mode, whole bars)
 Ctrl+C stops a render and leaves no file.

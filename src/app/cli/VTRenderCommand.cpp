@@ -106,8 +106,9 @@ int VTRenderCommand::run() {
     if (song_) {
         route = std::make_unique<VTMidiSongRoute>(document->Context(), song_);
         if (route->destinations() == 0) {
-            fail("the patch has no \"MIDI In\" and no instrument with a free note input, so "
-                 "the MIDI file \"" + request_.midiFile + "\" has nothing to play");
+            fail("the patch has no \"MIDI In\" connected to a note input and no instrument "
+                 "with a free note input, so the MIDI file \"" + request_.midiFile +
+                 "\" has nothing to play");
             return kFailed;
         }
         if (!request_.lengthGiven)
