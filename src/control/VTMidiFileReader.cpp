@@ -157,15 +157,16 @@ private:
                 }
                 if (type == 0x51) tempo(tick, p, length, track);
                 p += length;
-                running = 0;  // meta events and system exclusive end running status
                 continue;
             }
+            // The format ends running status at meta events and system exclusive, but files
+            // of some sequencers go on with it; a data byte there has no other meaning, so
+            // it is read as they meant it.
             if (status == 0xf0 || status == 0xf7) {
                 ++p;
                 const std::uint32_t length = number(p, end, track);
                 need(p, length, end, track);
                 p += length;
-                running = 0;
                 continue;
             }
             if (status >= 0xf0)

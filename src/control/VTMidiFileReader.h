@@ -8,7 +8,8 @@
 #include "control/VTMidiSong.h"
 
 // Reads a Standard MIDI File of format 0 (one track) or 1 (tracks played together) into a
-// VTMidiSong: the tracks merged in time order, running status followed, every channel message
+// VTMidiSong: the tracks merged in time order, running status followed (also across meta and
+// system exclusive events, as some sequencers write it), every channel message
 // kept at its time in seconds through the file's tempo changes (or its SMPTE time division),
 // system exclusive messages and the other meta events passed over. Format 2 (independent
 // patterns) has no one time line and is refused. A damaged or cut-short file is refused with a

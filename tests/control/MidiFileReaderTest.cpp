@@ -54,6 +54,9 @@ TEST(MidiFileReader, OneTrackWithRunningStatusSysexAndMetaEvents) {
         .event(0, {0xf0, 3, 0x7e, 0x01, 0xf7})         // system exclusive: passed over
         .event(240, {0x92, 64, 90})                    // 0.75 s
         .event(1, {67, 90})                            // running status, one tick later
+        .event(0, {0xff, 0x01, 1, 'x'})                // a text event, and
+        .event(0, {69, 90})                            // running status after it, as some
+                                                       // sequencers write it
         .event(239, {0xb0, 7, 100})                    // a controller travels too
         .event(0, {0xe0, 0, 0x40})
         .end(480);
@@ -64,6 +67,7 @@ TEST(MidiFileReader, OneTrackWithRunningStatusSysexAndMetaEvents) {
                                 {22050, 0x90, 60},
                                 {33075, 0x92, 64},
                                 {33121, 0x92, 67},
+                                {33121, 0x92, 69},
                                 {44100, 0xb0, 7},
                                 {44100, 0xe0, 0}}));
     EXPECT_DOUBLE_EQ(song.events[2].seconds, 0.5);
@@ -175,8 +179,6 @@ TEST(MidiFileReader, DamagedFilesAreRefusedWithTheirFault) {
         {"delta cut", track({0x81}), "track 1 (at byte 23) ends in the middle of an event"},
         {"data byte first", track({0, 60, 100}),
          "track 1 (at byte 23) holds the data byte 0x3C where an event should start"},
-        {"running status after sysex", track({0, 0x90, 60, 100, 0, 0xf0, 1, 0xf7, 0, 62, 100}),
-         "track 1 (at byte 31) holds the data byte 0x3E where an event should start"},
         {"long number", track({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 100}),
          "track 1 (at byte 26) holds a number longer than four bytes"},
         {"system status", track({0, 0xf4, 0}),
