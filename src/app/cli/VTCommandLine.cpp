@@ -503,9 +503,10 @@ OUT.wav "-" is standard output (16-bit WAV at 44100 Hz), streamed as the render 
   --midi SONG.mid  play a Standard MIDI File (format 0 or 1) into the patch:
                    through every "MIDI In" whose outlet has a cable (on its
                    channel; its device does not matter), or, when none has, into
-                   every instrument whose note input has no cable. The song starts with the recording, each
-                   message at its sample; without --length the render lasts as long
-                   as the song and 2 seconds more (in pattern mode, whole bars)
+                   every instrument whose note input has no cable. The song starts
+                   with the recording, each message at its sample; without
+                   --length the render lasts as long as the song and 2 seconds
+                   more (in pattern mode, whole bars)
 Ctrl+C stops a render and leaves no file.
 
 --play plays the patch live, without a window, on the stored sound devices (those of
@@ -517,7 +518,8 @@ changes no settings: what the options choose is for this run only.
   --input-device NAME  record from this input device
   --midi-in NAME       take MIDI controllers from this device; give it again for
                        more devices. A "MIDI In" whose own device is not there, or
-                       that names none, plays the first of these devices
+                       that names none, plays the first of these devices that
+                       opens
   --sync-in NAME       follow the MIDI clock of this device
   --jack-name NAME     the JACK client's name (default "Vantrel"); the MIDI ports
                        are in a client of their own, NAME followed by " MIDI"
