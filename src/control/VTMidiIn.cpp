@@ -48,6 +48,7 @@ bool VTMidiIn::applyDevice() {
     // The new device is open before the old one goes, so that a device chosen again stays open.
     const int own = name.empty() ? -1 : inputs.acquire(name);
     const int next = own >= 0 ? own : inputs.acquireStandIn();
+    readsStandIn_ = own < 0 && next >= 0;
     // What arrives from the moment it was chosen is played.
     if (next >= 0) startAt_.store(inputs.ring(next).position(), std::memory_order_relaxed);
     const int previous = slot_.exchange(next, std::memory_order_acq_rel);

@@ -45,12 +45,15 @@ public:
     bool applyDevice();
     // Whether a device is open for this contraption and still there.
     bool isDeviceOpen() const;
+    // UI thread: whether it reads a stand-in device, its own not being there or not chosen.
+    bool readsStandIn() const { return readsStandIn_; }
 
     SGCStringProperty device;
     SGIntProperty channel{kAllChannels};  // 1 ... 16, or 0 for every channel
 
 private:
     SGStaticPropertyTable table_;
+    bool readsStandIn_ = false;
     // The device slot read (VTNoteInputs), or -1, and where in its ring reading starts: both
     // written on the UI thread, the position first.
     std::atomic<int> slot_{-1};

@@ -153,6 +153,7 @@ TEST_F(MidiInContraption, ReadsAStandInWhenItsOwnDeviceIsNotThere) {
     EXPECT_FALSE(midiIn->chooseDevice("Gone")) << "its own device did not open";
     EXPECT_STREQ(midiIn->device.text(), "Gone") << "the document keeps naming it";
     EXPECT_TRUE(midiIn->isDeviceOpen());
+    EXPECT_TRUE(midiIn->readsStandIn());
     send(100.0, 7, {0x90, 60, 100});
     liveBlock(100.0);
     EXPECT_EQ(seen(), (Seen{{7, 0x90, 60}}));
@@ -162,6 +163,7 @@ TEST_F(MidiInContraption, ReadsAStandInWhenItsOwnDeviceIsNotThere) {
     EXPECT_TRUE(unnamed.isDeviceOpen());
     EXPECT_EQ(driver.openPorts("Keys"), 1);
     EXPECT_TRUE(unnamed.chooseDevice("Pads"));
+    EXPECT_FALSE(unnamed.readsStandIn());
     EXPECT_EQ(driver.openPorts("Pads"), 1);
 
     VTNoteInputs::instance().setStandInDevices({});

@@ -13,8 +13,10 @@
 #include "audio/EWaveError.h"
 #include "audio/VTRealTimeEngine.h"
 #include "audio/VTIOContraptionPool.h"
+#include "contraptions/VTContraption.h"
 #include "contraptions/VTContraptionFactory.h"
 #include "control/VTMidiControlServer.h"
+#include "control/VTMidiIn.h"
 #include "control/VTNoteInputs.h"
 #include "document/KDMessageDocumentDialogs.h"
 #include "document/VTDocAppData.h"
@@ -207,6 +209,18 @@ bool VTPlayCommand::chooseDevices(VTRealTimeEngine& engine) {
     return chooseMidi(engine);
 }
 
+// A "MIDI In" whose own device is not here plays a --midi-in device: said, as a stored device
+// that is not there is.
+void VTPlayCommand::reportStandIns(const VTDocument& document) const {
+    for (int i = 0; i < document.ContraptionCount(); ++i) {
+        const VTContraption* c = document.ContraptionAt(i);
+        const auto* in = dynamic_cast<const VTMidiIn*>(&c->processor());
+        if (!in || !in->readsStandIn() || in->device.copy().empty()) continue;
+        fail("the MIDI device " + c->name() + " names (" + in->device.copy() +
+             ") is not there; it plays what --midi-in names instead");
+    }
+}
+
 int VTPlayCommand::run() {
     std::error_code error;
     if (!std::filesystem::is_regular_file(request_.patch, error)) {
@@ -235,6 +249,7 @@ int VTPlayCommand::run() {
             fail("the patch \"" + request_.patch + "\" could not be read");
         } else {
             VTRenderCommand::reportPatchProblems(*document, streams_.err);
+            reportStandIns(*document);
             status = play(engine, *document);
         }
     }
