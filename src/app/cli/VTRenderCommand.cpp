@@ -26,8 +26,8 @@
 #include "makers/VTPluginMakers.h"
 #include "signal/SGConstants.h"
 #include "signal/SGDynSigContext.h"
-#include "signal/SGTempo.h"
 #include "signal/SGNoise.h"
+#include "signal/SGTempo.h"
 #include "signal/SGWorkerPool.h"
 #include "wave/VTSharedSoundFilePaths.h"
 
