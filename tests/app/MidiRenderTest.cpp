@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -216,6 +217,24 @@ TEST_F(MidiRender, WithoutMidiInTheFreeNoteInputsPlayIt) {
     ASSERT_EQ(heard().size(), 2u);
     EXPECT_TRUE(heard()[0].empty());
     EXPECT_TRUE(heard()[1].empty());
+}
+
+// The export dialog's defaults, pattern mode, without --length: the whole bars of the patch's
+// tempo (120, 2 s a bar) that hold the song's 3.25 s and 2 s more: 3 bars.
+TEST_F(MidiRender, PatternModeRendersTheWholeBarsThatHoldTheSong) {
+    const std::string song = file("song.mid");
+    writeBytes(song, twoTrackSong());
+    const std::string path = patch([](VTDocument&, auto add) { add("NoteLog"); });
+    std::ifstream written(path);
+    std::string line, tempo;
+    while (std::getline(written, line) && line != "tempo:") {}
+    std::getline(written, tempo);
+    ASSERT_EQ(tempo, "\t120");
+    const auto [status, said] = render(path, song, VTCommandRequest());
+    ASSERT_EQ(status, VTRenderCommand::kSucceeded) << said;
+    EXPECT_NE(said.find("Wrote 264600 frames"), std::string::npos) << said;
+    ASSERT_EQ(heard().size(), 1u);
+    EXPECT_EQ(heard()[0].size(), 4u) << "every message of the song, on every channel";
 }
 
 // Pattern mode without --length: whole bars that hold the song and its 2 s more.
