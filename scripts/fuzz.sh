@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # fuzz.sh [--time SECONDS | --runs N] [--fork JOBS] [TARGET...]
 # Runs each fuzz target (all of them by default: document_reader, document_process,
-# property_text, controller_text, clipboard_text, wave_file, midi_bytes) for the given time
-# (30 seconds by default) or number of inputs, starting from its seed corpus in fuzz/corpus.
+# property_text, controller_text, clipboard_text, wave_file, midi_bytes, midi_file) for the
+# given time (30 seconds by default) or number of inputs, starting from its seed corpus in
+# fuzz/corpus.
 # --fork runs each target as that many libFuzzer jobs sharing one corpus (-fork), the inputs
 # counted over all of them.
 # The fuzz preset must have been built (scripts/build.sh fuzz). New inputs and crash artefacts
@@ -24,7 +25,8 @@ while [ $# -gt 0 ]; do
 done
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(document_reader document_process property_text
-                                     controller_text clipboard_text wave_file midi_bytes)
+                                     controller_text clipboard_text wave_file midi_bytes
+                                     midi_file)
 
 # The seed folder and the longest input worth trying, per target.
 seeds_of() {
@@ -35,6 +37,7 @@ seeds_of() {
     clipboard_text) seeds=clipboard max_len=2048 ;;
     wave_file) seeds=wave max_len=2048 ;;
     midi_bytes) seeds=midi max_len=1024 ;;
+    midi_file) seeds=midifile max_len=1024 ;;
     *) echo "unknown target: $1" >&2; exit 2 ;;
   esac
 }

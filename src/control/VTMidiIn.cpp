@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "control/VTMidiSongPlayback.h"
 #include "control/VTNoteInputs.h"
 #include "params/SGPropertyUnits.h"
 #include "platform/KDTimeBase.h"
@@ -45,12 +46,14 @@ bool VTMidiIn::applyDevice() {
     VTNoteInputs& inputs = VTNoteInputs::instance();
     const std::string name = device.copy();
     // The new device is open before the old one goes, so that a device chosen again stays open.
-    const int next = name.empty() ? -1 : inputs.acquire(name);
+    const int own = name.empty() ? -1 : inputs.acquire(name);
+    const int next = own >= 0 ? own : inputs.acquireStandIn();
+    readsStandIn_ = own < 0 && next >= 0;
     // What arrives from the moment it was chosen is played.
     if (next >= 0) startAt_.store(inputs.ring(next).position(), std::memory_order_relaxed);
     const int previous = slot_.exchange(next, std::memory_order_acq_rel);
     if (previous >= 0) inputs.release(previous);
-    return name.empty() || next >= 0;
+    return name.empty() || own >= 0;
 }
 
 bool VTMidiIn::isDeviceOpen() const {
@@ -58,6 +61,11 @@ bool VTMidiIn::isDeviceOpen() const {
 }
 
 void VTMidiIn::process() {
+    const std::int32_t wanted = std::clamp(channel.value(), 0, 16);
+    SGNoteBlock& out = noteOutletEvents(0);
+    const bool live = SGLiveThread::isCurrent();
+    // A render plays the song it was given, whatever the device.
+    if (!live) VTMidiSongPlayback::instance().addBlock(out, wanted);
     const int slot = slot_.load(std::memory_order_acquire);
     if (slot < 0) {
         readSlot_ = -1;
@@ -70,14 +78,12 @@ void VTMidiIn::process() {
         position_ = startAt_.load(std::memory_order_relaxed);
     }
     // A render plays nothing from a device, then or later.
-    if (!SGLiveThread::isCurrent()) {
+    if (!live) {
         position_ = ring.position();
         return;
     }
     const double end = inputs.blockEnd();
     const double start = end - kBlockMs;
-    const std::int32_t wanted = std::clamp(channel.value(), 0, 16);
-    SGNoteBlock& out = noteOutletEvents(0);
     ring.read(position_, [&](const VTNoteInputRing::Message& m) {
         const double sinceStart = kdTimeDifferenceMs(m.timeMs, start);
         if (sinceStart >= kBlockMs) return false;  // a later block's

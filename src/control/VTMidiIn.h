@@ -17,7 +17,10 @@
 // block takes the messages of one block's length before the time the engine sets for it
 // (VTNoteInputs::setBlockEnd), so the timing between messages is kept and every message waits
 // the same. Off-line renders play nothing from a device: a render must come out the same on
-// every run. No signal ports; one note outlet.
+// every run; they play the song the render was given (VTMidiSongPlayback), on the chosen
+// channel, whatever the device. When the device is not there or none is chosen, a stand-in
+// device is read if the run names one (VTNoteInputs::setStandInDevices, `--play --midi-in`).
+// No signal ports; one note outlet.
 class VTMidiIn : public SGSignalProcessor {
 public:
     // Messages that waited longer than this for a block (the audio stopped meanwhile) are
@@ -35,18 +38,22 @@ public:
     void process() override;
 
     // UI thread: reads from the named device ("" for none), opened as needed. False, with the
-    // name kept so the document still names it, when the device cannot be opened.
+    // name kept so the document still names it, when the device cannot be opened (a stand-in
+    // device may then be read meanwhile).
     bool chooseDevice(const std::string& name);
     // UI thread: opens the device "Device" names (after its value was set some other way).
     bool applyDevice();
     // Whether a device is open for this contraption and still there.
     bool isDeviceOpen() const;
+    // UI thread: whether it reads a stand-in device, its own not being there or not chosen.
+    bool readsStandIn() const { return readsStandIn_; }
 
     SGCStringProperty device;
     SGIntProperty channel{kAllChannels};  // 1 ... 16, or 0 for every channel
 
 private:
     SGStaticPropertyTable table_;
+    bool readsStandIn_ = false;
     // The device slot read (VTNoteInputs), or -1, and where in its ring reading starts: both
     // written on the UI thread, the position first.
     std::atomic<int> slot_{-1};

@@ -59,6 +59,14 @@ int VTNoteInputs::acquire(const std::string& name) {
     return -1;
 }
 
+int VTNoteInputs::acquireStandIn() {
+    for (const std::string& name : standIns_) {
+        const int slot = acquire(name);
+        if (slot >= 0) return slot;
+    }
+    return -1;
+}
+
 void VTNoteInputs::release(int k) {
     if (k < 0 || k >= kMaxDevices) return;
     Slot& slot = slots_[std::size_t(k)];

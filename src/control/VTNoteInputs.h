@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control/VTNoteInputFeeder.h"
@@ -38,6 +39,12 @@ public:
     // A slot reading the named device, opened unless it is open already; -1 when there is no
     // driver, no such device or no free slot. Every acquire is matched by a release.
     int acquire(const std::string& name);
+    // The devices a "MIDI In" reads when its own is not there or none is chosen, the first of
+    // them that opens (none: it reads nothing): `--play --midi-in`'s, for that run. Taken by
+    // the contraptions that choose their device afterwards.
+    void setStandInDevices(std::vector<std::string> names) { standIns_ = std::move(names); }
+    // A slot reading the first stand-in device that opens, as acquire does; -1 when none does.
+    int acquireStandIn();
     // The slot's device closes when nobody uses it any more.
     void release(int slot);
     // Whether the slot's device is open and, as far as the platform tells, still there.
@@ -76,6 +83,7 @@ private:
     void close(Slot& slot);
 
     KDMidiDriver* driver_ = nullptr;
+    std::vector<std::string> standIns_;
     std::array<Slot, kMaxDevices> slots_;
     std::atomic<double> blockEnd_{0.0};
     // The audio thread's only.

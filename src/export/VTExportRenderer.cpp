@@ -5,6 +5,7 @@
 
 #include "audio/VTIOContraptionPool.h"
 #include "audio/VTSoundIn.h"
+#include "control/VTMidiSongPlayback.h"
 #include "export/VTExportProgress.h"
 #include "signal/SGDynSigContext.h"
 #include "wave/VTSampleConversion.h"
@@ -26,6 +27,8 @@ bool VTExportRenderer::renderChunk(std::uint32_t blocks) {
     for (std::uint32_t b = 0; b < blocks; ++b) {
         if (progress_ && progress_->cancelRequested()) return false;
         feedInputs();
+        VTMidiSongPlayback::instance().setBlockStart(songFrame_);
+        songFrame_ += SGBlockSize;
         context_.processBlock();
         takeOutput(frames, floats);
         frames += SGBlockSize * 2;

@@ -27,6 +27,9 @@ public:
     bool renderChunk(std::uint32_t blocks = kBlocksPerChunk);
     const std::int16_t* samples() const { return staging_.data(); }
     const float* floatSamples() const { return floats_.data(); }
+    // The frame of a render's song (VTMidiSongPlayback) the next block starts at; it counts on
+    // from there, block by block. A pre-roll starts it as far before 0 as it runs.
+    void setSongFrame(std::int64_t frame) { songFrame_ = frame; }
 
     // Counts the samples beyond full scale (|x| > 1) among the first `frames` staged frames,
     // those that are written, and notes the largest |x|.
@@ -48,6 +51,7 @@ private:
     const VTExportProgress* progress_;
     std::vector<std::int16_t> staging_;
     std::vector<float> floats_;
+    std::int64_t songFrame_ = 0;
     std::uint64_t clipped_ = 0;
     float peak_ = 0.0f;
 };

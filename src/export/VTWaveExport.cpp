@@ -146,6 +146,8 @@ void VTWaveExport::preRoll(VTExportRenderer& renderer, std::uint64_t frames,
                            VTExportProgress& progress) {
     const std::uint64_t raised = VTExportLengths::raisedPreRoll(frames);
     transport_.setPosition(VTExportLengths::clockStartTicks(raised, transport_.samplesPerTick()));
+    // A song starts with the recording.
+    renderer.setSongFrame(-static_cast<std::int64_t>(raised));
     for (std::uint64_t c = 0; c < raised / kChunk; ++c) {
         if (progress.cancelRequested() || !renderer.renderChunk()) return;
         advance(progress);

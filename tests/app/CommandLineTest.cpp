@@ -146,6 +146,16 @@ TEST(CommandLine, MistakesAreNamed) {
          "--jack-name \"" + std::string(kLongestJackName + 1, 'x') + "\" is longer than " +
              std::to_string(kLongestJackName) + " characters"},
         {{"--midi-in", "Keys"}, "Bad command line parameter number 1: \"--midi-in\""},
+        {{"--render", "s.vtx", "o.wav", "--midi"}, "--midi needs a value"},
+        {{"--render", "s.vtx", "o.wav", "--midi="}, "--midi needs a value"},
+        {{"--render", "s.vtx", "o.wav", "--midi", "a.mid", "--midi=b.mid"},
+         "--midi names one MIDI file, given twice: \"a.mid\" and \"b.mid\""},
+        {{"--play", "s.vtx", "--midi", "a.mid"},
+         "--midi plays a MIDI file into a render (--render); --play takes MIDI from devices: "
+         "--midi-in NAME"},
+        {{"--midi", "a.mid"}, "Bad command line parameter number 1: \"--midi\""},
+        {{"--render", "s.vtx", "o.wav", "--midi-in", "Keys"},
+         "Bad command line parameter number 4: \"--midi-in\""},
         {{"--render", "s.vtx", "o.wav", "--jack-name", "X"},
          "Bad command line parameter number 4: \"--jack-name\""},
     };
@@ -180,6 +190,23 @@ TEST(CommandLine, MidiInputsAndTheJackClientForThePlayer) {
     EXPECT_TRUE(r.syncInput.empty());
     EXPECT_EQ(r.jackName, "Vantrel");
     EXPECT_TRUE(r.autoconnect);
+}
+
+// --midi of the render: the song, and whether --length was given beside it.
+TEST(CommandLine, MidiFileForTheRender) {
+    VTCommandRequest r =
+        VTCommandLine::parse(Args{"--render", "s.vtx", "o.wav", "--midi", "song.mid"});
+    ASSERT_EQ(r.action, Action::Render) << r.error;
+    EXPECT_EQ(r.midiFile, "song.mid");
+    EXPECT_FALSE(r.lengthGiven);
+    EXPECT_EQ(r.settings.record, 1.0);
+    r = VTCommandLine::parse(
+        Args{"--render", "--midi=-x.mid", "s.vtx", "--length", "2", "o.wav", "--mode", "timed"});
+    ASSERT_EQ(r.action, Action::Render) << r.error;
+    EXPECT_EQ(r.midiFile, "-x.mid");
+    EXPECT_TRUE(r.lengthGiven);
+    EXPECT_EQ(r.settings.record, 2.0);
+    EXPECT_TRUE(VTCommandLine::parse(Args{"--render", "s.vtx", "o.wav"}).midiFile.empty());
 }
 
 TEST(CommandLine, ThreadsForTheRenderAndThePlayer) {
@@ -251,7 +278,7 @@ TEST(CommandLine, UsageNamesEveryOption) {
     const std::string u = VTCommandLine::usage("vantrel");
     for (const char* word : {"--render", "--mode", "pattern", "soundin", "timed", "--preroll",
                              "--length", "--threads", "--help", "--version", "--midi-in",
-                             "--sync-in", "--jack-name", "--no-autoconnect"})
+                             "--sync-in", "--jack-name", "--no-autoconnect", "--midi"})
         EXPECT_NE(u.find(word), std::string::npos) << word;
 }
 

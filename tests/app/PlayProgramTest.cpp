@@ -379,6 +379,70 @@ INSTANTIATE_TEST_SUITE_P(
                       NamingCase{"Unconnected", {"--no-autoconnect"}, "Vantrel", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The test tone with a "MIDI In" that names `device`, written into the sandbox.
+std::string toneWithMidiIn(const Sandbox& box, const std::string& device) {
+    std::ifstream in(testTone());
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string patch = text.str();
+    std::string presets = "{ {  }";
+    for (int k = 1; k < 20; ++k) presets += ", {  }";
+    presets += " }";
+    patch.insert(patch.find("connections:"), "\tMidiIn\tMidiIn_1\t{ \"" + device + "\", 0 }\t" +
+                                                 presets + "{ }{ 440 40 F Z Z 0 0 Z Z Z Z  }\t\n");
+    const std::string file = box.path("tone-midi-in.vtx");
+    std::ofstream(file) << patch;
+    return file;
+}
+
+// --midi-in stands in for a "MIDI In" whose own device is not there, or that names none: the
+// source then feeds the controllers' port and the contraption's, and a missing device is said.
+TEST_F(PlayOnJack, AMidiInWithoutItsDeviceReadsTheMidiInDevice) {
+    start();
+    JackMidiSource source;
+    ASSERT_TRUE(source.Open());
+    for (const std::string device : {"Gone", ""}) {
+        SCOPED_TRACE(device);
+        const std::string patch = toneWithMidiIn(box, device);
+        std::vector<std::string> connections;
+        // Ended by Ctrl+C once both ports are there, or after 10 s on a machine slow to start it.
+        const Outcome o = box.runWhile(
+            {"--play", patch, "--seconds", "10", "--device", "JACK", "--midi-in", source.Listed()},
+            [&](int pid) {
+                const auto until = Clock::now() + std::chrono::milliseconds(9000);
+                while (Clock::now() < until && connections.size() < 2) {
+                    connections = source.Connections("vantrel-test-keys:out");
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                ::kill(pid, SIGINT);
+            });
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(connections.size(), 2u) << testing::PrintToString(connections);
+        const std::string said = "the MIDI device MidiIn_1 names (Gone) is not there; it plays "
+                                 "what --midi-in names instead";
+        EXPECT_EQ(o.err.find(said) != std::string::npos, device == "Gone") << o.err;
+    }
+    // Without --midi-in nothing stands in: the source feeds only the controllers' port (a first
+    // start's, on the first device listed), not the patch's "MIDI In".
+    std::vector<std::string> connections;
+    // The patch is read before the controllers open: once they are, so would the other be.
+    const Outcome o = box.runWhile(
+        {"--play", toneWithMidiIn(box, "Gone"), "--seconds", "10", "--device", "JACK"},
+        [&](int pid) {
+            const auto until = Clock::now() + std::chrono::milliseconds(9000);
+            while (Clock::now() < until && connections.empty()) {
+                connections = source.Connections("vantrel-test-keys:out");
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            connections = source.Connections("vantrel-test-keys:out");
+            ::kill(pid, SIGINT);
+        });
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(connections, std::vector<std::string>{"Vantrel MIDI:MIDI In"});
+}
+
 // A name JACK has given already is not taken with a number behind it: the run says why.
 TEST_F(PlayOnJack, ANameAnotherClientHoldsEndsTheRunWithTheReason) {
     start();

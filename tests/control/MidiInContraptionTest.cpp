@@ -146,4 +146,30 @@ TEST_F(MidiInContraption, ContraptionsOnOneDeviceShareItsPort) {
     EXPECT_EQ(second.channel.value(), 3);
 }
 
+// --play --midi-in: a contraption whose own device is not there, or names none, reads the
+// first stand-in that opens; its own device, once there, comes first.
+TEST_F(MidiInContraption, ReadsAStandInWhenItsOwnDeviceIsNotThere) {
+    VTNoteInputs::instance().setStandInDevices({"Nowhere", "Keys"});
+    EXPECT_FALSE(midiIn->chooseDevice("Gone")) << "its own device did not open";
+    EXPECT_STREQ(midiIn->device.text(), "Gone") << "the document keeps naming it";
+    EXPECT_TRUE(midiIn->isDeviceOpen());
+    EXPECT_TRUE(midiIn->readsStandIn());
+    send(100.0, 7, {0x90, 60, 100});
+    liveBlock(100.0);
+    EXPECT_EQ(seen(), (Seen{{7, 0x90, 60}}));
+
+    VTMidiIn unnamed;
+    EXPECT_TRUE(unnamed.chooseDevice(""));
+    EXPECT_TRUE(unnamed.isDeviceOpen());
+    EXPECT_EQ(driver.openPorts("Keys"), 1);
+    EXPECT_TRUE(unnamed.chooseDevice("Pads"));
+    EXPECT_FALSE(unnamed.readsStandIn());
+    EXPECT_EQ(driver.openPorts("Pads"), 1);
+
+    VTNoteInputs::instance().setStandInDevices({});
+    VTMidiIn without;
+    EXPECT_TRUE(without.chooseDevice(""));
+    EXPECT_FALSE(without.isDeviceOpen());
+}
+
 }  // namespace

@@ -122,6 +122,10 @@ private:
         }
         if ((rendering() || playing()) && threadsOption(a)) return;
         if (rendering() && seedOption(a)) return;
+        if (rendering() && midiOption(a)) return;
+        if (playing() && name == "--midi")
+            return fail("--midi plays a MIDI file into a render (--render); --play takes MIDI "
+                        "from devices: --midi-in NAME");
         if (rendering() && option(a)) return;
         if (playing() && playOption(a)) return;
         if (!tool() && windowOption(a)) return;
@@ -181,7 +185,8 @@ private:
                                             "--input-device", "--no-clock",    "--screenshot",
                                             "--midi-in",   "--sync-in",        "--jack-name",
                                             "--no-autoconnect", "--seed",      "--bits",
-                                            "--rate",      "--format",         "--dither"};
+                                            "--rate",      "--format",         "--dither",
+                                            "--midi"};
         for (const char* n : names)
             if (name == n) return true;
         return isWindowSwitch(name);
@@ -267,6 +272,20 @@ private:
             fail("--seed must be a whole number from 0 to 32767, not " + quoted(*value));
         else
             request_.seed = static_cast<std::uint32_t>(*seed);
+        return true;
+    }
+
+    // True when `a` is --midi (handled, or failed with a message).
+    bool midiOption(const std::string& a) {
+        const std::string n = "--midi";
+        if (a != n && !startsWith(a, (n + "=").c_str())) return false;
+        std::optional<std::string> value = valueOf(a, n);
+        if (!value) return true;
+        if (!request_.midiFile.empty())
+            fail("--midi names one MIDI file, given twice: " + quoted(request_.midiFile) +
+                 " and " + quoted(*value));
+        else
+            request_.midiFile = *value;
         return true;
     }
 
@@ -397,6 +416,7 @@ private:
         s.inBars = vtModeCountsBars(s.mode);
         s.preRoll = preRoll_.value_or(0.0);
         s.record = record_.value_or(1.0);
+        request_.lengthGiven = record_.has_value();
         s.seed = request_.seed;
         // The container: as asked, else as the output's name says, else WAV.
         s.format.container = container_.value_or(
@@ -445,7 +465,7 @@ std::string VTCommandLine::usage(const std::string& program) {
     u += "       " + program + " --render PATCH.vtx OUT.wav [--mode pattern|soundin|timed]\n";
     u += "       " + indent + "          [--preroll N] [--length N] [--threads N] [--seed N]\n";
     u += "       " + indent + "          [--bits 16|24|32f] [--rate N] [--format wav|flac|aiff]\n";
-    u += "       " + indent + "          [--dither none|tpdf]\n";
+    u += "       " + indent + "          [--dither none|tpdf] [--midi SONG.mid]\n";
     u += "       " + program + " --play PATCH.vtx [--seconds N] [--device NAME]\n";
     u += "       " + indent + "        [--input-device NAME] [--midi-in NAME]...\n";
     u += "       " + indent + "        [--sync-in NAME] [--jack-name NAME] [--no-autoconnect]\n";
@@ -480,6 +500,13 @@ OUT.wav "-" is standard output (16-bit WAV at 44100 Hz), streamed as the render 
                    the granulators' grains (DLGranulator, BubbleBlower), the dither
                    of the effects, filters and bassline, and the feedback limiters'
                    noise; two renders with the same N are the same
+  --midi SONG.mid  play a Standard MIDI File (format 0 or 1) into the patch:
+                   through every "MIDI In" whose outlet has a cable (on its
+                   channel; its device does not matter), or, when none has, into
+                   every instrument whose note input has no cable. The song starts
+                   with the recording, each message at its sample; without
+                   --length the render lasts as long as the song and 2 seconds
+                   more (in pattern mode, whole bars)
 Ctrl+C stops a render and leaves no file.
 
 --play plays the patch live, without a window, on the stored sound devices (those of
@@ -490,7 +517,9 @@ changes no settings: what the options choose is for this run only.
   --device NAME        play on this output device
   --input-device NAME  record from this input device
   --midi-in NAME       take MIDI controllers from this device; give it again for
-                       more devices
+                       more devices. A "MIDI In" whose own device is not there, or
+                       that names none, plays the first of these devices that
+                       opens
   --sync-in NAME       follow the MIDI clock of this device
   --jack-name NAME     the JACK client's name (default "Vantrel"); the MIDI ports
                        are in a client of their own, NAME followed by " MIDI"

@@ -45,6 +45,10 @@ struct VTCommandRequest {
     std::optional<int> threads;
     // --seed N of --render: the seed of every generator that otherwise seeds from the clock.
     std::optional<std::uint32_t> seed;
+    // --midi SONG.mid of --render: the Standard MIDI File played into the patch, and whether
+    // --length was given (without it the render lasts as long as the song).
+    std::string midiFile;
+    bool lengthGiven = false;
     std::string error;
 };
 

@@ -13,8 +13,11 @@
 #include "audio/EWaveError.h"
 #include "audio/VTRealTimeEngine.h"
 #include "audio/VTIOContraptionPool.h"
+#include "contraptions/VTContraption.h"
 #include "contraptions/VTContraptionFactory.h"
 #include "control/VTMidiControlServer.h"
+#include "control/VTMidiIn.h"
+#include "control/VTNoteInputs.h"
 #include "document/KDMessageDocumentDialogs.h"
 #include "document/VTDocAppData.h"
 #include "document/VTDocument.h"
@@ -190,6 +193,9 @@ bool VTPlayCommand::chooseMidi(VTRealTimeEngine& engine) {
     }
     midi.SetMidiDevices(controllers.empty() ? midi.ControllersDevice() : controllers.front(), sync);
     for (std::size_t k = 1; k < controllers.size(); ++k) midi.AddControllersDevice(controllers[k]);
+    // A "MIDI In" of the patch whose own device is not here, or that names none, plays what
+    // the run was told to listen to.
+    VTNoteInputs::instance().setStandInDevices(request_.midiInputs);
     return true;
 }
 
@@ -201,6 +207,18 @@ bool VTPlayCommand::chooseDevices(VTRealTimeEngine& engine) {
     if (!request_.outputDevice.empty() && !choose(engine, true, request_.outputDevice)) return false;
     if (!request_.inputDevice.empty() && !choose(engine, false, request_.inputDevice)) return false;
     return chooseMidi(engine);
+}
+
+// A "MIDI In" whose own device is not here plays a --midi-in device: said, as a stored device
+// that is not there is.
+void VTPlayCommand::reportStandIns(const VTDocument& document) const {
+    for (int i = 0; i < document.ContraptionCount(); ++i) {
+        const VTContraption* c = document.ContraptionAt(i);
+        const auto* in = dynamic_cast<const VTMidiIn*>(&c->processor());
+        if (!in || !in->readsStandIn() || in->device.copy().empty()) continue;
+        fail("the MIDI device " + c->name() + " names (" + in->device.copy() +
+             ") is not there; it plays what --midi-in names instead");
+    }
 }
 
 int VTPlayCommand::run() {
@@ -231,9 +249,11 @@ int VTPlayCommand::run() {
             fail("the patch \"" + request_.patch + "\" could not be read");
         } else {
             VTRenderCommand::reportPatchProblems(*document, streams_.err);
+            reportStandIns(*document);
             status = play(engine, *document);
         }
     }
+    VTNoteInputs::instance().setStandInDevices({});
     return status;
 }
 

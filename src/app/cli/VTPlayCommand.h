@@ -56,6 +56,7 @@ private:
     int findMidi(const VTRealTimeEngine& engine, const std::string& name) const;
     void reportMissing(VTRealTimeEngine& engine);
     void replaceVanished(VTRealTimeEngine& engine, bool output);
+    void reportStandIns(const VTDocument& document) const;
     bool choose(VTRealTimeEngine& engine, bool output, const std::string& name);
     // The output contraptions in use whose logical device is none, by name, or "".
     static std::string outputsWithoutDevice(const VTRealTimeEngine& engine);

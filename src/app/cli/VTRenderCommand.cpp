@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/cli/VTRenderCommand.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <clocale>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +15,8 @@
 #include "app/cli/VTTerminalProgress.h"
 #include "audio/VTIOContraptionPool.h"
 #include "control/VTMidiControllerFactory.h"
+#include "control/VTMidiFileReader.h"
+#include "control/VTMidiSongRoute.h"
 #include "document/KDMessageDocumentDialogs.h"
 #include "document/VTDocAppData.h"
 #include "document/VTDocument.h"
@@ -23,6 +27,7 @@
 #include "signal/SGConstants.h"
 #include "signal/SGDynSigContext.h"
 #include "signal/SGNoise.h"
+#include "signal/SGTempo.h"
 #include "signal/SGWorkerPool.h"
 #include "wave/VTSharedSoundFilePaths.h"
 
@@ -68,6 +73,8 @@ int VTRenderCommand::run() {
         fail("the output file \"" + request_.output + "\" is the patch itself");
         return kFailed;
     }
+    // A song that cannot play is told before the patch and its plug-ins take time to load.
+    if (!readSong()) return kFailed;
     prepareProgram(request_.patch);
     // Before the patch is read: its generators seed themselves from the clock as they are
     // made, and with --seed the clock they read always tells the seed.
@@ -94,7 +101,21 @@ int VTRenderCommand::run() {
     const bool incomplete = reportPatchProblems(*document, streams_.err);
     document->Context().setThreadCount(
         request_.threads.value_or(SGWorkerPool::defaultThreadCount()));
-    const int status = exportPatch(document->Context());
+    VTExportSettings settings = request_.settings;
+    std::unique_ptr<VTMidiSongRoute> route;
+    if (song_) {
+        route = std::make_unique<VTMidiSongRoute>(document->Context(), song_);
+        if (route->destinations() == 0) {
+            fail("the patch has no \"MIDI In\" connected to a note input and no instrument "
+                 "with a free note input, so the MIDI file \"" + request_.midiFile +
+                 "\" has nothing to play");
+            return kFailed;
+        }
+        if (!request_.lengthGiven)
+            settings.record = songRecordLength(song_->lengthSeconds, settings,
+                                               document->Context().samplesPerTick());
+    }
+    const int status = exportPatch(document->Context(), settings);
     if (status != kSucceeded || !incomplete) return status;
     fail("the patch was rendered without the contraptions and sound files named above");
     return kFailed;
@@ -109,6 +130,29 @@ bool VTRenderCommand::reportPatchProblems(const VTDocument& document, std::FILE*
     const std::vector<std::string> unreadable = document.SoundFileProblems();
     for (const std::string& line : unreadable) std::fprintf(err, "%s\n", line.c_str());
     return !unreadable.empty() || !document.LeftOut().empty();
+}
+
+bool VTRenderCommand::readSong() {
+    if (request_.midiFile.empty()) return true;
+    auto song = std::make_shared<VTMidiSong>();
+    std::string error;
+    if (!VTMidiFileReader::read(request_.midiFile, *song, error)) {
+        fail(error);
+        return false;
+    }
+    song_ = std::move(song);
+    return true;
+}
+
+double VTRenderCommand::songRecordLength(double songSeconds, const VTExportSettings& settings,
+                                         double samplesPerTick) {
+    double length = songSeconds + kSongTailSeconds;
+    if (settings.inBars) {
+        // Whole bars, so that the render ends on a bar line as a pattern render does.
+        const double bars = length * SGSampleRate / (samplesPerTick * SGTicksPerBar);
+        length = std::ceil(bars - 1e-9);
+    }
+    return std::clamp(length, VTExportSettings::kMinRecord, VTExportSettings::kMaxRecord);
 }
 
 bool VTRenderCommand::readPatch(VTDocument& document) {
@@ -140,7 +184,7 @@ bool VTRenderCommand::checkPatch() {
     return true;
 }
 
-int VTRenderCommand::exportPatch(SGDynSigContext& context) {
+int VTRenderCommand::exportPatch(SGDynSigContext& context, const VTExportSettings& settings) {
     VTWaveExport exporter(context, VTIOContraptionPool::instance());
     VTTerminalProgress progress(streams_.err, streams_.drawProgressBar);
     // "-": the file is written in a folder of its own and passed on to standard output.
@@ -154,7 +198,7 @@ int VTRenderCommand::exportPatch(SGDynSigContext& context) {
     }
     const auto started = std::chrono::steady_clock::now();
     const VTWaveExport::Result result =
-        exporter.run(request_.settings, piped ? piped->target() : request_.output,
+        exporter.run(settings, piped ? piped->target() : request_.output,
                      piped ? piped->progress(progress) : progress);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     if (piped && !piped->finish(result == VTWaveExport::Result::Completed)) {

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/cli/VTCommandLine.h"
+#include "control/VTMidiSong.h"
 
 class SGDynSigContext;
 class VTDocument;
@@ -32,6 +34,14 @@ public:
     static std::string summary(std::uint64_t frames, double elapsedSeconds,
                                const std::string& file);
 
+    // What a render with --midi and no --length adds after the song's end, for the last
+    // notes' release.
+    static constexpr double kSongTailSeconds = 2.0;
+    // The recorded length of such a render in the unit of `settings` (seconds, or whole bars
+    // of `samplesPerTick`), within the range --length allows.
+    static double songRecordLength(double songSeconds, const VTExportSettings& settings,
+                                   double samplesPerTick);
+
     // What every headless run needs before a document is read.
     static void prepareProgram(const std::string& patchPath);
     // After a document is read: names on `err` every sound file of the patch that cannot be
@@ -42,9 +52,11 @@ public:
 private:
     bool readPatch(VTDocument& document);
     bool checkPatch();
-    int exportPatch(SGDynSigContext& context);
+    bool readSong();
+    int exportPatch(SGDynSigContext& context, const VTExportSettings& settings);
     void fail(const std::string& message) const;
 
     const VTCommandRequest& request_;
     Streams streams_;
+    std::shared_ptr<const VTMidiSong> song_;
 };
