@@ -76,7 +76,9 @@ std::string VTPatchClipboard::SelectionText() {
     out << "connections:\n";
     for (int i = 0; i < panel.ConnectionCount(); ++i) {
         KDPatcherConnection* link = panel.Connections(i);
-        if (!link->Source()->Selected() || !link->Destination()->Selected()) continue;
+        // Note cables follow, from the document, after every signal wire.
+        if (link->Notes() || !link->Source()->Selected() || !link->Destination()->Selected())
+            continue;
         VTContraption* source = VTPatchView::ContraptionOf(link->Source());
         VTContraption* destination = VTPatchView::ContraptionOf(link->Destination());
         if (!source || !destination) continue;
@@ -96,9 +98,8 @@ void VTPatchClipboard::WriteNoteConnections(KDPatcherPanel& panel, std::ostream&
         for (int k = 0; k < destination->noteConnectionCount(); ++k) {
             const VTContraption::Connection c = destination->noteConnection(k);
             if (!c.source || !c.source->node || !c.source->node->Selected()) continue;
-            out << '\t' << c.source->name() << '\t' << VTDocument::kNotePortMark << c.outlet
-                << '\t' << destination->name() << '\t' << VTDocument::kNotePortMark << c.inlet
-                << '\n';
+            out << '\t' << c.source->name() << '\t' << VTDocument::kNotePortMark << c.outlet << '\t'
+                << destination->name() << '\t' << VTDocument::kNotePortMark << c.inlet << '\n';
         }
     }
 }
@@ -116,7 +117,9 @@ void VTPatchClipboard::PasteNoteConnection(
     auto source = byStoredName.find(from);
     auto destination = byStoredName.find(to);
     if (source == byStoredName.end() || destination == byStoredName.end()) return;
-    document.Edits().ConnectNotes(source->second, int(outlet), destination->second, int(inlet));
+    if (document.Edits().ConnectNotes(source->second, int(outlet), destination->second, int(inlet)))
+        view_.Panel().AddNoteConnection(source->second->node, int(outlet),
+                                        destination->second->node, int(inlet));
 }
 
 void VTPatchClipboard::Copy(KDTextClipboard& clipboard) {
@@ -183,8 +186,8 @@ std::vector<KDPatcherNode*> VTPatchClipboard::PasteText(VTDocument& document,
                     auto source = byStoredName.find(from);
                     auto destination = byStoredName.find(to);
                     if (source != byStoredName.end() && destination != byStoredName.end() &&
-                        document.Edits().Connect(source->second, int(outlet),
-                                                 destination->second, int(inlet))) {
+                        document.Edits().Connect(source->second, int(outlet), destination->second,
+                                                 int(inlet))) {
                         view_.Panel().AddConnection(source->second->node, int(outlet),
                                                     destination->second->node, int(inlet));
                     }
