@@ -196,6 +196,7 @@ void KDPatcherPanel::SelectNode(KDPatcherNode* n, bool selected) {
         selectedNodes_.push_back(n);
     else
         selectedNodes_.erase(std::find(selectedNodes_.begin(), selectedNodes_.end(), n));
+    SelectedNodesChanged();
 }
 
 void KDPatcherPanel::SelectConnection(KDPatcherConnection* c, bool selected) {
@@ -221,11 +222,13 @@ void KDPatcherPanel::SelectAll() {
 }
 
 void KDPatcherPanel::ClearSelection() {
+    const bool hadNodes = !selectedNodes_.empty();
     for (KDPatcherNode* n : selectedNodes_) n->selected_ = false;
     for (KDPatcherConnection* c : selectedConnections_) c->selected_ = false;
     selectedNodes_.clear();
     selectedConnections_.clear();
     Invalidate();
+    if (hadNodes) SelectedNodesChanged();
 }
 
 void KDPatcherPanel::AddToSelection(KDPatcherNode* n) {

@@ -85,6 +85,9 @@ public:
     std::function<void(KDPatcherPanel& sender, bool starting)> OnDeleteSelection;
     // After a drag that moved the selected nodes, once, when the button is released.
     std::function<void(KDPatcherPanel& sender)> OnNodesMoved;
+    // After every change of the selected nodes, however made (many times while a rubber band
+    // moves); the handler must not change the panel.
+    std::function<void(KDPatcherPanel& sender)> OnSelectionChanged;
 
     bool AcceptsFocus() const override { return true; }
     void Paint(KDCanvas& canvas) override;
@@ -117,6 +120,9 @@ private:
     using NodeList = std::vector<std::unique_ptr<KDPatcherNode>>;
 
     void SelectNode(KDPatcherNode* n, bool selected);
+    void SelectedNodesChanged() {
+        if (OnSelectionChanged) OnSelectionChanged(*this);
+    }
     void SelectConnection(KDPatcherConnection* c, bool selected);
     void SelectOnlyNode(KDPatcherNode* n);
     void ReserveSelection();
