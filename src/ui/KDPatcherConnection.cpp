@@ -81,7 +81,7 @@ void KDPatcherConnection::Paint(KDCanvas& c, bool highlighted) const {
     for (int i = 0; i <= kSegments; ++i) CurvePointExact(i, xy[2 * i], xy[2 * i + 1]);
     if (notes_) {
         // Wider than a signal cable, so the light core inside it shows.
-        c.Polyline(xy.data(), kSegments + 1, colour, highlighted ? 5 : 3);
+        c.Polyline(xy.data(), kSegments + 1, colour, highlighted ? 7 : 5);
         c.Polyline(xy.data(), kSegments + 1, c.Sys(KDSysColor::BtnHighlight), 1);
     } else {
         c.Polyline(xy.data(), kSegments + 1, colour, highlighted ? 2 : 1);

@@ -194,3 +194,40 @@ TEST_F(KeyboardPanel, NothingOfItIsWrittenInTheDocument) {
 
 }  // namespace
 }  // namespace vantrel::test
+
+namespace vantrel::test {
+namespace {
+
+// The picture of note cables beside signal wires, with the keyboard panel playing a held key
+// into the selected contraption; written beside the test program (and kept in docs/).
+TEST_F(KeyboardPanel, SavesAPictureOfNoteCablesAndThePanel) {
+    form->resize(900, 560);
+    VTContraption* midiIn = form->AddContraptionAt(makerIndex("MidiIn"), {20, 16});
+    VTContraption* shift = form->AddContraptionAt(makerIndex("NoteShift"), {100, 90});
+    VTContraption* gen = form->AddContraptionAt(makerIndex("TestGen"), {330, 16});
+    VTContraption* out = form->AddContraptionAt(makerIndex("SoundOut"), {330, 170});
+    ASSERT_TRUE(midiIn && shift && gen && out);
+    ASSERT_TRUE(doc().Edits().ConnectNotes(midiIn, 0, shift, 0));
+    ASSERT_TRUE(doc().Edits().ConnectNotes(shift, 0, first, 0));
+    ASSERT_TRUE(doc().Edits().ConnectNotes(shift, 0, second, 0));
+    ASSERT_TRUE(doc().Edits().ConnectNotes(midiIn, 0, first, 0));
+    ASSERT_TRUE(doc().Edits().Connect(gen, 0, out, 0));
+    ASSERT_TRUE(doc().Edits().Connect(gen, 0, out, 1));
+    first->setNodePosition(20, 170);
+    second->setNodePosition(170, 170);
+    form->RebuildPatcher();
+    focusPatcher();
+    select(first);
+    focusKeys();
+    press(Qt::Key_D);
+    press(Qt::Key_G);
+    settle();
+    const QString file = QStringLiteral(VANTREL_SCREENSHOT_DIR "/keyboard-panel.png");
+    ASSERT_TRUE(form->grab().save(file));
+    EXPECT_GT(QFileInfo(file).size(), 0);
+    release(Qt::Key_D);
+    release(Qt::Key_G);
+}
+
+}  // namespace
+}  // namespace vantrel::test

@@ -145,7 +145,7 @@ TEST(PatcherNoteCables, AreDrawnDarkWithALightCore) {
         return n;
     };
     const KDColor dark{64, 64, 64}, core{254, 254, 254};
-    EXPECT_EQ(cableLines(3, dark), KDPatcherConnection::kSegments);
+    EXPECT_EQ(cableLines(5, dark), KDPatcherConnection::kSegments);
     EXPECT_EQ(cableLines(1, core), KDPatcherConnection::kSegments);
     // The signal cable keeps its source's colour.
     RecordingCanvas canvas;
@@ -162,7 +162,7 @@ TEST(PatcherNoteCables, AreDrawnDarkWithALightCore) {
     mouse::Release(p.panel, mid.x, mid.y);
     ASSERT_EQ(p.panel.SelectedConnectionCount(), 1);
     EXPECT_EQ(p.panel.SelectedConnection(0), notes);
-    EXPECT_EQ(cableLines(5, dark), KDPatcherConnection::kSegments);
+    EXPECT_EQ(cableLines(7, dark), KDPatcherConnection::kSegments);
 }
 
 TEST(PatcherNoteCables, ASelectedNoteCableIsDeletedWithTheDeleteKey) {
