@@ -13,7 +13,6 @@ struct VTKeyboardPlayer::Feed {
     // Compared, never followed: the contraption may be gone.
     const SGDynSigPipe* target = nullptr;
     VTContraption* contraption = nullptr;
-    std::string name;
 };
 
 VTKeyboardPlayer::VTKeyboardPlayer(SGDynSigContext& context) : context_(context) {}
@@ -45,9 +44,10 @@ VTContraption* VTKeyboardPlayer::Target() {
     return feed ? feed->contraption : nullptr;
 }
 
-const std::string& VTKeyboardPlayer::TargetName() {
+std::string VTKeyboardPlayer::TargetName() {
     Feed* feed = Current();
-    return feed ? feed->name : noName_;
+    // Not gone, so its contraption is there to ask (it may have been renamed).
+    return feed ? feed->contraption->name() : std::string();
 }
 
 bool VTKeyboardPlayer::SetTarget(VTContraption* contraption) {
@@ -75,7 +75,6 @@ VTKeyboardPlayer::Feed* VTKeyboardPlayer::Connect(VTContraption& contraption) {
     feed->pipe = std::make_unique<VTKeyboardNotes>();
     feed->target = target;
     feed->contraption = &contraption;
-    feed->name = contraption.name();
     bool connected = false;
     {
         SGDynSigContext::Locked hold(context_);

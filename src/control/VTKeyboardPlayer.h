@@ -41,8 +41,8 @@ public:
     bool SetTarget(VTContraption* contraption);
     // The contraption played into, or none (when none was chosen, or it was deleted since).
     VTContraption* Target();
-    // Its name when it was chosen.
-    const std::string& TargetName();
+    // Its name ("" for none).
+    std::string TargetName();
 
     // A key pressed (velocity 1 ... 127) and released; notes 0 ... 127. A key already held is
     // not started again, and one not held is not ended. False when nothing is played into.
@@ -72,5 +72,4 @@ private:
     std::vector<std::unique_ptr<Feed>> feeds_;
     bool current_ = false;
     std::array<bool, 128> held_{};
-    std::string noName_;
 };

@@ -83,6 +83,9 @@ TEST_F(KeyboardPanel, TheViewMenuShowsItAndItSaysWhatItPlays) {
     engine.running = true;
     form->UpdateTransportControls();
     EXPECT_EQ(keyboard().Caption().text(), "Plays " + QString::fromStdString(first->name()));
+    // A new name shows at once.
+    ASSERT_TRUE(form->RenameContraption(*first, "Lead_7"));
+    EXPECT_EQ(keyboard().Caption().text(), "Plays Lead_7");
 
     // The menu item again hides it, and a hidden panel plays nothing.
     form->MenuAction("&Keyboard")->trigger();

@@ -1522,6 +1522,8 @@ bool TMainForm::RenameContraption(VTContraption& contraption, const std::string&
     }
     if (KDPatcherNode* node = contraption.node)
         Patcher().SetNodeCaption(node, contraption.name());
+    // The keyboard panel names what it plays.
+    keyboard_->UpdateCaption();
     UpdateEditControls();
     return true;
 }
