@@ -123,8 +123,9 @@ void TKeyboardPanel::UpdateCaption() {
 }
 
 void TKeyboardPanel::ShowOctave() {
-    octave_->setText(QString::fromStdString("Keys " + SGValueFormat::noteName(base_) + " to " +
-                                            SGValueFormat::noteName(base_ + 17) + ", Z X: octave"));
+    octave_->setText(QString("Keys %1 to %2, Z X: octave")
+                         .arg(QString::fromStdString(SGValueFormat::noteName(base_)),
+                              QString::fromStdString(SGValueFormat::noteName(base_ + 17))));
 }
 
 void TKeyboardPanel::hideEvent(QHideEvent* event) {
