@@ -61,14 +61,23 @@ TKeyboardPanel::TKeyboardPanel(SGDynSigContext& context, std::function<VTContrap
     piano.SetKeyRange(127 - kBottomKey);
     piano.OnPlay = [this](KDPianoKeyboard&, int key, int velocity) { Play(key, velocity); };
     keys_->setFixedHeight(kKeyboardHeight);
+    piano.Resize(piano.Width(), kKeyboardHeight);
+    // As wide as its keys at most, in the middle of a wider panel; a narrower one shows the
+    // lower keys.
     keys_->setMinimumWidth(120);
+    keys_->setMaximumWidth(piano.KeyRect(127).right + 3);
+    keys_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // A click on the keys gives them the focus, and with it the computer's keys.
     keys_->setFocusPolicy(Qt::StrongFocus);
     keys_->installEventFilter(this);
     keys_->setToolTip(
         "Plays the selected contraption: the mouse, or the keys A S D F ... and W E T Y U ... "
         "while the keyboard has the focus; Z and X move them an octave");
-    column->addWidget(keys_);
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(keys_, 1000);
+    centred->addStretch(1);
+    column->addLayout(centred);
     setWidget(content);
     setFocusProxy(keys_);
     ShowOctave();
