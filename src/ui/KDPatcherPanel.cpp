@@ -211,13 +211,20 @@ void KDPatcherPanel::SelectConnection(KDPatcherConnection* c, bool selected) {
 }
 
 void KDPatcherPanel::SelectOnlyNode(KDPatcherNode* n) {
+    const bool same = selectedNodes_.size() == 1 && selectedNodes_.front() == n;
+    quietSelection_ = true;
     ClearSelection();
     SelectNode(n, true);
+    quietSelection_ = false;
+    if (!same) SelectedNodesChanged();
 }
 
 void KDPatcherPanel::SelectAll() {
+    quietSelection_ = true;
     ClearSelection();
     for (auto& n : nodes_) SelectNode(n.get(), true);
+    quietSelection_ = false;
+    SelectedNodesChanged();
     Invalidate();
 }
 

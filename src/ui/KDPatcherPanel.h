@@ -121,7 +121,7 @@ private:
 
     void SelectNode(KDPatcherNode* n, bool selected);
     void SelectedNodesChanged() {
-        if (OnSelectionChanged) OnSelectionChanged(*this);
+        if (OnSelectionChanged && !quietSelection_) OnSelectionChanged(*this);
     }
     void SelectConnection(KDPatcherConnection* c, bool selected);
     void SelectOnlyNode(KDPatcherNode* n);
@@ -171,4 +171,6 @@ private:
     KDPoint origin_;
     KDPatcherConnection* hoverConnection_ = nullptr;
     int nextColour_ = 0;
+    // While a selection is replaced as a whole: told once, at the end.
+    bool quietSelection_ = false;
 };
