@@ -98,8 +98,9 @@ void VTPatchClipboard::WriteNoteConnections(KDPatcherPanel& panel, std::ostream&
         for (int k = 0; k < destination->noteConnectionCount(); ++k) {
             const VTContraption::Connection c = destination->noteConnection(k);
             if (!c.source || !c.source->node || !c.source->node->Selected()) continue;
-            out << '\t' << c.source->name() << '\t' << VTDocument::kNotePortMark << c.outlet << '\t'
-                << destination->name() << '\t' << VTDocument::kNotePortMark << c.inlet << '\n';
+            out << '\t' << c.source->name() << '\t' << VTDocument::kNotePortMark << c.outlet
+                << '\t' << destination->name() << '\t' << VTDocument::kNotePortMark << c.inlet
+                << '\n';
         }
     }
 }
@@ -186,8 +187,8 @@ std::vector<KDPatcherNode*> VTPatchClipboard::PasteText(VTDocument& document,
                     auto source = byStoredName.find(from);
                     auto destination = byStoredName.find(to);
                     if (source != byStoredName.end() && destination != byStoredName.end() &&
-                        document.Edits().Connect(source->second, int(outlet), destination->second,
-                                                 int(inlet))) {
+                        document.Edits().Connect(source->second, int(outlet),
+                                                 destination->second, int(inlet))) {
                         view_.Panel().AddConnection(source->second->node, int(outlet),
                                                     destination->second->node, int(inlet));
                     }

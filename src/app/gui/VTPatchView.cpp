@@ -45,8 +45,9 @@ void VTPatchView::ShowNodes(const std::vector<KDPatcherNode*>& nodes) {
 
 KDPatcherNode* VTPatchView::AddNode(VTContraption& contraption, int x, int y) {
     const KDPoint at = ToPanel({x, y});
-    KDPatcherNode* node = panel_.AddNode(at.x, at.y, contraption.name(), contraption.inletCount(),
-                                         contraption.outletCount(), &contraption);
+    KDPatcherNode* node = panel_.AddNode(at.x, at.y, contraption.name(),
+                                         contraption.inletCount(), contraption.outletCount(),
+                                         &contraption);
     contraption.node = node;
     const VTContraptionMaker& maker = contraption.maker();
     std::vector<std::string> inlets, outlets;
