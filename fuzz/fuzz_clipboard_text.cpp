@@ -2,7 +2,7 @@
 // The patch clipboard: any text pasted into the patch, twice (so the second paste meets the
 // names of the first), then the pasted selection copied and pasted once more. The patcher must
 // show exactly the document's graph afterwards: a node per contraption and a wire per
-// connection.
+// connection, signal or note.
 #include <string>
 
 #include "VTFuzzHarness.h"
@@ -25,7 +25,8 @@ struct Patcher {
 void checkPicture(const KDPatcherPanel& panel, const VTDocument& doc) {
     int connections = 0;
     for (int i = 0; i < doc.ContraptionCount(); ++i)
-        connections += doc.ContraptionAt(i)->connectionCount();
+        connections += doc.ContraptionAt(i)->connectionCount() +
+                       doc.ContraptionAt(i)->noteConnectionCount();
     if (panel.NodeCount() != doc.ContraptionCount() || panel.ConnectionCount() != connections)
         VTFuzzHarness::fail("the patcher shows " + std::to_string(panel.NodeCount()) +
                             " nodes and " + std::to_string(panel.ConnectionCount()) +

@@ -9,17 +9,19 @@
 #include "ui/KDPatcherNode.h"
 
 KDPatcherConnection::KDPatcherConnection(KDPatcherNode* source, int outletIndex,
-                                         KDPatcherNode* destination, int inletIndex)
+                                         KDPatcherNode* destination, int inletIndex, bool notes)
     : source_(source),
       destination_(destination),
       outletIndex_(outletIndex),
-      inletIndex_(inletIndex) {
+      inletIndex_(inletIndex),
+      notes_(notes) {
     UpdatePoints();
 }
 
 void KDPatcherConnection::UpdatePoints() {
-    start_ = source_->OutletPoint(outletIndex_);
-    end_ = destination_->InletPoint(inletIndex_);
+    start_ = notes_ ? source_->NoteOutletPoint(outletIndex_) : source_->OutletPoint(outletIndex_);
+    end_ =
+        notes_ ? destination_->NoteInletPoint(inletIndex_) : destination_->InletPoint(inletIndex_);
 }
 
 namespace {
@@ -73,10 +75,17 @@ bool KDPatcherConnection::HitTest(int x, int y) const {
 }
 
 void KDPatcherConnection::Paint(KDCanvas& c, bool highlighted) const {
-    const KDColor colour = SourceColour(source_->ColourIndex());
+    const KDColor colour =
+        notes_ ? c.Sys(KDSysColor::DkShadow3D) : SourceColour(source_->ColourIndex());
     std::array<double, 2 * (kSegments + 1)> xy;
     for (int i = 0; i <= kSegments; ++i) CurvePointExact(i, xy[2 * i], xy[2 * i + 1]);
-    c.Polyline(xy.data(), kSegments + 1, colour, highlighted ? 2 : 1);
+    if (notes_) {
+        // Wider than a signal cable, so the light core inside it shows.
+        c.Polyline(xy.data(), kSegments + 1, colour, highlighted ? 7 : 5);
+        c.Polyline(xy.data(), kSegments + 1, c.Sys(KDSysColor::BtnHighlight), 1);
+    } else {
+        c.Polyline(xy.data(), kSegments + 1, colour, highlighted ? 2 : 1);
+    }
     if (!highlighted) return;
     for (KDPoint end : {start_, end_})
         c.FillRect({end.x - 3, end.y - 3, end.x + 3, end.y + 3}, colour);

@@ -5,17 +5,19 @@
 
 class KDPatcherNode;
 
-// A wire from an outlet of one node to an inlet of another (or the same) node.
+// A wire from an outlet of one node to an inlet of another (or the same) node: a signal cable,
+// or a note cable from a note outlet to a note inlet (its indices are note port numbers).
 class KDPatcherConnection {
 public:
     KDPatcherConnection(KDPatcherNode* source, int outletIndex, KDPatcherNode* destination,
-                        int inletIndex);
+                        int inletIndex, bool notes = false);
 
     bool Selected() const { return selected_; }
     KDPatcherNode* Source() const { return source_; }
     KDPatcherNode* Destination() const { return destination_; }
     int OutletIndex() const { return outletIndex_; }
     int InletIndex() const { return inletIndex_; }
+    bool Notes() const { return notes_; }
     KDPoint StartPoint() const { return start_; }
     KDPoint EndPoint() const { return end_; }
     bool Attached() const { return attached_; }
@@ -34,7 +36,8 @@ public:
     bool HitTest(int x, int y) const;
     bool Touches(const KDPatcherNode* n) const { return n == source_ || n == destination_; }
 
-    // The cable in its source's colour; a highlighted one (hovered, or selected in a focused
+    // A signal cable in its source's colour; a note cable dark with a light core, as the note
+    // tabs are dark with a light notch. A highlighted one (hovered, or selected in a focused
     // patcher) is drawn thicker with its ends marked.
     void Paint(KDCanvas& c, bool highlighted) const;
     // The colour of the cables leaving a node, by the node's colour index.
@@ -52,4 +55,5 @@ private:
     KDPoint start_;
     KDPoint end_;
     bool attached_ = false;
+    bool notes_;
 };

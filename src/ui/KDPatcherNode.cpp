@@ -23,28 +23,30 @@ void KDPatcherNode::UpdateSize(const KDTextMetrics& metrics) {
     sizeNeedsUpdate_ = false;
 }
 
+KDNodeHit KDPatcherNode::PortAt(int index, bool outletRow) const {
+    const int signals = outletRow ? outletCount_ : inletCount_;
+    const int notes = outletRow ? noteOutletCount_ : noteInletCount_;
+    if (index < 0) return {};
+    if (index < signals) return {outletRow ? KDNodeZone::Outlet : KDNodeZone::Inlet, index};
+    if (index < signals + notes)
+        return {outletRow ? KDNodeZone::NoteOutlet : KDNodeZone::NoteInlet, index - signals};
+    return {};
+}
+
 KDNodeHit KDPatcherNode::HitTest(int x, int y) const {
+    const int index = (x - rect_.left - 2) / kPortPitch;
     if (x >= rect_.left && x < rect_.right) {
-        const int index = (x - rect_.left - 2) / kPortPitch;
-        if (y >= rect_.top - kPortReach && y < rect_.top && index < inletCount_)
-            return {KDNodeZone::Inlet, index};
-        if (y >= rect_.bottom && y < rect_.bottom + kPortReach && index < outletCount_)
-            return {KDNodeZone::Outlet, index};
+        if (y >= rect_.top - kPortReach && y < rect_.top) return PortAt(index, false);
+        if (y >= rect_.bottom && y < rect_.bottom + kPortReach) return PortAt(index, true);
     }
     if (!rect_.Contains(x, y)) return {};
-    KDNodeZone zone = KDNodeZone::Body;
-    int count = 0;
-    if (y <= rect_.top + 5) {
-        zone = KDNodeZone::Inlet;
-        count = inletCount_;
-    } else if (y >= rect_.bottom - 5) {
-        zone = KDNodeZone::Outlet;
-        count = outletCount_;
-    }
-    if (zone == KDNodeZone::Body) return {zone, -1};
-    const int index = (x - rect_.left - 2) / kPortPitch;
-    if (index >= count) return {KDNodeZone::Body, -1};
-    return {zone, index};
+    KDNodeHit port;
+    if (y <= rect_.top + 5)
+        port = PortAt(index, false);
+    else if (y >= rect_.bottom - 5)
+        port = PortAt(index, true);
+    if (port.zone == KDNodeZone::None) return {KDNodeZone::Body, -1};
+    return port;
 }
 
 void KDPatcherNode::SetNotePorts(int inlets, int outlets) {
@@ -53,20 +55,27 @@ void KDPatcherNode::SetNotePorts(int inlets, int outlets) {
     sizeNeedsUpdate_ = true;
 }
 
-void KDPatcherNode::PaintNotePorts(KDCanvas& c) const {
+void KDPatcherNode::PaintNotePorts(KDCanvas& c, KDNodeHit highlight) const {
     // A dark tab with a notch of the window colour, where signal tabs are raised faces: note
-    // cables cannot join signal ports, and the look says so before a drag is tried.
+    // cables cannot join signal ports, and the look says so before a drag is tried. The tab
+    // under the mouse turns to the shadow colour, as a signal tab sinks.
     const KDColor dark = c.Sys(KDSysColor::DkShadow3D);
+    const KDColor lit = c.Sys(KDSysColor::BtnShadow);
     const KDColor notch = c.Sys(KDSysColor::BtnHighlight);
     // The notch points down, the way the notes flow, on inlets and outlets alike.
-    auto tab = [&](int x, int top) {
+    auto tab = [&](int x, int top, bool highlighted) {
         const KDRect r{x - 8, top, x + 9, top + 5};
-        c.FillRect(r, dark);
+        c.FillRect(r, highlighted ? lit : dark);
         const KDPoint notchPoints[3] = {{x - 3, r.top + 1}, {x + 4, r.top + 1}, {x, r.bottom - 1}};
         c.FillPolygon(notchPoints, 3, notch);
     };
-    for (int i = 0; i < noteInletCount_; ++i) tab(NoteInletPoint(i).x, rect_.top);
-    for (int i = 0; i < noteOutletCount_; ++i) tab(NoteOutletPoint(i).x, rect_.bottom - 5);
+    auto isLit = [&](KDNodeZone zone, int i) {
+        return highlight.zone == zone && highlight.index == i;
+    };
+    for (int i = 0; i < noteInletCount_; ++i)
+        tab(NoteInletPoint(i).x, rect_.top, isLit(KDNodeZone::NoteInlet, i));
+    for (int i = 0; i < noteOutletCount_; ++i)
+        tab(NoteOutletPoint(i).x, rect_.bottom - 5, isLit(KDNodeZone::NoteOutlet, i));
 }
 
 void KDPatcherNode::SetPortNames(std::vector<std::string> inlets,
@@ -86,6 +95,19 @@ std::string portName(const std::vector<std::string>& names, int i, const char* f
 std::string KDPatcherNode::InletName(int i) const { return portName(inletNames_, i, "In"); }
 std::string KDPatcherNode::OutletName(int i) const { return portName(outletNames_, i, "Out"); }
 
+namespace {
+std::string notePortName(const char* name, int i, int count) {
+    return count > 1 ? std::string(name) + ' ' + std::to_string(i + 1) : std::string(name);
+}
+}  // namespace
+
+std::string KDPatcherNode::NoteInletName(int i) const {
+    return notePortName("Notes In", i, noteInletCount_);
+}
+std::string KDPatcherNode::NoteOutletName(int i) const {
+    return notePortName("Notes Out", i, noteOutletCount_);
+}
+
 void KDPatcherNode::MoveBy(int dx, int dy) { rect_ = rect_.Offset(dx, dy); }
 
 void KDPatcherNode::Detach(KDPatcherConnection* c) {
@@ -93,7 +115,7 @@ void KDPatcherNode::Detach(KDPatcherConnection* c) {
                        connections_.end());
 }
 
-void KDPatcherNode::Paint(KDCanvas& c, bool focused, int highlightInlet, int highlightOutlet) {
+void KDPatcherNode::Paint(KDCanvas& c, bool focused, KDNodeHit highlight) {
     if (sizeNeedsUpdate_) UpdateSize(c);
     const int l = rect_.left, t = rect_.top, r = rect_.right, b = rect_.bottom;
     const KDColor face = c.Sys(KDSysColor::BtnFace);
@@ -115,7 +137,7 @@ void KDPatcherNode::Paint(KDCanvas& c, bool focused, int highlightInlet, int hig
         KDBevel::Edge(c, tab, shadow, dark);
     }
 
-    PaintNotePorts(c);
+    PaintNotePorts(c, highlight);
 
     // The body: a shadow outline around a raised face.
     const KDRect body{l, t + 4, r, b - 4};
@@ -130,10 +152,9 @@ void KDPatcherNode::Paint(KDCanvas& c, bool focused, int highlightInlet, int hig
         c.FillRect(h, shadow);
         KDBevel::Edge(c, h, dark, light);
     };
-    if (highlightInlet >= 0 && highlightInlet < inletCount_)
-        sunken({l + 6 + kPortPitch * highlightInlet, t + 1, l + 19 + kPortPitch * highlightInlet,
-                t + 5});
-    if (highlightOutlet >= 0 && highlightOutlet < outletCount_)
-        sunken({l + 6 + kPortPitch * highlightOutlet, b - 5, l + 19 + kPortPitch * highlightOutlet,
-                b - 1});
+    const int h = highlight.index;
+    if (highlight.zone == KDNodeZone::Inlet && h >= 0 && h < inletCount_)
+        sunken({l + 6 + kPortPitch * h, t + 1, l + 19 + kPortPitch * h, t + 5});
+    if (highlight.zone == KDNodeZone::Outlet && h >= 0 && h < outletCount_)
+        sunken({l + 6 + kPortPitch * h, b - 5, l + 19 + kPortPitch * h, b - 1});
 }

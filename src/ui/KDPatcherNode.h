@@ -10,12 +10,12 @@ class KDPatcherConnection;
 class KDPatcherPanel;
 class VTContraption;
 
-// Where a point falls on a node.
-enum class KDNodeZone { None, Body, Inlet, Outlet };
+// Where a point falls on a node. Note ports are numbered apart from the signal ports.
+enum class KDNodeZone { None, Body, Inlet, Outlet, NoteInlet, NoteOutlet };
 
 struct KDNodeHit {
     KDNodeZone zone = KDNodeZone::None;
-    int index = -1;  // port index for Inlet and Outlet
+    int index = -1;  // port index for the four port zones
 };
 
 // One box on the patcher: the caption with a row of inlet tabs along the top and a row of outlet
@@ -59,7 +59,7 @@ public:
     KDPoint NoteOutletPoint(int i) const { return OutletPoint(outletCount_ + i); }
 
     // The point's zone: the node's rectangle, and the strips of kPortReach pixels above the
-    // inlet tabs and below the outlet tabs.
+    // inlet tabs and below the outlet tabs; the note tabs after the signal tabs are note ports.
     KDNodeHit HitTest(int x, int y) const;
 
     // What hints say of the node (its kind's description) and of its ports; an empty name
@@ -69,18 +69,24 @@ public:
     void SetPortNames(std::vector<std::string> inlets, std::vector<std::string> outlets);
     std::string InletName(int i) const;
     std::string OutletName(int i) const;
+    // "Notes In" and "Notes Out", numbered when the node has more than one.
+    std::string NoteInletName(int i) const;
+    std::string NoteOutletName(int i) const;
 
     // The size follows the caption; it is measured as soon as metrics are at hand.
     bool SizeNeedsUpdate() const { return sizeNeedsUpdate_; }
     void UpdateSize(const KDTextMetrics& metrics);
 
-    // highlightInlet / highlightOutlet: the port shown sunken under the mouse, or -1.
-    void Paint(KDCanvas& c, bool focused, int highlightInlet, int highlightOutlet);
+    // The port shown sunken under the mouse: a zone of Inlet, Outlet, NoteInlet or NoteOutlet
+    // with its index; any other zone shows none.
+    void Paint(KDCanvas& c, bool focused, KDNodeHit highlight = {});
 
 private:
     friend class KDPatcherPanel;
     // The note ports' tabs, drawn apart from the signal tabs so they cannot be mistaken for them.
-    void PaintNotePorts(KDCanvas& c) const;
+    void PaintNotePorts(KDCanvas& c, KDNodeHit highlight) const;
+    // The zone of a port tab at column `index` of the inlet row (or the outlet row), if any.
+    KDNodeHit PortAt(int index, bool outletRow) const;
     void MoveBy(int dx, int dy);
     void Attach(KDPatcherConnection* c) { connections_.push_back(c); }
     void Detach(KDPatcherConnection* c);

@@ -3,6 +3,44 @@
 
 #include <algorithm>
 
+namespace {
+
+bool isOutlet(KDNodeZone z) { return z == KDNodeZone::Outlet || z == KDNodeZone::NoteOutlet; }
+bool isPort(KDNodeZone z) { return z != KDNodeZone::None && z != KDNodeZone::Body; }
+bool isNotePort(KDNodeZone z) { return z == KDNodeZone::NoteInlet || z == KDNodeZone::NoteOutlet; }
+
+KDPoint portPoint(const KDPatcherNode* n, KDNodeHit port) {
+    switch (port.zone) {
+        case KDNodeZone::Inlet:
+            return n->InletPoint(port.index);
+        case KDNodeZone::Outlet:
+            return n->OutletPoint(port.index);
+        case KDNodeZone::NoteInlet:
+            return n->NoteInletPoint(port.index);
+        case KDNodeZone::NoteOutlet:
+            return n->NoteOutletPoint(port.index);
+        default:
+            return {};
+    }
+}
+
+std::string portName(const KDPatcherNode* n, KDNodeHit port) {
+    switch (port.zone) {
+        case KDNodeZone::Inlet:
+            return n->InletName(port.index);
+        case KDNodeZone::Outlet:
+            return n->OutletName(port.index);
+        case KDNodeZone::NoteInlet:
+            return n->NoteInletName(port.index);
+        case KDNodeZone::NoteOutlet:
+            return n->NoteOutletName(port.index);
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
 KDPatcherPanel::KDPatcherPanel(int width, int height) : KDScrollingCanvas(width, height) {
     Color = kdcolors::White;
 }
@@ -49,14 +87,26 @@ void KDPatcherPanel::SetNodeCaption(KDPatcherNode* n, const std::string& caption
 
 KDPatcherConnection* KDPatcherPanel::AddConnection(KDPatcherNode* source, int outletIndex,
                                                    KDPatcherNode* destination, int inletIndex) {
+    return Link(source, outletIndex, destination, inletIndex, false);
+}
+
+KDPatcherConnection* KDPatcherPanel::AddNoteConnection(KDPatcherNode* source, int noteOutletIndex,
+                                                       KDPatcherNode* destination,
+                                                       int noteInletIndex) {
+    return Link(source, noteOutletIndex, destination, noteInletIndex, true);
+}
+
+KDPatcherConnection* KDPatcherPanel::Link(KDPatcherNode* source, int outletIndex,
+                                          KDPatcherNode* destination, int inletIndex, bool notes) {
     if (!source || !destination || FindNode(source) == nodes_.end() ||
         FindNode(destination) == nodes_.end())
         return nullptr;
-    if (outletIndex < 0 || outletIndex >= source->OutletCount() || inletIndex < 0 ||
-        inletIndex >= destination->InletCount())
+    const int outlets = notes ? source->NoteOutletCount() : source->OutletCount();
+    const int inlets = notes ? destination->NoteInletCount() : destination->InletCount();
+    if (outletIndex < 0 || outletIndex >= outlets || inletIndex < 0 || inletIndex >= inlets)
         return nullptr;
     connections_.push_back(
-        std::make_unique<KDPatcherConnection>(source, outletIndex, destination, inletIndex));
+        std::make_unique<KDPatcherConnection>(source, outletIndex, destination, inletIndex, notes));
     KDPatcherConnection* c = connections_.back().get();
     source->Attach(c);
     if (destination != source) destination->Attach(c);
@@ -112,7 +162,7 @@ void KDPatcherPanel::ForgetNode(const KDPatcherNode* n) {
         anchorNode_ = nullptr;
         connectionDrag_ = false;
     }
-    if (hoverNode_ == n) SetHighlight(nullptr, -1, -1);
+    if (hoverNode_ == n) SetHighlight(nullptr, {});
 }
 
 void KDPatcherPanel::Clear() {
@@ -146,6 +196,7 @@ void KDPatcherPanel::SelectNode(KDPatcherNode* n, bool selected) {
         selectedNodes_.push_back(n);
     else
         selectedNodes_.erase(std::find(selectedNodes_.begin(), selectedNodes_.end(), n));
+    SelectedNodesChanged();
 }
 
 void KDPatcherPanel::SelectConnection(KDPatcherConnection* c, bool selected) {
@@ -160,22 +211,31 @@ void KDPatcherPanel::SelectConnection(KDPatcherConnection* c, bool selected) {
 }
 
 void KDPatcherPanel::SelectOnlyNode(KDPatcherNode* n) {
+    const bool same = selectedNodes_.size() == 1 && selectedNodes_.front() == n;
+    quietSelection_ = true;
     ClearSelection();
     SelectNode(n, true);
+    quietSelection_ = false;
+    if (!same) SelectedNodesChanged();
 }
 
 void KDPatcherPanel::SelectAll() {
+    quietSelection_ = true;
     ClearSelection();
     for (auto& n : nodes_) SelectNode(n.get(), true);
+    quietSelection_ = false;
+    SelectedNodesChanged();
     Invalidate();
 }
 
 void KDPatcherPanel::ClearSelection() {
+    const bool hadNodes = !selectedNodes_.empty();
     for (KDPatcherNode* n : selectedNodes_) n->selected_ = false;
     for (KDPatcherConnection* c : selectedConnections_) c->selected_ = false;
     selectedNodes_.clear();
     selectedConnections_.clear();
     Invalidate();
+    if (hadNodes) SelectedNodesChanged();
 }
 
 void KDPatcherPanel::AddToSelection(KDPatcherNode* n) {
@@ -230,8 +290,7 @@ std::string KDPatcherPanel::HintAt(int x, int y) const {
     KDNodeHit hit;
     const KDPatcherNode* n = NodeHitAt(x, y, hit);
     if (!n) return {};
-    if (hit.zone == KDNodeZone::Inlet) return n->InletName(hit.index);
-    if (hit.zone == KDNodeZone::Outlet) return n->OutletName(hit.index);
+    if (isPort(hit.zone)) return portName(n, hit);
     return n->Hint();
 }
 
@@ -250,9 +309,8 @@ void KDPatcherPanel::PressNode(KDPatcherNode* n, KDNodeHit hit, const KDMouseEve
         ClearSelection();
         connectionDrag_ = true;
         anchorNode_ = n;
-        anchorPort_ = hit.index;
-        anchorIsOutlet_ = hit.zone == KDNodeZone::Outlet;
-        anchorPoint_ = anchorIsOutlet_ ? n->OutletPoint(hit.index) : n->InletPoint(hit.index);
+        anchor_ = hit;
+        anchorPoint_ = portPoint(n, hit);
     }
     SetMouseCapture(true);
     Invalidate();
@@ -319,24 +377,24 @@ void KDPatcherPanel::DragBand(const KDMouseEvent& e) {
     Invalidate();
 }
 
+bool KDPatcherPanel::AcceptsWireEnd(const KDPatcherNode* n, KDNodeHit port) const {
+    // The other direction on another node, and the same kind: notes never meet signals.
+    return anchorNode_ != n && isOutlet(port.zone) != isOutlet(anchor_.zone) &&
+           isNotePort(port.zone) == isNotePort(anchor_.zone);
+}
+
 void KDPatcherPanel::Hover(const KDMouseEvent& e) {
     KDPatcherNode* node = nullptr;
-    int inlet = -1, outlet = -1;
+    KDNodeHit port;
     KDNodeHit hit;
     if (KDPatcherNode* n = NodeHitAt(e.x, e.y, hit)) {
-        // While wiring, only a port the wire may end on lights up: one of the other kind on
-        // another node.
-        if (hit.zone == KDNodeZone::Inlet &&
-            (!connectionDrag_ || (anchorIsOutlet_ && anchorNode_ != n))) {
+        // While wiring, only a port the wire may end on lights up.
+        if (isPort(hit.zone) && (!connectionDrag_ || AcceptsWireEnd(n, hit))) {
             node = n;
-            inlet = hit.index;
-        } else if (hit.zone == KDNodeZone::Outlet &&
-                   (!connectionDrag_ || (!anchorIsOutlet_ && anchorNode_ != n))) {
-            node = n;
-            outlet = hit.index;
+            port = hit;
         }
     }
-    SetHighlight(node, inlet, outlet);
+    SetHighlight(node, port);
     // A cable under the mouse, away from every node, lights up with its ends.
     KDPatcherConnection* cable = nullptr;
     if (!node && !connectionDrag_ && !nodeDrag_ && !rubberBand_ && !NodeHitAt(e.x, e.y, hit))
@@ -348,17 +406,16 @@ void KDPatcherPanel::Hover(const KDMouseEvent& e) {
     }
 }
 
-void KDPatcherPanel::SetHighlight(KDPatcherNode* n, int inlet, int outlet) {
-    if (n == hoverNode_ && inlet == hoverInlet_ && outlet == hoverOutlet_) return;
+void KDPatcherPanel::SetHighlight(KDPatcherNode* n, KDNodeHit port) {
+    if (n == hoverNode_ && port.zone == hover_.zone && port.index == hover_.index) return;
     if (hoverNode_) InvalidateRect(hoverNode_->BoundsRect());
     hoverNode_ = n;
-    hoverInlet_ = inlet;
-    hoverOutlet_ = outlet;
+    hover_ = port;
     if (hoverNode_) InvalidateRect(hoverNode_->BoundsRect());
 }
 
 void KDPatcherPanel::MouseLeave() {
-    if (!connectionDrag_) SetHighlight(nullptr, -1, -1);
+    if (!connectionDrag_) SetHighlight(nullptr, {});
 }
 
 void KDPatcherPanel::MouseUp(const KDMouseEvent& e) {
@@ -387,17 +444,14 @@ void KDPatcherPanel::MouseUp(const KDMouseEvent& e) {
 }
 
 void KDPatcherPanel::FinishConnection() {
-    KDPatcherNode *source = nullptr, *destination = nullptr;
-    int outlet = -1, inlet = -1;
-    if (anchorIsOutlet_ && hoverNode_ && hoverInlet_ >= 0) {
-        source = anchorNode_, outlet = anchorPort_;
-        destination = hoverNode_, inlet = hoverInlet_;
-    } else if (!anchorIsOutlet_ && hoverNode_ && hoverOutlet_ >= 0) {
-        source = hoverNode_, outlet = hoverOutlet_;
-        destination = anchorNode_, inlet = anchorPort_;
-    }
-    if (!source || !destination) return;
-    auto c = std::make_unique<KDPatcherConnection>(source, outlet, destination, inlet);
+    if (!anchorNode_ || !hoverNode_ || !AcceptsWireEnd(hoverNode_, hover_)) return;
+    const bool fromOutlet = isOutlet(anchor_.zone);
+    KDPatcherNode* source = fromOutlet ? anchorNode_ : hoverNode_;
+    KDPatcherNode* destination = fromOutlet ? hoverNode_ : anchorNode_;
+    const int outlet = fromOutlet ? anchor_.index : hover_.index;
+    const int inlet = fromOutlet ? hover_.index : anchor_.index;
+    auto c = std::make_unique<KDPatcherConnection>(source, outlet, destination, inlet,
+                                                   isNotePort(anchor_.zone));
     bool cancel = false;
     if (OnCreateConnection) OnCreateConnection(*this, c.get(), cancel);
     if (cancel || FindNode(source) == nodes_.end() || FindNode(destination) == nodes_.end()) return;
@@ -484,30 +538,23 @@ void KDPatcherPanel::PaintPortName(KDCanvas& c, KDPoint port, bool above,
     c.Text(x, y, name, c.Sys(KDSysColor::WindowText));
 }
 
+void KDPatcherPanel::PaintPortName(KDCanvas& c, const KDPatcherNode* n, KDNodeHit port) const {
+    if (!n || !isPort(port.zone)) return;
+    PaintPortName(c, portPoint(n, port), !isOutlet(port.zone), portName(n, port));
+}
+
 void KDPatcherPanel::PaintWiringNames(KDCanvas& c) const {
     if (!anchorNode_) return;
     // The port the wire comes from, and the one it would end on.
-    if (anchorIsOutlet_)
-        PaintPortName(c, anchorNode_->OutletPoint(anchorPort_), false,
-                      anchorNode_->OutletName(anchorPort_));
-    else
-        PaintPortName(c, anchorNode_->InletPoint(anchorPort_), true,
-                      anchorNode_->InletName(anchorPort_));
-    if (!hoverNode_) return;
-    if (hoverInlet_ >= 0)
-        PaintPortName(c, hoverNode_->InletPoint(hoverInlet_), true,
-                      hoverNode_->InletName(hoverInlet_));
-    if (hoverOutlet_ >= 0)
-        PaintPortName(c, hoverNode_->OutletPoint(hoverOutlet_), false,
-                      hoverNode_->OutletName(hoverOutlet_));
+    PaintPortName(c, anchorNode_, anchor_);
+    PaintPortName(c, hoverNode_, hover_);
 }
 
 void KDPatcherPanel::Paint(KDCanvas& c) {
     c.FillRect(ClientRect(), c.Sys(KDSysColor::Window));
     const bool focused = Focused();
     auto paintNode = [&](KDPatcherNode* n) {
-        const bool hover = n == hoverNode_;
-        n->Paint(c, focused, hover ? hoverInlet_ : -1, hover ? hoverOutlet_ : -1);
+        n->Paint(c, focused, n == hoverNode_ ? hover_ : KDNodeHit{});
     };
     // Cables run under the nodes, so a node's caption and ports are never crossed out; the
     // highlighted ones last, over the rest. Nodes that move are drawn over the others.

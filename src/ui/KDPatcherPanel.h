@@ -12,8 +12,9 @@
 
 // The patcher canvas: nodes with inlet and outlet tabs, wires between them, selection by click,
 // Shift-click and rubber band, moving by drag, wiring by dragging from a tab to a tab of the
-// other kind. The panel knows nothing of what the nodes stand for; it reports the user's edits
-// through its events and leaves the rest to its owner.
+// other direction: a signal outlet to a signal inlet, a note outlet to a note inlet, never a
+// signal port to a note port. The panel knows nothing of what the nodes stand for; it reports
+// the user's edits through its events and leaves the rest to its owner.
 class KDPatcherPanel : public KDScrollingCanvas {
 public:
     using NodeEvent = std::function<void(KDPatcherPanel& sender, KDPatcherNode* node)>;
@@ -33,6 +34,9 @@ public:
     // Returns nullptr, adding nothing, for a missing node or a port the node does not have.
     KDPatcherConnection* AddConnection(KDPatcherNode* source, int outletIndex,
                                        KDPatcherNode* destination, int inletIndex);
+    // A note cable between a note outlet and a note inlet, by their note port numbers.
+    KDPatcherConnection* AddNoteConnection(KDPatcherNode* source, int noteOutletIndex,
+                                           KDPatcherNode* destination, int noteInletIndex);
     void RemoveConnection(KDPatcherConnection* c);
     // A node's new caption (its contraption renamed); the node's width follows it.
     void SetNodeCaption(KDPatcherNode* n, const std::string& caption);
@@ -67,8 +71,11 @@ public:
     KDPatcherNode* HighlightNode() const { return hoverNode_; }
     // The cable under the mouse (none while wiring, moving or banding).
     KDPatcherConnection* HighlightConnection() const { return hoverConnection_; }
-    int HighlightInlet() const { return hoverInlet_; }
-    int HighlightOutlet() const { return hoverOutlet_; }
+    // The signal port under the mouse, or -1.
+    int HighlightInlet() const { return hover_.zone == KDNodeZone::Inlet ? hover_.index : -1; }
+    int HighlightOutlet() const { return hover_.zone == KDNodeZone::Outlet ? hover_.index : -1; }
+    // The port of either kind under the mouse (zone None for none).
+    KDNodeHit HighlightPort() const { return hover_; }
 
     NodeEvent OnDeleteNode;
     ConnectionEvent OnCreateConnection;
@@ -78,6 +85,9 @@ public:
     std::function<void(KDPatcherPanel& sender, bool starting)> OnDeleteSelection;
     // After a drag that moved the selected nodes, once, when the button is released.
     std::function<void(KDPatcherPanel& sender)> OnNodesMoved;
+    // After every change of the selected nodes, however made (many times while a rubber band
+    // moves); the handler must not change the panel.
+    std::function<void(KDPatcherPanel& sender)> OnSelectionChanged;
 
     bool AcceptsFocus() const override { return true; }
     void Paint(KDCanvas& canvas) override;
@@ -110,6 +120,9 @@ private:
     using NodeList = std::vector<std::unique_ptr<KDPatcherNode>>;
 
     void SelectNode(KDPatcherNode* n, bool selected);
+    void SelectedNodesChanged() {
+        if (OnSelectionChanged && !quietSelection_) OnSelectionChanged(*this);
+    }
     void SelectConnection(KDPatcherConnection* c, bool selected);
     void SelectOnlyNode(KDPatcherNode* n);
     void ReserveSelection();
@@ -120,11 +133,16 @@ private:
     void DragNodes(const KDMouseEvent& e);
     void DragBand(const KDMouseEvent& e);
     void Hover(const KDMouseEvent& e);
-    void SetHighlight(KDPatcherNode* n, int inlet, int outlet);
+    void SetHighlight(KDPatcherNode* n, KDNodeHit port);
+    // Whether a wire being dragged from the anchor may end on the port.
+    bool AcceptsWireEnd(const KDPatcherNode* n, KDNodeHit port) const;
+    KDPatcherConnection* Link(KDPatcherNode* source, int outletIndex, KDPatcherNode* destination,
+                              int inletIndex, bool notes);
     void FinishConnection();
     // While wiring: the names of the port the wire starts from and of the one under the mouse.
     void PaintWiringNames(KDCanvas& c) const;
     void PaintPortName(KDCanvas& c, KDPoint port, bool above, const std::string& name) const;
+    void PaintPortName(KDCanvas& c, const KDPatcherNode* n, KDNodeHit port) const;
     bool IsDragged(const KDPatcherNode* n) const { return nodeDrag_ && n->Selected(); }
     bool TouchesDragged(const KDPatcherConnection* c) const;
     void ForgetNode(const KDPatcherNode* n);
@@ -144,14 +162,15 @@ private:
     KDPoint bandFixed_;
     KDPoint bandMoving_;
     KDPatcherNode* anchorNode_ = nullptr;
-    int anchorPort_ = -1;
-    bool anchorIsOutlet_ = false;
+    // The port the wire being dragged starts from.
+    KDNodeHit anchor_;
     KDPoint anchorPoint_;
     KDPatcherNode* hoverNode_ = nullptr;
-    int hoverInlet_ = -1;
-    int hoverOutlet_ = -1;
+    KDNodeHit hover_;
     bool modified_ = false;
     KDPoint origin_;
     KDPatcherConnection* hoverConnection_ = nullptr;
     int nextColour_ = 0;
+    // While a selection is replaced as a whole: told once, at the end.
+    bool quietSelection_ = false;
 };

@@ -2,6 +2,7 @@
 #include "ui/KDPianoKeyboard.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/KDBevel.h"
 
@@ -117,7 +118,7 @@ void KDPianoKeyboard::SetAutoSize(bool on) {
 void KDPianoKeyboard::SetInputMode(KDKeyboardInputMode mode) {
     const int lowest = selected_.empty() ? bottomKey_ : selected_.front();
     inputMode_ = mode;
-    if (mode == kbMomentary) {
+    if (mode == kbMomentary || mode == kbPlaying) {
         DeselectAll();
     } else if (mode == kbSingle) {
         DeselectAll();
@@ -157,6 +158,32 @@ void KDPianoKeyboard::MakeOnlySelected(int key) {
     Select(key, true);
 }
 
+void KDPianoKeyboard::SetSounding(int key, bool on) {
+    if (key < 1 || key > 127 || sounding_[key] == on) return;
+    sounding_[key] = on;
+    InvalidateKey(key);
+}
+
+int KDPianoKeyboard::VelocityAt(int y) const {
+    // From 32 at the top edge to 127 at the bottom: a whole key's length gives the range, as a
+    // real key played nearer its front sounds louder.
+    const int h = std::max(Height() - 1, 1);
+    return std::clamp(32 + (95 * std::clamp(y, 0, h) + h / 2) / h, 1, 127);
+}
+
+void KDPianoKeyboard::PlayMouseKey(int key, int y) {
+    if (key == mouseKey_) return;
+    const int previous = std::exchange(mouseKey_, key);
+    if (previous != 0) {
+        SetSounding(previous, false);
+        if (OnPlay) OnPlay(*this, previous, 0);
+    }
+    if (key != 0) {
+        SetSounding(key, true);
+        if (OnPlay) OnPlay(*this, key, VelocityAt(y));
+    }
+}
+
 void KDPianoKeyboard::InvalidateKey(int key) {
     // A key's neighbours overlap it, so they are repainted with it.
     const KDRect r = KeyRect(key);
@@ -173,6 +200,12 @@ void KDPianoKeyboard::MouseDown(const KDMouseEvent& e) {
     const int key = KeyAt(e.x, e.y);
     if (key == 0) return;
     switch (inputMode_) {
+        case kbPlaying:
+            tracking_ = true;
+            SetMouseCapture(true);
+            PlayMouseKey(key, e.y);
+            FireMouseDown(e);
+            return;
         case kbMomentary:
             Select(key, true);
             break;
@@ -190,7 +223,11 @@ void KDPianoKeyboard::MouseDown(const KDMouseEvent& e) {
 }
 
 void KDPianoKeyboard::MouseMove(const KDMouseEvent& e) {
-    if (tracking_ && inputMode_ != kbMultiple) {
+    if (tracking_ && inputMode_ == kbPlaying) {
+        // Off the keys the last key goes on sounding, as a finger sliding off the end would.
+        const int key = KeyAt(e.x, e.y);
+        if (key != 0) PlayMouseKey(key, e.y);
+    } else if (tracking_ && inputMode_ != kbMultiple) {
         const int key = KeyAt(e.x, e.y);
         if (key != 0 && !flags_[key] && selected_.size() <= 1) {
             MakeOnlySelected(key);
@@ -204,6 +241,7 @@ void KDPianoKeyboard::MouseUp(const KDMouseEvent& e) {
     if (e.button == KDMouseButton::Left && tracking_) {
         tracking_ = false;
         SetMouseCapture(false);
+        if (inputMode_ == kbPlaying) PlayMouseKey(0, e.y);
         if (inputMode_ == kbMomentary && !selected_.empty()) {
             Select(selected_.front(), false);
             Changed();
@@ -225,15 +263,16 @@ void KDPianoKeyboard::Paint(KDCanvas& c) {
         if (IsBlack(k)) continue;
         const KDRect r = KeyRect(k);
         if (Shown(k)) {
-            c.FillRect(r, flags_[k] ? highlight : kdcolors::White);
+            c.FillRect(r, flags_[k] || sounding_[k] ? highlight : kdcolors::White);
             c.FrameRect(r, kdcolors::Black);
         }
     }
     for (int k = std::max(bottomKey_, 1); k <= top; ++k) {
         if (!IsBlack(k)) continue;
         const KDRect r = KeyRect(k);
-        c.FillRect(r, flags_[k] ? highlight : kdcolors::Black);
-        if (!flags_[k]) {
+        const bool down = flags_[k] || sounding_[k];
+        c.FillRect(r, down ? highlight : kdcolors::Black);
+        if (!down) {
             // A glint along the lower edge, so black keys read as raised.
             c.Line({r.left + 1, r.bottom - 2}, {r.right - 2, r.bottom - 2}, KDColor{96, 96, 96});
         }

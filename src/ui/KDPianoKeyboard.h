@@ -7,13 +7,18 @@
 
 #include "ui/KDControl.h"
 
-enum KDKeyboardInputMode { kbMomentary, kbSingle, kbMultiple };
+enum KDKeyboardInputMode { kbMomentary, kbSingle, kbMultiple, kbPlaying };
 
 // A clickable piano keyboard of MIDI notes 1..127 for picking notes: one at a time (kbSingle),
-// held while the button is down (kbMomentary), or a set toggled key by key (kbMultiple).
+// held while the button is down (kbMomentary), or a set toggled key by key (kbMultiple). Or for
+// playing (kbPlaying): the key under the mouse sounds while the button is down, sliding from key
+// to key with the mouse, and OnPlay tells each key's start and end; keys played some other way
+// (the computer's keys) are shown down through SetSounding. Playing selects nothing.
 class KDPianoKeyboard : public KDControl {
 public:
     using NotifyEvent = std::function<void(KDPianoKeyboard& sender)>;
+    // A key played with a velocity 1 ... 127, or let go with velocity 0.
+    using PlayEvent = std::function<void(KDPianoKeyboard& sender, int key, int velocity)>;
 
     KDPianoKeyboard(int width = 400, int height = 65);
 
@@ -36,6 +41,15 @@ public:
     bool IsSelected(int key) const { return key >= 0 && key < 128 && flags_[key]; }
 
     NotifyEvent OnChange;
+    PlayEvent OnPlay;
+
+    // Shows a key down (or up again) without playing it; keys 1 ... 127.
+    void SetSounding(int key, bool on);
+    bool IsSounding(int key) const { return key >= 0 && key < 128 && sounding_[key]; }
+    // The key the mouse holds down in kbPlaying, or 0.
+    int MouseKey() const { return mouseKey_; }
+    // How hard a press at height y plays: softly at the top of a key, hard at its bottom.
+    int VelocityAt(int y) const;
 
     int WhiteKeyWidth() const { return kw_; }
     int BlackKeyWidth() const { return bw_; }
@@ -63,6 +77,7 @@ private:
     void DeselectAll();
     void MakeOnlySelected(int key);
     void InvalidateKey(int key);
+    void PlayMouseKey(int key, int y);
     int BlackPosition(int semitone) const;
     bool Shown(int key) const { return key >= bottomKey_ && key <= TopKey(); }
     void Changed() {
@@ -74,6 +89,8 @@ private:
     KDKeyboardInputMode inputMode_ = kbSingle;
     bool autoSize_ = false;
     std::array<bool, 128> flags_{};
+    std::array<bool, 128> sounding_{};
+    int mouseKey_ = 0;
     std::vector<int> selected_;  // ascending; room for every key is kept
     int kw_ = 0;
     int bw_ = 0;

@@ -45,7 +45,7 @@ TEST_F(MainFormTest, MenusHoldEveryCommandWithItsShortcutAndSeparators) {
           "&Paste [Ctrl+V]", "-", "Cle&ar [Del]", "Select A&ll [Ctrl+A]", "-",
           "Add C&ontraption... [Ctrl+T]", "-", "&Settings... [F4]"}},
         {&form->ViewMenu(),
-         {"&Toolbars >", "&Status Bar", "-", "&Patcher Pane", "P&roperties Pane", "-",
+         {"&Toolbars >", "&Status Bar", "-", "&Patcher Pane", "P&roperties Pane", "&Keyboard", "-",
           "Zoom &In [Ctrl++]", "Zoom O&ut [Ctrl+-]", "Actual Si&ze [Ctrl+0]", "-",
           "&Volume Control"}},
         {&form->ControlMenu(),

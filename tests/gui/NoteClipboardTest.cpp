@@ -43,6 +43,9 @@ TEST_F(NoteClipboard, PasteMakesTheNoteConnectionsAndCopyWritesThem) {
     ASSERT_EQ(recorder->noteConnectionCount(), 1);
     EXPECT_EQ(recorder->noteConnection(0).source, source);
     EXPECT_EQ(nodeOf(recorder)->NoteInletCount(), 1);
+    // Shown as a note cable, and copied once, not again as a signal wire.
+    ASSERT_EQ(panel().ConnectionCount(), 1);
+    EXPECT_TRUE(panel().Connections(0)->Notes());
 
     // Both selected (as the paste leaves them): the connection is copied after the wires.
     const std::string copied = form->PatchClipboard().SelectionText();

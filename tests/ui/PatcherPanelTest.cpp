@@ -673,3 +673,37 @@ TEST_F(Patcher, ScrollIntoViewMovesTheViewAsLittleAsShowsTheRectangle) {
     EXPECT_EQ(panel.ScrollOrigin(), KDPoint{});
     EXPECT_EQ(n->Left(), 10);
 }
+
+// Whoever follows the selection (the keyboard panel) hears of every change of the selected
+// nodes, by click, Shift-click, rubber band, Select All, clearing or a deleted node, and of
+// nothing else.
+TEST_F(Patcher, EveryChangeOfTheSelectedNodesIsTold) {
+    KDPatcherNode* a = panel.AddNode(20, 20, "A", 0, 1, nullptr);
+    KDPatcherNode* b = panel.AddNode(200, 20, "B", 1, 0, nullptr);
+    panel.ClearSelection();
+    std::vector<int> counts;
+    panel.OnSelectionChanged = [&](KDPatcherPanel& p) { counts.push_back(p.SelectedNodeCount()); };
+    panel.SetFocused(true);
+    Press(panel, a->Left() + 5, a->Top() + 12);
+    Release(panel, a->Left() + 5, a->Top() + 12);
+    EXPECT_EQ(counts, (std::vector<int>{1}));
+    // The same node again: no change.
+    Press(panel, a->Left() + 5, a->Top() + 12);
+    Release(panel, a->Left() + 5, a->Top() + 12);
+    EXPECT_EQ(counts, (std::vector<int>{1}));
+    Press(panel, b->Left() + 5, b->Top() + 12, ssShift);
+    Release(panel, b->Left() + 5, b->Top() + 12, ssShift);
+    EXPECT_EQ(counts.back(), 2);
+    counts.clear();
+    panel.ClearSelection();
+    panel.ClearSelection();  // nothing left to clear
+    EXPECT_EQ(counts, (std::vector<int>{0}));
+    panel.SelectAll();
+    EXPECT_EQ(counts, (std::vector<int>{0, 2}));
+    panel.AddConnection(a, 0, b, 0);
+    counts.clear();
+    Key(panel, KDKey::Delete);
+    EXPECT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back(), 0);
+    EXPECT_EQ(panel.NodeCount(), 0);
+}

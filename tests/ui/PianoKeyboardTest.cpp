@@ -157,3 +157,50 @@ TEST(PianoKeyboard, SelectedKeysAreDrawnHighlighted) {
         }
     EXPECT_EQ(highlighted, 1);
 }
+
+// Playing: each key the mouse holds starts with a velocity from the press's height and ends
+// when the mouse slides to another key or lets go; nothing is selected on the way.
+TEST(PianoKeyboard, PlayingModeStartsAndEndsEachKeyTheMouseHolds) {
+    KDPianoKeyboard k(400, 65);
+    k.SetBottomKey(12);
+    k.SetInputMode(kbPlaying);
+    struct Played {
+        int key, velocity;
+        bool operator==(const Played&) const = default;
+    };
+    std::vector<Played> played;
+    k.OnPlay = [&](KDPianoKeyboard&, int key, int velocity) { played.push_back({key, velocity}); };
+    const KDPoint c = On(k, 60), d = On(k, 62);
+    Press(k, c.x, c.y);
+    EXPECT_EQ(k.MouseKey(), 60);
+    EXPECT_TRUE(k.IsSounding(60));
+    Move(k, c.x, c.y + 1);  // the same key: nothing new
+    Move(k, d.x, d.y);
+    Move(k, 399, d.y);  // off the keys: the last key sounds on
+    Release(k, 399, d.y);
+    EXPECT_EQ(played, (std::vector<Played>{
+                          {60, k.VelocityAt(c.y)}, {60, 0}, {62, k.VelocityAt(d.y)}, {62, 0}}));
+    EXPECT_FALSE(k.IsSounding(62));
+    EXPECT_EQ(k.MouseKey(), 0);
+    EXPECT_EQ(k.SelectedKeysCount(), 0);
+    // Soft at the top of a key, hard at its front, always a MIDI velocity.
+    EXPECT_EQ(k.VelocityAt(0), 32);
+    EXPECT_EQ(k.VelocityAt(64), 127);
+    EXPECT_EQ(k.VelocityAt(500), 127);
+    EXPECT_LT(k.VelocityAt(20), k.VelocityAt(40));
+}
+
+TEST(PianoKeyboard, SoundingKeysAreDrawnDown) {
+    KDPianoKeyboard k(400, 65);
+    k.SetBottomKey(12);
+    k.SetInputMode(kbPlaying);
+    k.SetSounding(61, true);
+    k.SetSounding(64, true);
+    k.SetSounding(64, false);
+    RecordingCanvas c;
+    k.Paint(c);
+    std::vector<KDRect> down;
+    for (const auto& r : c.Of(RecordingCanvas::Op::FillRect))
+        if (r.color == RecordingCanvas::kHighlight) down.push_back(r.rect);
+    EXPECT_EQ(down, (std::vector<KDRect>{k.KeyRect(61)}));
+}

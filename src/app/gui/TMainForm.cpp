@@ -25,6 +25,7 @@
 #include "app/gui/BraskDocAppData.h"
 #include "app/gui/BraskDocDialogs.h"
 #include "app/gui/TDocumentReadProgress.h"
+#include "app/gui/TKeyboardPanel.h"
 #include "app/gui/TMeterToolBar.h"
 #include "app/gui/TStatusLoadPanel.h"
 #include "app/gui/VTAddContraptionDialog.h"
@@ -113,7 +114,7 @@ struct TMainForm::Actions {
     QAction *fileNew, *fileOpen, *fileRevert, *fileSave, *fileSaveAs, *fileExport, *fileExit;
     QAction *editUndo, *editRedo, *editCut, *editCopy, *editPaste, *editClear, *editSelectAll,
         *editAdd, *editSettings;
-    QAction *viewStatusBar, *viewPatcher, *viewProperties, *viewVolume;
+    QAction *viewStatusBar, *viewPatcher, *viewProperties, *viewKeyboard, *viewVolume;
     QAction *viewZoomIn, *viewZoomOut, *viewZoomReset, *ctlSpace;
     QAction *ctlAudio, *ctlMidi, *ctlModulation, *ctlPlay, *ctlStop, *ctlLoop, *ctlChase,
         *ctlGenerate;
@@ -155,6 +156,7 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
                         : (scanned ? *scanned : noPlugins);
 
     BuildPanes();
+    BuildKeyboardPanel();
     BuildActions();
     BuildMenus();
     BuildToolbars();
@@ -263,6 +265,29 @@ void TMainForm::BuildPanes() {
     editorFactory_->install();
 }
 
+void TMainForm::BuildKeyboardPanel() {
+    keyboard_ = new TKeyboardPanel(
+        document_->Context(), [this] { return SelectedPlayable(); },
+        [this] { return engine_.IsAudioRunning(); }, this);
+    addDockWidget(Qt::BottomDockWidgetArea, keyboard_);
+    keyboard_->hide();
+}
+
+VTContraption* TMainForm::SelectedPlayable() const {
+    const KDPatcherPanel& panel = Patcher();
+    for (int i = 0; i < panel.SelectedNodeCount(); ++i) {
+        VTContraption* c = contraptionOf(panel.SelectedNode(i));
+        if (c && c->noteInletCount() > 0) return c;
+    }
+    return nullptr;
+}
+
+void TMainForm::ShowKeyboardPanel(bool shown) {
+    keyboard_->setVisible(shown);
+    if (shown) keyboard_->KeyboardWidget().setFocus();
+    act_->viewKeyboard->setChecked(shown);
+}
+
 void TMainForm::BuildActions() {
     act_ = std::make_unique<Actions>();
     auto make = [this](const char* text, QKeySequence key, std::function<void()> run) {
@@ -318,6 +343,8 @@ void TMainForm::BuildActions() {
     a.viewProperties->setChecked(true);
     connect(a.viewProperties, &QAction::triggered, this,
             [this](bool on) { ApplyPropertiesTick(on); });
+    a.viewKeyboard = ticked(make("&Keyboard", {}, {}));
+    connect(a.viewKeyboard, &QAction::triggered, this, [this](bool on) { ShowKeyboardPanel(on); });
     a.viewVolume = make("&Volume Control", {}, [this] { VolumeControl(); });
     a.viewZoomIn = make("Zoom &In", QKeySequence("Ctrl++"), [this] { patcher_->ZoomIn(); });
     a.viewZoomIn->setShortcuts({QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")});
@@ -422,6 +449,7 @@ void TMainForm::BuildMenus() {
     viewMenu_->addSeparator();
     viewMenu_->addAction(a.viewPatcher);
     viewMenu_->addAction(a.viewProperties);
+    viewMenu_->addAction(a.viewKeyboard);
     viewMenu_->addSeparator();
     viewMenu_->addAction(a.viewZoomIn);
     viewMenu_->addAction(a.viewZoomOut);
@@ -617,6 +645,7 @@ void TMainForm::ConnectPatcher() {
         UpdateEditControls();
     };
     panel.OnDblClick = [this](KDControl&) { OpenNodeEditor(); };
+    panel.OnSelectionChanged = [this](KDPatcherPanel&) { keyboard_->SelectionChanged(); };
     patcher_->OnTyping = [this](const QString& text) { ShowAddContraption(text); };
     patcher_->AcceptsFiles = [](const QStringList& paths) { return IsSoundFileDrop(paths); };
     patcher_->OnFilesDropped = [this](const QStringList& paths, KDPoint at) {
@@ -799,6 +828,9 @@ void TMainForm::closeEvent(QCloseEvent* e) {
 }
 
 void TMainForm::DestroyDocument() {
+    // The keyboard's notes leave the signal context before it goes.
+    Patcher().OnSelectionChanged = nullptr;
+    keyboard_->LetGo();
     document_->Edits().SetObserver(nullptr);
     view_->SetDocument(nullptr);
     Patcher().Clear();
@@ -1053,6 +1085,8 @@ void TMainForm::PostSyncPlaybackChanged() {
 
 void TMainForm::UpdateTransportControls() {
     Actions& a = *act_;
+    // Whether the keyboard's notes are heard follows the audio.
+    keyboard_->UpdateCaption();
     const bool playing = document_ && document_->IsPlaying();
     a.btnPlay->setChecked(playing);
     a.ctlPlay->setChecked(playing);
@@ -1137,6 +1171,7 @@ void TMainForm::UpdateViewMenu() {
     act_->viewStatusBar->setChecked(!statusBar()->isHidden());
     act_->viewPatcher->setChecked(PatcherPaneShown());
     act_->viewProperties->setChecked(PropertiesPaneShown());
+    act_->viewKeyboard->setChecked(!keyboard_->isHidden());
     act_->viewVolume->setEnabled(!VolumeCommand().empty());
 }
 
@@ -1487,6 +1522,8 @@ bool TMainForm::RenameContraption(VTContraption& contraption, const std::string&
     }
     if (KDPatcherNode* node = contraption.node)
         Patcher().SetNodeCaption(node, contraption.name());
+    // The keyboard panel names what it plays.
+    keyboard_->UpdateCaption();
     UpdateEditControls();
     return true;
 }

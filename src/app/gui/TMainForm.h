@@ -33,6 +33,7 @@ class QLineEdit;
 class QMenu;
 class QToolBar;
 class TDocumentReadProgress;
+class TKeyboardPanel;
 class TMeterToolBar;
 class TStatusLoadPanel;
 struct VSTPluginFolder;
@@ -142,6 +143,8 @@ public:
     // --- View
     void PatcherPaneCommand();
     void PropertiesPaneCommand();
+    // "Keyboard": shows or hides the keyboard panel, which plays the selected contraption.
+    void ShowKeyboardPanel(bool shown);
     // Runs the command when the pane is not shown as asked.
     void ShowPatcherPane(bool shown);
     void ShowPropertiesPane(bool shown);
@@ -215,6 +218,7 @@ public:
     KDNumberEdit& TempoEdit() const { return tempo_->control(); }
     QWidget& TempoWidget() const { return *tempo_; }
     KDQtWinSplit& Splitter() const { return *split_; }
+    TKeyboardPanel& KeyboardPanel() const { return *keyboard_; }
     QMainWindow& PatcherPane() const { return *patcherPane_; }
     QTimer& CpuLoadTimer() { return cpuTimer_; }
     QTimer& MeterAndClockTimer() { return meterTimer_; }
@@ -244,6 +248,9 @@ private:
     struct Actions;
 
     void BuildPanes();
+    void BuildKeyboardPanel();
+    // The selected contraption the keyboard panel plays: the first selected with a note inlet.
+    VTContraption* SelectedPlayable() const;
     void BuildActions();
     void BuildMenus();
     void BuildToolbars();
@@ -304,6 +311,7 @@ private:
     KDQtPatcherWidget* patcher_ = nullptr;
     KDQtWinSplit* split_ = nullptr;
     VTPropertiesPane* scrollBox_ = nullptr;
+    TKeyboardPanel* keyboard_ = nullptr;
     std::unique_ptr<VTQtEditorFactory> editorFactory_;
     bool patcherFills_ = false;
     // The patcher pane's width while nobody chose one (no document layout, no splitter drag):

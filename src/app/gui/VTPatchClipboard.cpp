@@ -76,7 +76,9 @@ std::string VTPatchClipboard::SelectionText() {
     out << "connections:\n";
     for (int i = 0; i < panel.ConnectionCount(); ++i) {
         KDPatcherConnection* link = panel.Connections(i);
-        if (!link->Source()->Selected() || !link->Destination()->Selected()) continue;
+        // Note cables follow, from the document, after every signal wire.
+        if (link->Notes() || !link->Source()->Selected() || !link->Destination()->Selected())
+            continue;
         VTContraption* source = VTPatchView::ContraptionOf(link->Source());
         VTContraption* destination = VTPatchView::ContraptionOf(link->Destination());
         if (!source || !destination) continue;
@@ -116,7 +118,9 @@ void VTPatchClipboard::PasteNoteConnection(
     auto source = byStoredName.find(from);
     auto destination = byStoredName.find(to);
     if (source == byStoredName.end() || destination == byStoredName.end()) return;
-    document.Edits().ConnectNotes(source->second, int(outlet), destination->second, int(inlet));
+    if (document.Edits().ConnectNotes(source->second, int(outlet), destination->second, int(inlet)))
+        view_.Panel().AddNoteConnection(source->second->node, int(outlet),
+                                        destination->second->node, int(inlet));
 }
 
 void VTPatchClipboard::Copy(KDTextClipboard& clipboard) {

@@ -61,8 +61,8 @@ private:
     // The note connections among the selected contraptions, as connection lines.
     static void WriteNoteConnections(KDPatcherPanel& panel, std::ostream& out);
     // The rest of a note connection's line after its source's name; made with the paste's
-    // contraptions only.
-    static void PasteNoteConnection(
+    // contraptions only, and shown as a note cable.
+    void PasteNoteConnection(
         VTDocument& document,
         const std::map<std::string, VTContraption*, std::less<>>& byStoredName,
         const std::string& from, std::istream& in);

@@ -86,6 +86,12 @@ void VTPatchView::Rebuild() {
                 if (!link.source || !link.source->node) continue;
                 panel_.AddConnection(link.source->node, link.outlet, c->node, link.inlet);
             }
+            // A note source that is no contraption (the keyboard panel's) has no cable.
+            for (int k = 0; k < c->noteConnectionCount(); ++k) {
+                const VTContraption::Connection link = c->noteConnection(k);
+                if (!link.source || !link.source->node) continue;
+                panel_.AddNoteConnection(link.source->node, link.outlet, c->node, link.inlet);
+            }
         }
         panel_.ClearSelection();
         AttachHandlers();
@@ -107,14 +113,22 @@ void VTPatchView::AttachHandlers() {
     panel_.OnCreateConnection = [doc](KDPatcherPanel&, KDPatcherConnection* c, bool& cancel) {
         VTContraption* source = ContraptionOf(c->Source());
         VTContraption* destination = ContraptionOf(c->Destination());
+        VTPatchEdits& edits = doc->Edits();
         cancel = !source || !destination ||
-                 !doc->Edits().Connect(source, c->OutletIndex(), destination, c->InletIndex());
+                 !(c->Notes()
+                       ? edits.ConnectNotes(source, c->OutletIndex(), destination, c->InletIndex())
+                       : edits.Connect(source, c->OutletIndex(), destination, c->InletIndex()));
     };
     panel_.OnDeleteConnection = [doc](KDPatcherPanel&, KDPatcherConnection* c, bool& cancel) {
         VTContraption* source = ContraptionOf(c->Source());
         VTContraption* destination = ContraptionOf(c->Destination());
-        if (source && destination)
-            doc->Edits().Disconnect(source, c->OutletIndex(), destination, c->InletIndex());
+        if (source && destination) {
+            if (c->Notes())
+                doc->Edits().DisconnectNotes(source, c->OutletIndex(), destination,
+                                             c->InletIndex());
+            else
+                doc->Edits().Disconnect(source, c->OutletIndex(), destination, c->InletIndex());
+        }
         cancel = false;
     };
     panel_.OnDeleteNode = [doc](KDPatcherPanel&, KDPatcherNode* node) {
