@@ -66,7 +66,8 @@ struct JackRig : KDCycleClient {
             out[c] = ports[c].data();
         }
     }
-    void RunBlock(const float* blockIn, float* blockOut, std::uint32_t playTime) noexcept override {
+    void RunBlock(const float* blockIn, float* blockOut, std::uint32_t playTime,
+                  const KDBlockFrame&) noexcept override {
         std::array<const float*, 8> inputs{blockIn};
         std::array<float*, 8> outputs{blockOut};
         engine->OnProcessFloat(engine->WaveStream(), inputs.data(), playTime, 256, outputs.data());

@@ -54,6 +54,7 @@ std::string KDStreamCycle::Stop(bool fadeOut) {
     device_->Close();
     std::string failure = device_->FailureText();
     device_.reset();
+    frame_ = KDBlockFrame{};
     return failure;
 }
 
@@ -63,7 +64,9 @@ bool KDStreamCycle::TakeOverload() {
     return overloadsSeen_.exchange(total) != total;
 }
 
-void KDStreamCycle::RunBlock(const float* in, float* out, std::uint32_t playTime) noexcept {
+void KDStreamCycle::RunBlock(const float* in, float* out, std::uint32_t playTime,
+                             const KDBlockFrame& frame) noexcept {
+    frame_ = frame;
     std::fill_n(out, static_cast<std::size_t>(kBlock) * std::max(outChannels_, 1), 0.0f);
     if (silent_.load(std::memory_order_relaxed)) return;
     if (inSlot_ >= 0) inputs_[inSlot_] = in;

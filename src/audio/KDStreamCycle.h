@@ -36,7 +36,10 @@ public:
     // True when the device reported an xrun or a late callback since the last call.
     bool TakeOverload();
 
-    void RunBlock(const float* in, float* out, std::uint32_t playTime) noexcept override;
+    void RunBlock(const float* in, float* out, std::uint32_t playTime,
+                  const KDBlockFrame& frame) noexcept override;
+    // The device's thread, inside RunBlock: where the block runs on the device's frame clock.
+    const KDBlockFrame& BlockFrame() const { return frame_; }
 
 private:
     void Ramp(float* out, bool fadeOut) const;
@@ -49,6 +52,7 @@ private:
     int outSlot_ = -1;
     int inSlot_ = -1;
     int outChannels_ = 0;
+    KDBlockFrame frame_;  // the block being run's (device thread)
     std::atomic<bool> rampInPending_{false};
     std::atomic<bool> rampOutRequested_{false};
     std::atomic<bool> silent_{false};  // the fade-out has played: only silence follows

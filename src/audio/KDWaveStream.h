@@ -147,6 +147,10 @@ public:
     // the event may wait up to one period (a device buffer, or the server's cycle) for the
     // next buffer to be computed, which then sounds after the output latency. Any thread.
     double ReactionMs() const;
+    // Audio thread, inside a block of a device that runs the cycle itself: where the block will
+    // be played on the device's frame clock (not known for queued devices, nor for a server at
+    // another rate than the graph's).
+    const KDBlockFrame& BlockFrame() const { return cycle_.BlockFrame(); }
 
     int OutputFrames() const { return outputs_.bufferSize / 4; }
     int InputPeriodMs() const { return PeriodMs(inputs_.bufferSize); }

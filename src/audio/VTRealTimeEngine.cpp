@@ -459,9 +459,15 @@ void VTRealTimeEngine::RunBuffer(KDWaveStream& stream, const Sample* const* inpu
         // keeps its place within the block.
         VTNoteInputs& notes = VTNoteInputs::instance();
         double noteTime = notes.steadyBufferTime(t, frames) - stream.ReactionMs() - kSyncMarginMs;
+        // On JACK, the notes its MIDI sources sent in this period are already read, each with
+        // its frame: a block takes those sent `reach` frames before its own frames, the most
+        // any block reaches past the period it is made in, so every note is there in time and
+        // all wait the same.
+        const KDBlockFrame& at = stream.BlockFrame();
         for (int block = 0; block < frames / kBlock; ++block) {
             const int o = block * kBlock;
             notes.setBlockEnd(noteTime);
+            notes.setBlockFrames(at.known, at.first - at.reach + static_cast<std::uint32_t>(o));
             noteTime += kBlockMs;
             ReadInputs(inputs, o);
             if (midi_.chase().syncLocked()) midi_.chase().applyBlockTempo(*context_, block);

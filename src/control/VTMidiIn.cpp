@@ -50,7 +50,10 @@ bool VTMidiIn::applyDevice() {
     const int next = own >= 0 ? own : inputs.acquireStandIn();
     readsStandIn_ = own < 0 && next >= 0;
     // What arrives from the moment it was chosen is played.
-    if (next >= 0) startAt_.store(inputs.ring(next).position(), std::memory_order_relaxed);
+    if (next >= 0) {
+        startAt_.store(inputs.ring(next).position(), std::memory_order_relaxed);
+        frameStartAt_.store(inputs.frameRing(next).position(), std::memory_order_relaxed);
+    }
     const int previous = slot_.exchange(next, std::memory_order_acq_rel);
     if (previous >= 0) inputs.release(previous);
     return name.empty() || own >= 0;
@@ -73,24 +76,54 @@ void VTMidiIn::process() {
     }
     const VTNoteInputs& inputs = VTNoteInputs::instance();
     const VTNoteInputRing& ring = inputs.ring(slot);
+    const VTNoteInputRing& frameRing = inputs.frameRing(slot);
     if (slot != readSlot_) {
         readSlot_ = slot;
         position_ = startAt_.load(std::memory_order_relaxed);
+        framePosition_ = frameStartAt_.load(std::memory_order_relaxed);
     }
     // A render plays nothing from a device, then or later.
     if (!live) {
         position_ = ring.position();
+        framePosition_ = frameRing.position();
         return;
     }
-    const double end = inputs.blockEnd();
+    // Both rings carry the same messages while the JACK audio client reads the device: one is
+    // played, the other passed over.
+    if (inputs.blockFramesKnown() && inputs.readsFrames(slot)) {
+        position_ = ring.position();
+        readByFrame(frameRing, inputs.blockFramesFrom(), wanted);
+    } else {
+        framePosition_ = frameRing.position();
+        readByTime(ring, wanted);
+    }
+}
+
+void VTMidiIn::readByTime(const VTNoteInputRing& ring, std::int32_t wanted) {
+    const double end = VTNoteInputs::instance().blockEnd();
     const double start = end - kBlockMs;
+    SGNoteBlock& out = noteOutletEvents(0);
     ring.read(position_, [&](const VTNoteInputRing::Message& m) {
-        const double sinceStart = kdTimeDifferenceMs(m.timeMs, start);
+        const double sinceStart = kdTimeDifferenceMs(m.stamp, start);
         if (sinceStart >= kBlockMs) return false;  // a later block's
         if (sinceStart < -kStaleMs) return true;
         if (wanted != kAllChannels && (m.bytes[0] & 0x0f) + 1 != wanted) return true;
         const int frame = sinceStart <= 0.0 ? 0 : static_cast<int>(sinceStart * kFramesPerMs);
         out.add(frame, m.bytes, m.size);
+        return true;
+    });
+}
+
+void VTMidiIn::readByFrame(const VTNoteInputRing& ring, std::uint32_t from, std::int32_t wanted) {
+    SGNoteBlock& out = noteOutletEvents(0);
+    ring.read(framePosition_, [&](const VTNoteInputRing::Message& m) {
+        // Server frames wrap after 2^32: the distance is taken modulo that.
+        const auto offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(m.stamp) - from);
+        if (offset >= static_cast<std::int32_t>(SGBlockSize)) return false;  // a later block's
+        // Late only around a restart of the audio: played at once, unless long gone.
+        if (offset < -kStaleFrames) return true;
+        if (wanted != kAllChannels && (m.bytes[0] & 0x0f) + 1 != wanted) return true;
+        out.add(offset < 0 ? 0 : offset, m.bytes, m.size);
         return true;
     });
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "contraptions/VTContraptionMakerTemplate.h"
+#include "control/VTNoteInputRing.h"
 #include "params/SGCStringProperty.h"
 #include "params/SGIntProperty.h"
 #include "params/SGSignalProcessor.h"
@@ -16,16 +17,19 @@
 // through a note outlet, each at the frame of the block that matches the time it arrived. A
 // block takes the messages of one block's length before the time the engine sets for it
 // (VTNoteInputs::setBlockEnd), so the timing between messages is kept and every message waits
-// the same. Off-line renders play nothing from a device: a render must come out the same on
-// every run; they play the song the render was given (VTMidiSongPlayback), on the chosen
-// channel, whatever the device. When the device is not there or none is chosen, a stand-in
-// device is read if the run names one (VTNoteInputs::setStandInDevices, `--play --midi-in`).
-// No signal ports; one note outlet.
+// the same. While the audio runs on JACK at the graph's rate, a JACK MIDI source is read by
+// frames instead (VTNoteInputs::setBlockFrames): each message keeps the frame it had in its
+// JACK period exactly. Off-line renders play nothing from a device: a render must come out the
+// same on every run; they play the song the render was given (VTMidiSongPlayback), on the
+// chosen channel, whatever the device. When the device is not there or none is chosen, a
+// stand-in device is read if the run names one (VTNoteInputs::setStandInDevices,
+// `--play --midi-in`). No signal ports; one note outlet.
 class VTMidiIn : public SGSignalProcessor {
 public:
     // Messages that waited longer than this for a block (the audio stopped meanwhile) are
     // dropped rather than all played at the first frame of the block after.
     static constexpr double kStaleMs = 500.0;
+    static constexpr std::int32_t kStaleFrames = 22050;  // the same, in frames
     static constexpr std::int32_t kAllChannels = 0;
 
     VTMidiIn();
@@ -58,9 +62,15 @@ private:
     // written on the UI thread, the position first.
     std::atomic<int> slot_{-1};
     std::atomic<std::uint64_t> startAt_{0};
-    // Audio thread: the slot read last block, and the position in its ring.
+    std::atomic<std::uint64_t> frameStartAt_{0};
+    // Audio thread: the slot read last block, and the positions in its rings.
     int readSlot_ = -1;
     std::uint64_t position_ = 0;
+    std::uint64_t framePosition_ = 0;
+
+    // Audio thread: this block's messages from the ring stamped with times, or with frames.
+    void readByTime(const VTNoteInputRing& ring, std::int32_t wanted);
+    void readByFrame(const VTNoteInputRing& ring, std::uint32_t from, std::int32_t wanted);
 };
 
 // "MIDI In" in the "Input / Output" category; numbered, with an editor.

@@ -3,7 +3,7 @@
 
 #include "signal/SGNoteEvent.h"
 
-void VTNoteInputRing::push(double timeMs, std::uint8_t status, std::uint8_t data1,
+void VTNoteInputRing::push(double stamp, std::uint8_t status, std::uint8_t data1,
                            std::uint8_t data2) {
     const int size = SGNoteEvent::lengthOf(status);
     if (size == 0) return;
@@ -11,7 +11,7 @@ void VTNoteInputRing::push(double timeMs, std::uint8_t status, std::uint8_t data
     Slot& slot = slots_[at % kCapacity];
     slot.mark.store(kBusy, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
-    slot.time.store(std::bit_cast<std::uint64_t>(timeMs), std::memory_order_relaxed);
+    slot.time.store(std::bit_cast<std::uint64_t>(stamp), std::memory_order_relaxed);
     slot.packed.store(std::uint32_t(status) | (std::uint32_t(data1 & 0x7f) << 8) |
                           (size == 3 ? std::uint32_t(data2 & 0x7f) << 16 : 0u) |
                           (std::uint32_t(size) << 24),

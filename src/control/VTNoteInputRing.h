@@ -6,9 +6,9 @@
 #include <bit>
 #include <cstdint>
 
-// The channel messages of one MIDI input device with the times they arrived, from the device's
-// input thread (the one writer) to the audio thread of every "MIDI In" reading the device (each
-// reader keeps its own position). Preallocated; neither side locks or allocates. The writer
+// The channel messages of one MIDI input device with the times they arrived, from the thread
+// that receives them (the one writer) to the audio thread of every "MIDI In" reading the device
+// (each reader keeps its own position). Preallocated; neither side locks or allocates. The writer
 // marks a slot busy, fills it and marks it with its place; a reader takes a slot only when it
 // finds the same place marked before and after reading it, so a slot overwritten meanwhile (a
 // reader a whole ring behind) is lost rather than read torn.
@@ -17,13 +17,15 @@ public:
     static constexpr std::uint64_t kCapacity = 512;
 
     struct Message {
-        double timeMs;  // arrival, on the program's time base
+        // Arrival: milliseconds on the program's time base, or for a ring fed inside the
+        // program's JACK audio client, the server's frame (exact as a double).
+        double stamp;
         std::uint8_t bytes[3];
         std::uint8_t size;
     };
 
-    // The device's input thread: one channel message (status 0x80 ... 0xEF).
-    void push(double timeMs, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    // The writer's thread: one channel message (status 0x80 ... 0xEF).
+    void push(double stamp, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 
     // Where a new reader starts: after everything pushed so far. Any thread.
     std::uint64_t position() const { return written_.load(std::memory_order_acquire); }
@@ -43,7 +45,7 @@ public:
                 break;  // not yet written
             }
             Message m;
-            m.timeMs = std::bit_cast<double>(slot.time.load(std::memory_order_relaxed));
+            m.stamp = std::bit_cast<double>(slot.time.load(std::memory_order_relaxed));
             const std::uint32_t packed = slot.packed.load(std::memory_order_relaxed);
             std::atomic_thread_fence(std::memory_order_acquire);
             if (slot.mark.load(std::memory_order_relaxed) != before) continue;  // lost

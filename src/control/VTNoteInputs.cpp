@@ -6,8 +6,11 @@
 #include "control/KDMidiIn.h"
 #include "control/VTMidiInputs.h"
 #include "platform/KDTimeBase.h"
+#include "platform/midi/KDJackMidiTaps.h"
 #include "platform/midi/KDMidiDriver.h"
 #include "signal/SGConstants.h"
+
+static_assert(VTNoteInputs::kMaxDevices <= KDJackMidiTaps::kTaps, "a JACK tap for every slot");
 
 namespace {
 // As the clock chase follows the device clock: a sixteenth of each stray, resynchronised
@@ -80,6 +83,11 @@ bool VTNoteInputs::isConnected(int k) const {
     return slot.in && slot.in->isConnected();
 }
 
+bool VTNoteInputs::readsFrames(int k) const {
+    if (k < 0 || k >= kMaxDevices) return false;
+    return KDJackMidiTaps::instance().reading(k);
+}
+
 double VTNoteInputs::steadyBufferTime(double playTime, int frames) {
     if (haveTime_) {
         const double stray = kdTimeDifferenceMs(playTime, nextTime_);
@@ -96,6 +104,10 @@ double VTNoteInputs::openTime(int k) const {
     return slot.in ? slot.in->openTime() : 0.0;
 }
 
+int VTNoteInputs::indexOf(const Slot& slot) const {
+    return static_cast<int>(&slot - slots_.data());
+}
+
 void VTNoteInputs::open(Slot& slot) {
     if (!driver_) return;
     auto in = std::make_unique<KDMidiIn>(*driver_);
@@ -106,9 +118,13 @@ void VTNoteInputs::open(Slot& slot) {
     in->setMessageHandler(slot.feeder.get());
     in->openPort();
     slot.in = std::move(in);
+    const std::string jack = driver_->jackSource(slot.name);
+    if (!jack.empty())
+        KDJackMidiTaps::instance().setSource(indexOf(slot), jack, slot.frameFeeder.get());
 }
 
 void VTNoteInputs::close(Slot& slot) {
+    KDJackMidiTaps::instance().setSource(indexOf(slot), "", nullptr);
     if (slot.in) slot.in->closePort();  // waits for a delivery in progress
     slot.in.reset();
     slot.feeder.reset();

@@ -4,8 +4,11 @@
 // than the FIFO's stated bound, the input arrives one block late, and nothing is allocated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <utility>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -20,7 +23,8 @@ namespace {
 // Numbers every output frame it makes and notes the input frames it is given.
 class Counter : public KDCycleClient {
 public:
-    void RunBlock(const float* in, float* out, std::uint32_t) noexcept override {
+    void RunBlock(const float* in, float* out, std::uint32_t,
+                  const KDBlockFrame&) noexcept override {
         for (int f = 0; f < kBlockFrames; ++f) {
             out[2 * f] = static_cast<float>(made_);
             out[2 * f + 1] = -static_cast<float>(made_);
@@ -73,6 +77,68 @@ TEST_P(PeriodAdapterCase, EveryFramePassesOnceInOrderWithinTheStatedBound) {
     }
 }
 
+// Notes the device frame each block is told it plays at, by the number of its first frame.
+class FrameLog : public KDCycleClient {
+public:
+    void RunBlock(const float*, float*, std::uint32_t, const KDBlockFrame& at) noexcept override {
+        if (blocks.size() < blocks.capacity()) blocks.push_back({made, at});
+        made += kBlockFrames;
+    }
+    struct Block {
+        long first;  // the number of the block's first frame, counting from 0
+        KDBlockFrame at;
+    };
+    std::vector<Block> blocks;
+    long made = 0;
+};
+
+// A block is told the device frame its first frame is played at, and how far past the period
+// it was made in any block reaches: that reach is never exceeded, and is reached, so a MIDI
+// event of the period played that late fits every block, and none could be played sooner.
+TEST_P(PeriodAdapterCase, EachBlockIsToldTheFrameItIsPlayedAt) {
+    const int period = GetParam();
+    FrameLog log;
+    constexpr int kPeriods = 300;
+    log.blocks.reserve(static_cast<std::size_t>(kPeriods) * period / 256 + 2);
+    KDPeriodAdapter adapter(2, 0, 44100, log);
+    std::vector<float> left(period), right(period);
+    float* out[] = {left.data(), right.data()};
+    // The server's frame clock wraps after 2^32 frames; this one does during the run.
+    const std::uint32_t start = 0xFFFFFFFFu - 5000u;
+    const auto reach = static_cast<long>(KDPeriodAdapter::ReachFrames(period));
+    long furthest = 0;
+    for (int k = 0; k < kPeriods; ++k) {
+        const std::size_t before = log.blocks.size();
+        adapter.Run(nullptr, out, period, 0.0, 0, start + static_cast<std::uint32_t>(k * period));
+        for (std::size_t b = before; b < log.blocks.size(); ++b) {
+            const FrameLog::Block& block = log.blocks[b];
+            ASSERT_TRUE(block.at.known);
+            ASSERT_EQ(block.at.first, start + static_cast<std::uint32_t>(block.first)) << b;
+            ASSERT_EQ(static_cast<long>(block.at.reach), reach);
+            const long pastPeriod = block.first + 256 - static_cast<long>(k + 1) * period;
+            ASSERT_LE(pastPeriod, reach) << "block " << b << " in period " << k;
+            furthest = std::max(furthest, pastPeriod);
+        }
+    }
+    EXPECT_EQ(furthest, reach);
+    EXPECT_EQ(reach, period % 256 == 0 ? 0 : 256 - std::gcd(period, 256));
+}
+
+// Where the device's frames are not the graph's, or it tells none, no block is told a frame.
+TEST(PeriodAdapter, BlocksAreToldNoFrameAtAnotherRateOrWithoutOne) {
+    for (const auto& [rate, frame] : {std::pair{48000, std::optional<std::uint32_t>{1000}},
+                                      std::pair{44100, std::optional<std::uint32_t>{}}}) {
+        FrameLog log;
+        log.blocks.reserve(64);
+        KDPeriodAdapter adapter(2, 0, rate, log);
+        std::vector<float> left(1024), right(1024);
+        float* out[] = {left.data(), right.data()};
+        for (int k = 0; k < 4; ++k) adapter.Run(nullptr, out, 1024, 0.0, 0, frame);
+        ASSERT_FALSE(log.blocks.empty());
+        for (const FrameLog::Block& block : log.blocks) EXPECT_FALSE(block.at.known) << rate;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Periods, PeriodAdapterCase,
                          ::testing::Values(16, 64, 100, 256, 384, 1024, 4096, 6000));
 
@@ -81,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Periods, PeriodAdapterCase,
 class Sine : public KDCycleClient {
 public:
     explicit Sine(bool through = false) : through_(through) {}
-    void RunBlock(const float* in, float* out, std::uint32_t) noexcept override {
+    void RunBlock(const float* in, float* out, std::uint32_t,
+                  const KDBlockFrame&) noexcept override {
         for (int f = 0; f < kBlockFrames; ++f) {
             float v = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * phase_));
             phase_ += 440.0 / kRate;

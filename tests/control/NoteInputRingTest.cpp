@@ -16,7 +16,7 @@ void pushNumbered(VTNoteInputRing& ring, std::uint32_t n) {
 }
 
 bool wellFormed(const VTNoteInputRing::Message& m) {
-    const auto n = static_cast<std::uint32_t>(m.timeMs);
+    const auto n = static_cast<std::uint32_t>(m.stamp);
     return m.size == 3 && m.bytes[0] == (0x90 | (n & 0x0f)) && m.bytes[1] == ((n >> 4) & 0x7f) &&
            m.bytes[2] == ((n >> 11) & 0x7f);
 }
@@ -30,14 +30,14 @@ TEST(NoteInputRing, AReaderTakesWhatCameAfterItsPositionAndMayLeaveTheRest) {
     ring->push(7.0, 0xc2, 9, 0);
     std::vector<double> taken;
     ring->read(position, [&](const VTNoteInputRing::Message& m) {
-        if (m.timeMs > 3.0) return false;
-        taken.push_back(m.timeMs);
+        if (m.stamp > 3.0) return false;
+        taken.push_back(m.stamp);
         return true;
     });
     EXPECT_EQ(taken, (std::vector<double>{2.0, 3.0}));
     ring->read(position, [&](const VTNoteInputRing::Message& m) {
-        taken.push_back(m.timeMs);
-        EXPECT_EQ(m.size, m.timeMs == 7.0 ? 2 : 3);
+        taken.push_back(m.stamp);
+        EXPECT_EQ(m.size, m.stamp == 7.0 ? 2 : 3);
         return true;
     });
     EXPECT_EQ(taken, (std::vector<double>{2.0, 3.0, 4.0, 5.0, 7.0}));
@@ -50,7 +50,7 @@ TEST(NoteInputRing, AReaderLappedByTheWriterLosesTheOldestOnly) {
     for (std::uint32_t n = 0; n < total; ++n) pushNumbered(*ring, n);
     std::vector<std::uint32_t> taken;
     ring->read(position, [&](const VTNoteInputRing::Message& m) {
-        taken.push_back(std::uint32_t(m.timeMs));
+        taken.push_back(std::uint32_t(m.stamp));
         return true;
     });
     ASSERT_EQ(taken.size(), VTNoteInputRing::kCapacity);
@@ -72,7 +72,7 @@ TEST(NoteInputRing, ConcurrentReadsSeeWholeMessagesInOrder) {
     std::uint32_t last = 0, taken = 0, torn = 0, backwards = 0;
     auto take = [&](const VTNoteInputRing::Message& m) {
         if (!wellFormed(m)) ++torn;
-        const auto n = static_cast<std::uint32_t>(m.timeMs);
+        const auto n = static_cast<std::uint32_t>(m.stamp);
         if (n <= last) ++backwards;
         last = n;
         ++taken;

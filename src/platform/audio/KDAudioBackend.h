@@ -30,6 +30,7 @@ public:
     // the stream then opens one cycle device for all its inputs and outputs with OpenCycle.
     virtual bool RunsCycle() const { return false; }
     // Opens the backend's cycle device with the given channel counts (0 = none that way).
+    // `device` holds it before its first cycle begins, and nothing when the open fails.
     virtual int OpenCycle(int outputChannels, int inputChannels, KDCycleClient& client,
                           const KDWaveClock& clock, std::unique_ptr<KDCycleDevice>& device,
                           std::string& error);

@@ -39,10 +39,14 @@ int KDJackBackend::OpenCycle(int outputChannels, int inputChannels, KDCycleClien
         error = KDAudioErrorText(KDAudioErrBadFormat);
         return KDAudioErrBadFormat;
     }
-    auto jack = std::make_unique<KDJackCycleDevice>(outputChannels, inputChannels, client, clock,
-                                                    connections_, naming_);
-    if (int code = jack->Open(error)) return code;
-    device = std::move(jack);
+    // The caller holds the device before it opens: its first cycle, which may begin before
+    // Open returns, may already ask the caller for it (the engine asks for its latency).
+    device = std::make_unique<KDJackCycleDevice>(outputChannels, inputChannels, client, clock,
+                                                 connections_, naming_);
+    if (int code = static_cast<KDJackCycleDevice&>(*device).Open(error)) {
+        device.reset();
+        return code;
+    }
     return KDAudioOk;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/audio/KDAudioError.h"
 #include "platform/audio/KDJackBackend.h"
 #include "platform/audio/KDJackTime.h"
+#include "platform/midi/KDJackMidiTaps.h"
 
 KDJackCycleDevice::KDJackCycleDevice(int outputChannels, int inputChannels, KDCycleClient& client,
                                      const KDWaveClock& clock, Connections& connections)
@@ -82,6 +83,8 @@ int KDJackCycleDevice::Open(std::string& error) {
         }
         connections_.started = true;
     }
+    // The notes of JACK MIDI sources are read in this client's own cycle (KDJackMidiTaps).
+    midiTaps_.store(KDJackMidiTaps::instance().attach(jack_));
     return KDAudioOk;
 }
 
@@ -157,12 +160,15 @@ void KDJackCycleDevice::Close() {
         // Its process thread may still be inside a cycle: that cycle ends first, and none
         // runs after it.
         ShutCycles();
+        if (midiTaps_) KDJackMidiTaps::instance().detach(jack_, false);
         static auto* abandoned = new std::vector<jack_client_t*>;
         abandoned->push_back(jack_);
     } else {
         jack_deactivate(jack_);
+        if (midiTaps_) KDJackMidiTaps::instance().detach(jack_, true);
         jack_client_close(jack_);
     }
+    midiTaps_.store(false);
     jack_ = nullptr;
     outPorts_.clear();
     inPorts_.clear();
@@ -257,13 +263,14 @@ int KDJackCycleDevice::Process(jack_nframes_t frames) {
     int idle = kCycleIdle;
     if (!cycle_.compare_exchange_strong(idle, kCycleRunning, std::memory_order_acquire)) return 0;
     const std::int64_t start = clock_.Counter();
+    const jack_nframes_t firstFrame = jack_last_frame_time(jack_);
     // The period's start on the program's clock: the time of its first frame on the server's
     // frame clock, exact to the frame, where the moment this thread happens to wake would add the
     // scheduler's unevenness to every play time (and with it to the MIDI clock chase). A clock
     // of a test's own is asked instead.
     const double now =
         &clock_ == &KDSystemWaveClock::instance()
-            ? kdJackTimeToProgramMs(jack_frames_to_time(jack_, jack_last_frame_time(jack_)))
+            ? kdJackTimeToProgramMs(jack_frames_to_time(jack_, firstFrame))
             : static_cast<double>(clock_.TimeMs());
     if (!outPorts_.empty()) {
         jack_latency_range_t range{};
@@ -281,8 +288,13 @@ int KDJackCycleDevice::Process(jack_nframes_t frames) {
     for (std::size_t c = 0; c < outPorts_.size(); ++c) {
         outBuffers_[c] = static_cast<float*>(jack_port_get_buffer(outPorts_[c], frames));
     }
+    // The MIDI sources connected to this client ran before it in this cycle: their events are
+    // all there before the first block that may play them.
+    if (midiTaps_.load(std::memory_order_relaxed)) {
+        KDJackMidiTaps::instance().readCycle(jack_, frames);
+    }
     adapter_->Run(inBuffers_.data(), outBuffers_.data(), static_cast<int>(frames), now,
-                  portLatency_.load(std::memory_order_relaxed));
+                  portLatency_.load(std::memory_order_relaxed), firstFrame);
     const double seconds =
         static_cast<double>(clock_.Counter() - start) / static_cast<double>(clock_.CounterFrequency());
     const double period = static_cast<double>(frames) / rate_;

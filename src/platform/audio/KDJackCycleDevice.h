@@ -95,6 +95,7 @@ private:
     std::atomic<int> captureLatency_{0};  // server frames, the inputs' capture latency range
     std::unique_ptr<KDPeriodAdapter> adapter_;
 
+    std::atomic<bool> midiTaps_{false};  // whether this client reads the JACK MIDI taps
     std::atomic<int> xruns_{0};
     std::atomic<int> late_{0};
     std::atomic<double> load_{0.0};

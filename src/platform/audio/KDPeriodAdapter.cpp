@@ -69,10 +69,21 @@ double KDPeriodAdapter::HeldMs(int period) const {
     return held * 1000.0 / rate_;
 }
 
+std::uint32_t KDPeriodAdapter::ReachFrames(int period) {
+    if (period <= 0) return 0;
+    // The FIFO holds what the last block made beyond a period: whole blocks less whole
+    // periods, so a multiple of their greatest common divisor, and less than a block.
+    return static_cast<std::uint32_t>(kBlock - std::gcd(period, kBlock));
+}
+
 void KDPeriodAdapter::Run(const float* const* in, float* const* out, int frames, double startMs,
-                          int latencyFrames) {
+                          int latencyFrames, std::optional<std::uint32_t> firstFrame) {
+    // Frames map onto the graph's one to one only without a converter.
+    chunkFrame_.known = firstFrame.has_value() && !toDevice_ && outChannels_ > 0;
+    chunkFrame_.reach = ReachFrames(frames);
     for (int done = 0; done < frames;) {
         const int n = std::min(frames - done, kMaxChunk);
+        if (chunkFrame_.known) chunkFrame_.first = *firstFrame + static_cast<std::uint32_t>(done);
         Carry(in, out, done, n, startMs + done * 1000.0 / rate_, latencyFrames);
         done += n;
     }
@@ -106,7 +117,8 @@ void KDPeriodAdapter::MakeBlocks(int frames, double startMs, int latencyFrames) 
         // Inputs alone: the graph runs as their frames come in.
         while (inFifo_.size() >= kBlock) {
             inFifo_.Pop(blockIn_.data(), kBlock);
-            client_.RunBlock(blockIn_.data(), blockOut_.data(), static_cast<std::uint32_t>(startMs));
+            client_.RunBlock(blockIn_.data(), blockOut_.data(), static_cast<std::uint32_t>(startMs),
+                             KDBlockFrame{});
         }
         return;
     }
@@ -119,7 +131,11 @@ void KDPeriodAdapter::MakeBlocks(int frames, double startMs, int latencyFrames) 
         double ahead = outFifo_.size() + latencyFrames;
         if (toDevice_) ahead += toDevice_->DelayFrames();
         const auto playTime = static_cast<std::uint32_t>(std::llround(startMs + ahead * msPerFrame));
-        client_.RunBlock(inChannels_ > 0 ? blockIn_.data() : nullptr, blockOut_.data(), playTime);
+        KDBlockFrame at = chunkFrame_;
+        // The block is played once what the FIFO holds before it has been.
+        if (at.known) at.first += static_cast<std::uint32_t>(outFifo_.size());
+        client_.RunBlock(inChannels_ > 0 ? blockIn_.data() : nullptr, blockOut_.data(), playTime,
+                         at);
         if (toDevice_) {
             const int n = toDevice_->Process(blockOut_.data(), kBlock, converted_.data());
             outFifo_.Push(converted_.data(), n);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,9 +31,15 @@ public:
 
     // Audio thread: one period of `frames` frames. in[c] and out[c] are the channels' buffers.
     // startMs is when the period began on the stream clock; latencyFrames what the device
-    // holds after the program (its playback latency), at its rate.
+    // holds after the program (its playback latency), at its rate. firstFrame, when the device
+    // counts frames, is the period's first frame on its clock: each block is then told where
+    // it will be played (KDBlockFrame), when the device runs at the graph's rate.
     void Run(const float* const* in, float* const* out, int frames, double startMs,
-             int latencyFrames);
+             int latencyFrames, std::optional<std::uint32_t> firstFrame = std::nullopt);
+
+    // The frames a block reaches past the end of the period it is made in, for periods of
+    // `period` frames at the graph's rate: what the output FIFO may hold beyond the period.
+    static std::uint32_t ReachFrames(int period);
 
     // The most the output side holds beyond the device's own latency, in milliseconds, for a
     // device period of `period` frames: the FIFO and the converter's delay.
@@ -65,4 +73,6 @@ private:
     std::vector<float> blockIn_;
     std::vector<float> blockOut_;
     double throughFrames_ = 0.0;
+    // The running period's place on the device's frame clock (Run's thread).
+    KDBlockFrame chunkFrame_;
 };

@@ -19,4 +19,11 @@ public:
     // Returns nullptr when the device is gone or cannot be opened. Called on the UI thread.
     virtual std::unique_ptr<KDMidiInputPort> openInput(const std::string& name,
                                                        KDMidiInputCallback& callback) = 0;
+
+    // The JACK MIDI output port the device of that name is, "" for a device that is none:
+    // such a device's notes can also be read inside the program's JACK audio client.
+    virtual std::string jackSource(const std::string& name) const {
+        (void)name;
+        return {};
+    }
 };

@@ -204,3 +204,8 @@ std::unique_ptr<KDMidiInputPort> KDRtMidiDriver::openInput(const std::string& na
     if (!port->open(found->number, portName_)) return nullptr;
     return port;
 }
+
+std::string KDRtMidiDriver::jackSource(const std::string& name) const {
+    const std::string prefix = kJackPrefix;
+    return name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : std::string();
+}

@@ -17,6 +17,7 @@ public:
     std::vector<std::string> inputDeviceNames() override;
     std::unique_ptr<KDMidiInputPort> openInput(const std::string& name,
                                                KDMidiInputCallback& callback) override;
+    std::string jackSource(const std::string& name) const override;
 
     static constexpr const char* kJackPrefix = "JACK: ";
 
