@@ -18,7 +18,7 @@
 //
 // openPort, closePort, the device choice and the handler are set on the UI thread; the port's
 // own thread delivers. The handler can be changed while the port is open.
-class KDMidiIn : private KDMidiInputCallback, private KDMidiStreamParser::Sink {
+class KDMidiIn final : private KDMidiInputCallback, private KDMidiStreamParser::Sink {
 public:
     using TimeSource = std::function<std::uint32_t()>;
 

@@ -9,7 +9,7 @@
 
 // Hands the channel messages of one MIDI input to a note ring, each with the time it arrived.
 // Runs on the input's thread; never blocks.
-class VTNoteInputFeeder : public KDMidiMessageHandler {
+class VTNoteInputFeeder final : public KDMidiMessageHandler {
 public:
     VTNoteInputFeeder(const KDMidiIn& in, VTNoteInputRing& ring) : in_(in), ring_(ring) {}
     void midiMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override {

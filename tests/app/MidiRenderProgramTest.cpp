@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "AudioTestFiles.h"
 #include "ProgramRunner.h"
 #include "support/MidiFileBuilder.h"
 
@@ -86,6 +90,63 @@ TEST(MidiRenderProgram, MisusedOptionsAreBadArguments) {
     EXPECT_EQ(o.status, 2);
     EXPECT_TRUE(says(o, "--play takes MIDI from devices: --midi-in NAME")) << o.err;
     EXPECT_FALSE(fs::exists(box.path("out.wav")));
+}
+
+// Debian's Nekobi, in both formats, the only contraption of a patch: the song's notes are each
+// heard from their own sample. Nekobi starts its sound 6 samples after a note-on wherever the
+// note falls in a block (a fixed part of its attack), so each note's first sound lies at
+// round(t x 44100) + 6, times chosen to fall between samples and inside blocks.
+TEST(MidiRenderProgram, NekobiPlaysEachNoteOfTheSongFromItsOwnSample) {
+    struct Format {
+        const char* kind;
+        const char* installed;
+    } formats[] = {{"http://distrho.sf.net/plugins/Nekobi", "/usr/lib/lv2/Nekobi.lv2"},
+                   {"Nekobi-vst", "/usr/lib/vst/Nekobi-vst.so"}};
+    // 480 ticks a beat at 120 beats a minute: a tick is 1/960 s.
+    const std::uint32_t ticks[] = {480, 1001, 1500};
+    TrackBuilder track;
+    std::uint32_t now = 0;
+    for (std::uint32_t at : ticks) {
+        track.event(at - now, {0x90, 57, 100}).event(200, {0x80, 57, 0});
+        now = at + 200;
+    }
+    track.end();
+    std::string presets = "{ {  }";
+    for (int k = 1; k < 20; ++k) presets += ", {  }";
+    presets += " }";
+    const std::string tail = "\t" + presets + "{ }{ 40 40 F Z Z 0 0 Z Z Z Z  }\t\n";
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.kind);
+        if (!fs::exists(f.installed)) {
+            ADD_FAILURE() << f.installed << " is missing: scripts/install-deps.sh installs it";
+            continue;
+        }
+        Sandbox box;
+        writeBytes(box.path("song.mid"), midiFile(0, 480, {track}));
+        std::ofstream(box.path("patch.vtx"), std::ios::binary)
+            << ".vtx 0.6\ntempo:\n\t120\ncontraptions:\n\t" << f.kind << "\tNekobi_1\t{ }" << tail
+            << "\tSoundOut\tSoundOut\t{ \"\", 0, 0, 0, 300 }" << tail
+            << "connections:\n\tNekobi_1\t0\tSoundOut\t0\ncontrollers:\nend\n";
+        const Outcome o = box.run({"--render", box.path("patch.vtx"), box.path("out.wav"),
+                                   "--midi", box.path("song.mid")});
+        ASSERT_EQ(o.status, 0) << o.err;
+        const auto wav = AudioTestFiles::readWav(box.path("out.wav"));
+        ASSERT_TRUE(wav.ok);
+        // Each sound's start: the first sample after a long stretch of exact silence.
+        std::vector<std::size_t> starts;
+        std::size_t quiet = 0;
+        for (std::size_t i = 0; i < wav.samples.size(); i += 2) {
+            if (wav.samples[i] == 0) {
+                ++quiet;
+                continue;
+            }
+            if (quiet >= 500) starts.push_back(i / 2);
+            quiet = 0;
+        }
+        std::vector<std::size_t> expected;
+        for (std::uint32_t at : ticks) expected.push_back(std::size_t(std::lround(at * 44100.0 / 960.0)) + 6);
+        EXPECT_EQ(starts, expected);
+    }
 }
 
 }  // namespace
