@@ -10,7 +10,7 @@
 #include "LV2TestPlugins.h"
 #include "library/plugins/lv2/LV2MidiHub.h"
 #include "support/AudioThreadGuard.h"
-#include "support/InstrumentRig.h"
+#include "support/InstrumentChecks.h"
 
 using namespace vantrel::test;
 using namespace vantrel::test::lv2;
@@ -22,24 +22,6 @@ constexpr std::size_t kBlock = SGBlockSize;
 #define REQUIRE_NEKOBI()                                                  \
     if (!std::filesystem::exists("/usr/lib/lv2/Nekobi.lv2/manifest.ttl")) \
     GTEST_SKIP() << "Nekobi is missing: scripts/install-deps.sh installs dpf-plugins-lv2"
-
-// Plays one note from `frame` of block 2 for 40 blocks; the onset is the first sample that
-// sounds, counted from the note's frame.
-struct Onset {
-    std::vector<float> out;
-    std::ptrdiff_t delay;
-};
-
-Onset playNote(int note, int frame) {
-    auto nekobi = create(kNekobi);
-    EXPECT_TRUE(nekobi);
-    if (!nekobi) return {};
-    InstrumentRig rig(processor(*nekobi));
-    rig.score.add(2, frame, 0x90, std::uint8_t(note), 100);
-    rig.run(40);
-    const std::size_t start = 2 * kBlock + std::size_t(frame);
-    return {rig.out(), std::ptrdiff_t(firstSound(rig.out(), 0)) - std::ptrdiff_t(start)};
-}
 
 // The echo's switch that makes it end its output with a torn event, in the library the host
 // loaded.
@@ -186,60 +168,15 @@ TEST(LV2Instrument, BlocksFullOfEventsAllocateNothing) {
 
 TEST(LV2Instrument, NekobiPlaysANoteFromItsFrameAtItsPitch) {
     REQUIRE_NEKOBI();
-    // As in its VST build, Nekobi's first 6 samples of a note are silent whatever the note's
-    // frame; a note on a 64-frame boundary sounds exactly as one at frame 0, shifted.
-    const Onset atZero = playNote(57, 0);
-    ASSERT_GE(atZero.delay, 0);
-    EXPECT_LE(atZero.delay, 8);
-    struct Case {
-        int note, frame;
-    } cases[] = {{57, 1}, {69, 100}, {45, 255}, {57, 64}, {64, 200}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "note " << c.note << " at frame " << c.frame);
-        const Onset o = playNote(c.note, c.frame);
-        EXPECT_EQ(o.delay, atZero.delay);
-        const std::size_t start = 2 * kBlock + std::size_t(c.frame);
-        for (std::size_t n = 0; n < start + std::size_t(atZero.delay); ++n)
-            ASSERT_EQ(o.out[n], 0.0f) << "silent before the note, sample " << n;
-        const double hertz = pitchOf(o.out, start + 1000, start + 4000);
-        EXPECT_NEAR(hertz / noteHertz(c.note), 1.0, 0.01) << hertz << " Hz";
-    }
-    const Onset shifted = playNote(57, 64);
-    for (std::size_t n = 0; n < 3000; ++n)
-        ASSERT_EQ(shifted.out[2 * kBlock + 64 + n], atZero.out[2 * kBlock + n]) << n;
+    expectPlaysFromItsFrameAtItsPitch([] { return create(kNekobi); });
 }
 
 TEST(LV2Instrument, NekobiSoundsWhileANoteIsHeldAndFallsSilentAfterItsNoteOff) {
     REQUIRE_NEKOBI();
-    auto nekobi = create(kNekobi);
-    ASSERT_TRUE(nekobi);
-    InstrumentRig rig(processor(*nekobi));
-    rig.score.add(2, 100, 0x90, 57, 100);
-    rig.score.add(60, 10, 0x80, 57, 0);
-    rig.run(160);
-    const std::vector<float>& out = rig.out();
-    for (int block = 3; block < 60; block += 8)
-        EXPECT_GT(rmsOf(out, block * kBlock, (block + 1) * kBlock), 0.01) << "block " << block;
-    const std::size_t off = 60 * kBlock + 10;
-    EXPECT_GT(rmsOf(out, off - kBlock, off), 0.01);
-    EXPECT_EQ(firstSound(out, off + SGSampleRate / 2), out.size())
-        << "silent from half a second after the note-off";
+    expectSoundsWhileHeldAndFallsSilentAfterNoteOff([] { return create(kNekobi); });
 }
 
 TEST(LV2Instrument, NekobiFallsSilentWhenTheTransportStopsItsCableGoesOrAPresetIsRecalled) {
     REQUIRE_NEKOBI();
-    for (Ending ending : kEndings) {
-        SCOPED_TRACE(nameOf(ending));
-        auto nekobi = create(kNekobi);
-        ASSERT_TRUE(nekobi);
-        InstrumentRig rig(processor(*nekobi));
-        rig.context.startClock();
-        rig.score.add(2, 100, 0x90, 57, 100);
-        rig.run(30);
-        EXPECT_GT(rmsOf(rig.out(), 29 * kBlock, 30 * kBlock), 0.01) << "held";
-        end(ending, rig, *nekobi);
-        rig.run(100);
-        EXPECT_EQ(firstSound(rig.out(), 30 * kBlock + SGSampleRate / 2), rig.out().size())
-            << "silent from half a second after";
-    }
+    expectFallsSilentWhenItsNotesEnd([] { return create(kNekobi); });
 }

@@ -6,7 +6,7 @@
 
 #include "PluginFixtures.h"
 #include "support/AudioThreadGuard.h"
-#include "support/InstrumentRig.h"
+#include "support/InstrumentChecks.h"
 #include "support/RecordingMessageBox.h"
 
 using namespace vantrel::test;
@@ -41,22 +41,6 @@ struct Echo {
     VSTContraptionMaker maker;
     std::unique_ptr<VTContraption> contraption;
 };
-
-// Plays one note from `frame` of block 2 for 20 blocks; the onset is the first sample that
-// sounds, counted from the note's frame.
-struct Onset {
-    std::vector<float> out;
-    std::ptrdiff_t delay;
-};
-
-Onset playNote(int note, int frame) {
-    Nekobi n;
-    InstrumentRig rig(n.processor());
-    rig.score.add(2, frame, 0x90, std::uint8_t(note), 100);
-    rig.run(20);
-    const std::size_t start = 2 * kBlock + std::size_t(frame);
-    return {rig.out(), std::ptrdiff_t(firstSound(rig.out(), 0)) - std::ptrdiff_t(start)};
-}
 
 }  // namespace
 
@@ -172,72 +156,18 @@ TEST(VSTInstrument, BlocksFullOfEventsAllocateNothing) {
 
 TEST(VSTInstrument, NekobiPlaysANoteFromItsFrameAtItsPitch) {
     REQUIRE_NEKOBI();
-    // Nekobi's own onset: its first 6 samples of a note are silent whatever the note's frame,
-    // which the table shows; a note on a 64-frame boundary (the plug-in's own step) sounds
-    // exactly as one at frame 0, shifted.
-    const Onset atZero = playNote(57, 0);
-    ASSERT_GE(atZero.delay, 0);
-    EXPECT_LE(atZero.delay, 8);
-    struct Case {
-        int note, frame;
-    } cases[] = {{57, 1}, {69, 100}, {45, 255}, {57, 64}, {64, 200}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "note " << c.note << " at frame " << c.frame);
-        const Onset o = playNote(c.note, c.frame);
-        EXPECT_EQ(o.delay, atZero.delay);
-        const std::size_t start = 2 * kBlock + std::size_t(c.frame);
-        for (std::size_t n = 0; n < start + std::size_t(atZero.delay); ++n)
-            ASSERT_EQ(o.out[n], 0.0f) << "silent before the note, sample " << n;
-        const double hertz = pitchOf(o.out, start + 1000, start + 4000);
-        EXPECT_NEAR(hertz / noteHertz(c.note), 1.0, 0.01) << hertz << " Hz";
-    }
-    const Onset shifted = playNote(57, 64);
-    for (std::size_t n = 0; n < 3000; ++n)
-        ASSERT_EQ(shifted.out[2 * kBlock + 64 + n], atZero.out[2 * kBlock + n]) << n;
+    Nekobi n;
+    expectPlaysFromItsFrameAtItsPitch([&n] { return n.maker.create({}); });
 }
 
 TEST(VSTInstrument, NekobiSoundsWhileANoteIsHeldAndFallsSilentAfterItsNoteOff) {
     REQUIRE_NEKOBI();
     Nekobi n;
-    ASSERT_NE(n.contraption, nullptr);
-    InstrumentRig rig(n.processor());
-    rig.score.add(2, 100, 0x90, 57, 100);
-    rig.score.add(60, 10, 0x80, 57, 0);
-    rig.run(160);
-    const std::vector<float>& out = rig.out();
-    for (int block = 3; block < 60; block += 8)
-        EXPECT_GT(rmsOf(out, block * kBlock, (block + 1) * kBlock), 0.01) << "block " << block;
-    // It decays within half a second of the note-off and stays silent.
-    const std::size_t off = 60 * kBlock + 10;
-    EXPECT_GT(rmsOf(out, off - kBlock, off), 0.01);
-    const std::size_t quiet = off + SGSampleRate / 2;
-    EXPECT_EQ(firstSound(out, quiet), out.size()) << "silent from half a second after";
+    expectSoundsWhileHeldAndFallsSilentAfterNoteOff([&n] { return n.maker.create({}); });
 }
 
 TEST(VSTInstrument, NekobiFallsSilentWhenTheTransportStopsItsCableGoesOrAPresetIsRecalled) {
     REQUIRE_NEKOBI();
-    for (Ending ending : kEndings) {
-        SCOPED_TRACE(nameOf(ending));
-        Nekobi n;
-        ASSERT_NE(n.contraption, nullptr);
-        InstrumentRig rig(n.processor());
-        rig.context.startClock();
-        rig.score.add(2, 100, 0x90, 57, 100);
-        rig.run(30);
-        EXPECT_GT(rmsOf(rig.out(), 29 * kBlock, 30 * kBlock), 0.01) << "held";
-        end(ending, rig, *n.contraption);
-        rig.run(100);
-        EXPECT_EQ(firstSound(rig.out(), 30 * kBlock + SGSampleRate / 2), rig.out().size())
-            << "silent from half a second after";
-    }
-    // Stopped, it plays the next note it is given.
     Nekobi n;
-    InstrumentRig rig(n.processor());
-    rig.context.startClock();
-    rig.score.add(0, 0, 0x90, 57, 100);
-    rig.score.add(10, 0, 0x90, 60, 100);
-    rig.run(5);
-    rig.context.stopClock();
-    rig.run(20);
-    EXPECT_GT(rmsOf(rig.out(), 20 * kBlock, 25 * kBlock), 0.01);
+    expectFallsSilentWhenItsNotesEnd([&n] { return n.maker.create({}); });
 }
