@@ -20,14 +20,8 @@ using vantrel::test::NoteSource;
 
 namespace {
 
-// (frame in the block, status, note).
-using Seen = std::vector<std::tuple<int, int, int>>;
-
-Seen seen(const NoteRecorder& r) {
-    Seen out;
-    for (const SGNoteEvent& e : r.received()) out.emplace_back(e.frame, e.bytes[0], e.bytes[1]);
-    return out;
-}
+using Seen = vantrel::test::SeenNotes;
+using vantrel::test::seen;
 
 std::shared_ptr<VTMidiSong> song(std::initializer_list<std::tuple<std::int64_t, int, int>> notes) {
     auto s = std::make_shared<VTMidiSong>();

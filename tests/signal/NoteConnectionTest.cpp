@@ -17,14 +17,8 @@ using vantrel::test::NoteSource;
 
 namespace {
 
-// (frame, status, first data byte) of each event, for comparing whole blocks at once.
-using Seen = std::vector<std::tuple<int, int, int>>;
-
-Seen seen(const NoteRecorder& r) {
-    Seen out;
-    for (const SGNoteEvent& e : r.received()) out.emplace_back(e.frame, e.bytes[0], e.bytes[1]);
-    return out;
-}
+using Seen = vantrel::test::SeenNotes;
+using vantrel::test::seen;
 
 struct Notes : ::testing::Test {
     SGDynSigContext ctx;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "params/SGSignalProcessor.h"
@@ -64,6 +65,16 @@ public:
     int count = 0;
     int blocks = 0;
 };
+
+// (frame, status, first data byte) of each event a recorder took in its last block, for
+// comparing whole blocks at once.
+using SeenNotes = std::vector<std::tuple<int, int, int>>;
+
+inline SeenNotes seen(const NoteRecorder& r) {
+    SeenNotes out;
+    for (const SGNoteEvent& e : r.received()) out.emplace_back(e.frame, e.bytes[0], e.bytes[1]);
+    return out;
+}
 
 // One note outlet playing a score: each event at its block (counted from the first process)
 // and frame, so a test plays notes at the frames it chooses and nothing more.
