@@ -33,6 +33,7 @@
 #include "platform/audio/KDPeriodAdapter.h"
 #include "platform/midi/KDRtMidiDriver.h"
 #include "signal/SGDynSigContext.h"
+#include "support/JackEngine.h"
 
 namespace vantrel::test {
 namespace {
@@ -212,20 +213,8 @@ protected:
         if (!server.Start(why, 44100, GetParam().period)) GTEST_SKIP() << why;
         system.AddBackend(backend);
         ASSERT_TRUE(sender.Open());
-        for (int attempt = 0; attempt < 20 && !engine; ++attempt) {
-            engine = std::make_unique<VTRealTimeEngine>(system, pool, settings, midiDriver,
-                                                       midiServer, &context);
-            if (engine->WaveStream().OutputDeviceNames().size() != 2) {
-                engine.reset();
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        }
+        engine = makeJackEngine(system, pool, settings, midiDriver, midiServer, &context);
         ASSERT_TRUE(engine) << "the JACK server runs but no JACK device is listed";
-        for (int i = 0; i < VTRealTimeEngine::kLogicalCount; ++i) {
-            engine->SetInDevice(i, 0);
-            engine->SetOutDevice(i, 0);
-        }
-        engine->SetOutDevice(0, 1);
         SGDynSigContext::Locked hold(context);
         SGSignalProcessor* out = pool.acquireOutput(0);
         ASSERT_NE(out, nullptr);

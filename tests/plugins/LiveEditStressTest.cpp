@@ -33,6 +33,7 @@
 #include "platform/audio/KDSimulatedAudio.h"
 #include "platform/midi/KDSimulatedMidiDriver.h"
 #include "support/AudioThreadGuard.h"
+#include "support/JackEngine.h"
 #include "support/RecordingMessageBox.h"
 #include "wave/VTSoundLoader.h"
 
@@ -196,7 +197,9 @@ StormCounts editStorm(StormPatch& patch) {
         ++n.added;
         n.plugins += kind == stormPlugin().name();
         // Sources go into the mixer, effects between the drums and the mixer.
-        if (c->inletCount() > 0) EXPECT_TRUE(doc.Connect(patch.drums, 0, c, 0));
+        if (c->inletCount() > 0) {
+            EXPECT_TRUE(doc.Connect(patch.drums, 0, c, 0));
+        }
         EXPECT_TRUE(doc.Connect(c, 0, patch.mixer, 1));
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         doc.DeleteContraption(c);
@@ -267,7 +270,9 @@ TEST(LiveEditStress, AddingRemovingAndSwitchingFilesNeverMakesTheCycleLate) {
     EXPECT_EQ(r.fileOpens, 0);
     EXPECT_EQ(r.fileReads, 0);
     // The cycle's own hold of the context lock and processBlock's, once per 256-frame block.
-    if (countsLocks) EXPECT_EQ(r.locks, 2 * r.callbacks);
+    if (countsLocks) {
+        EXPECT_EQ(r.locks, 2 * r.callbacks);
+    }
     // A shared machine may preempt the thread now and then; stalls caused by the edits would
     // make dozens of cycles late.
     EXPECT_LE(r.late, 3 + r.callbacks / 100);
@@ -295,21 +300,9 @@ TEST(LiveEditStress, OnAJackServerAtA256FramePeriodNoCallbackRunsLate) {
     KDSimulatedMidiDriver midiDriver{{}};
     VTMidiControlServer midiServer;
     std::unique_ptr<VTRealTimeEngine> engine;
-    for (int attempt = 0; attempt < 20 && !engine; ++attempt) {
-        engine = std::make_unique<VTRealTimeEngine>(system, VTIOContraptionPool::instance(),
-                                                   settings, midiDriver, midiServer,
-                                                   &patch.doc->Context());
-        if (engine->WaveStream().OutputDeviceNames().size() != 2) {
-            engine.reset();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
+    engine = makeJackEngine(system, VTIOContraptionPool::instance(), settings, midiDriver,
+                            midiServer, &patch.doc->Context());
     ASSERT_TRUE(engine) << "the JACK server runs but no JACK device is listed";
-    for (int i = 0; i < VTRealTimeEngine::kLogicalCount; ++i) {
-        engine->SetInDevice(i, 0);
-        engine->SetOutDevice(i, 0);
-    }
-    engine->SetOutDevice(0, 1);
     ASSERT_NO_THROW(engine->StartAudio());
     KDWaveStream& stream = engine->WaveStream();
     ASSERT_TRUE(stream.Running());
