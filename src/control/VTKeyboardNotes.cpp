@@ -24,7 +24,7 @@ void VTKeyboardNotes::process() {
         SGNoteEvent event;
         event.bytes[0] = m.bytes[0];
         event.bytes[2] = m.bytes[2];
-        if (event.isNoteOn() && kdTimeDifferenceMs(now, m.timeMs) > kStaleMs) return true;
+        if (event.isNoteOn() && kdTimeDifferenceMs(now, m.stamp) > kStaleMs) return true;
         out.add(0, m.bytes, m.size);
         return true;
     });
