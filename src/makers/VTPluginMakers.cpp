@@ -42,10 +42,10 @@ void registerLV2Plugin(std::string_view name) {
 }
 
 // The table's kinds and the VST plug-ins, registered once; the LV2 plug-ins as they are named.
-const VSTPluginFolder& tableAndVST() {
-    static const VSTPluginFolder vst = [] {
+const PluginFolder& tableAndVST() {
+    static const PluginFolder vst = [] {
         registerAllMakers();
-        VSTPluginFolder tree =
+        PluginFolder tree =
             VSTPluginRegistry::instance().scanAndRegister(VSTPluginScan::defaultFolders());
         VTContraptionFactory::instance().setLateMakerSource(registerLV2Plugin);
         return tree;
@@ -56,7 +56,7 @@ const VSTPluginFolder& tableAndVST() {
 struct LV2Scan {
     std::vector<std::string> folders;
     std::future<std::vector<LV2PluginInfo>> described;
-    std::optional<VSTPluginFolder> tree;
+    std::optional<PluginFolder> tree;
 };
 
 LV2Scan& lv2Scan() {
@@ -64,7 +64,7 @@ LV2Scan& lv2Scan() {
     return scan;
 }
 
-const VSTPluginFolder& registerDescribed() {
+const PluginFolder& registerDescribed() {
     LV2Scan& scan = lv2Scan();
     tableAndVST();
     scan.tree = LV2PluginRegistry::instance().registerScanned(scan.described.get(), scan.folders);
@@ -74,7 +74,7 @@ const VSTPluginFolder& registerDescribed() {
 
 }  // namespace
 
-const VSTPluginFolder& registerPluginMakers() { return tableAndVST(); }
+const PluginFolder& registerPluginMakers() { return tableAndVST(); }
 
 void registerMakersScanningLV2OnDemand() { tableAndVST(); }
 
@@ -86,7 +86,7 @@ void startLV2PluginScan() {
     scan.described = std::async(std::launch::async, &LV2PluginRegistry::scan, scan.folders);
 }
 
-const VSTPluginFolder* readyLV2Plugins() {
+const PluginFolder* readyLV2Plugins() {
     LV2Scan& scan = lv2Scan();
     if (scan.tree) return &*scan.tree;
     if (!scan.described.valid() ||
@@ -100,7 +100,7 @@ void finishLV2PluginScan() {
     if (scan.described.valid()) scan.described.wait();
 }
 
-const VSTPluginFolder& registeredLV2Plugins() {
+const PluginFolder& registeredLV2Plugins() {
     LV2Scan& scan = lv2Scan();
     if (scan.tree) return *scan.tree;
     startLV2PluginScan();

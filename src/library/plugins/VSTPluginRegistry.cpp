@@ -10,17 +10,17 @@ VSTPluginRegistry& VSTPluginRegistry::instance() {
     return registry;
 }
 
-VSTPluginFolder VSTPluginRegistry::scanAndRegister(const std::vector<std::string>& roots) {
+PluginFolder VSTPluginRegistry::scanAndRegister(const std::vector<std::string>& roots) {
     VTContraptionFactory& factory = VTContraptionFactory::instance();
-    VSTPluginFolder top = VSTPluginScan::scan(
+    PluginFolder top = VSTPluginScan::scan(
         roots, [&factory](const std::string& name) { return factory.findMaker(name) != nullptr; });
     registerFolder(top);
     return top;
 }
 
-void VSTPluginRegistry::registerFolder(VSTPluginFolder& folder) {
-    for (VSTPluginFolder& sub : folder.folders) registerFolder(sub);
-    for (VSTPluginEntry& entry : folder.plugins) {
+void VSTPluginRegistry::registerFolder(PluginFolder& folder) {
+    for (PluginFolder& sub : folder.folders) registerFolder(sub);
+    for (PluginEntry& entry : folder.plugins) {
         auto maker = std::make_unique<VSTContraptionMaker>(entry.name, entry.path);
         entry.makerIndex = VTContraptionFactory::instance().registerMaker(*maker);
         makers_.push_back(std::move(maker));

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "library/plugins/VSTContraptionMaker.h"
-#include "library/plugins/VSTPluginFolder.h"
+#include "library/plugins/PluginFolder.h"
 
 // Keeps the makers of the plug-ins found by scans for the whole run and registers them with the
 // factory, after every other maker. A plug-in whose name another maker already has is left
@@ -20,13 +20,13 @@ public:
 
     // Scans the roots, builds and registers one maker per plug-in found and gives the tree with
     // each entry's maker index filled in.
-    VSTPluginFolder scanAndRegister(const std::vector<std::string>& roots);
+    PluginFolder scanAndRegister(const std::vector<std::string>& roots);
 
     int makerCount() const { return static_cast<int>(makers_.size()); }
 
 private:
     VSTPluginRegistry() = default;
-    void registerFolder(VSTPluginFolder& folder);
+    void registerFolder(PluginFolder& folder);
 
     std::vector<std::unique_ptr<VSTContraptionMaker>> makers_;
 };

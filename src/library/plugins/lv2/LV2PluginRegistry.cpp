@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/plugins/lv2/LV2PluginRegistry.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
 
 #include "contraptions/VTContraptionFactory.h"
 #include "contraptions/VTNameToken.h"
-#include "library/plugins/VSTPluginScan.h"
 #include "library/plugins/lv2/LV2World.h"
 
 LV2PluginRegistry& LV2PluginRegistry::instance() {
@@ -41,10 +39,10 @@ LV2ContraptionMaker* LV2PluginRegistry::add(LV2PluginInfo info) {
     return makers_.back().get();
 }
 
-VSTPluginFolder LV2PluginRegistry::registerScanned(std::vector<LV2PluginInfo> plugins,
+PluginFolder LV2PluginRegistry::registerScanned(std::vector<LV2PluginInfo> plugins,
                                                    const std::vector<std::string>& folders) {
     LV2World::instance().useFolders(folders);
-    std::map<std::string, VSTPluginFolder> classes;
+    std::map<std::string, PluginFolder> classes;
     for (LV2PluginInfo& info : plugins) {
         // One registered before (a document named it) keeps its maker and joins the menu.
         LV2ContraptionMaker* maker = findMaker(info.uri);
@@ -52,26 +50,20 @@ VSTPluginFolder LV2PluginRegistry::registerScanned(std::vector<LV2PluginInfo> pl
         const std::string caption = captionFor(info);
         if (maker == nullptr) maker = add(std::move(info));
         if (maker == nullptr) continue;
-        VSTPluginFolder& folder = classes[className];
+        PluginFolder& folder = classes[className];
         folder.name = className;
         folder.plugins.push_back({caption, maker->name(), maker->index()});
     }
-    VSTPluginFolder top;
+    PluginFolder top;
     for (auto& [name, folder] : classes) {
-        std::sort(folder.plugins.begin(), folder.plugins.end(),
-                  [](const VSTPluginEntry& a, const VSTPluginEntry& b) {
-                      return VSTPluginScan::captionLess(a.name, b.name);
-                  });
+        folder.sortByCaption();
         top.folders.push_back(std::move(folder));
     }
-    std::sort(top.folders.begin(), top.folders.end(),
-              [](const VSTPluginFolder& a, const VSTPluginFolder& b) {
-                  return VSTPluginScan::captionLess(a.name, b.name);
-              });
+    top.sortByCaption();
     return top;
 }
 
-VSTPluginFolder LV2PluginRegistry::scanAndRegister(const std::vector<std::string>& folders) {
+PluginFolder LV2PluginRegistry::scanAndRegister(const std::vector<std::string>& folders) {
     return registerScanned(scan(folders), folders);
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "library/plugins/VSTPluginFolder.h"
+#include "library/plugins/PluginFolder.h"
 #include "library/plugins/lv2/LV2ContraptionMaker.h"
 
 // Keeps the makers of the LV2 plug-ins for the whole run and registers them with the factory.
@@ -24,10 +24,10 @@ public:
     // Registers a maker per plug-in described whose URI can stand in a document and is no
     // other maker's name, and gives the menu's tree of every plug-in with a maker, those
     // registered before included. `folders` are those the descriptions came from.
-    VSTPluginFolder registerScanned(std::vector<LV2PluginInfo> plugins,
+    PluginFolder registerScanned(std::vector<LV2PluginInfo> plugins,
                                     const std::vector<std::string>& folders);
     // Both of the above.
-    VSTPluginFolder scanAndRegister(const std::vector<std::string>& folders);
+    PluginFolder scanAndRegister(const std::vector<std::string>& folders);
 
     // The maker of one plug-in, registered now when it has none yet: the program's plug-in
     // world loads only the bundles that declare the URI (every bundle, when none declares it).
