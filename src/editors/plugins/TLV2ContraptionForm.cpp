@@ -15,7 +15,8 @@
 #include "editors/plugins/VTLV2PluginUI.h"
 #include "editors/plugins/VTPluginEditorIdle.h"
 #include "editors/plugins/VTX11Display.h"
-#include "library/plugins/lv2/LV2PortUnits.h"
+#include "library/plugins/PluginParameterUnits.h"
+#include "library/plugins/lv2/LV2PluginType.h"
 #include "library/plugins/lv2/LV2SignalProcessor.h"
 
 namespace {
@@ -252,7 +253,8 @@ void TLV2ContraptionForm::addEnumeration(int k, const char* caption) {
 void TLV2ContraptionForm::ShowOutputs() {
     if (!plugin_) return;
     for (std::size_t k = 0; k < outputs_.size(); ++k) {
-        const LV2PortUnits units(plugin_->info().ports[plugin_->controlOutputs()[k]]);
+        const PluginParameterUnits units(
+            LV2PluginType::parameterOf(plugin_->info().ports[plugin_->controlOutputs()[k]]));
         const double v = plugin_->controlOutputValue(static_cast<int>(k));
         outputs_[k]->setText(QString::fromStdString(units.format(v)));
     }

@@ -32,6 +32,7 @@ struct LV2PortInfo {
 struct LV2PluginInfo {
     std::string uri;
     std::string name;
+    std::string vendor;     // the author's name; empty when the metadata gives none
     std::string className;  // "Reverb", "Instrument", ... ("Other" for none)
     std::string bundle;     // the folder of the bundle it was found in, ending in '/'
     std::vector<LV2PortInfo> ports;
