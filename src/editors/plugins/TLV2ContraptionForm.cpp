@@ -92,9 +92,9 @@ bool TLV2ContraptionForm::ShowPluginEditor() {
     panel_->setGeometry(QRect(QPoint(0, 0), genericSize_));
     panel_->show();
     VTX11Display::sync();
-    VTLV2PluginUI::Callbacks callbacks;
-    callbacks.write = [this](std::uint32_t port, float value) { uiWrote(port, value); };
-    callbacks.resize = [this](QSize size) { fitPanel(size); };
+    PluginEditor::Callbacks callbacks;
+    callbacks.write = [this](int parameter, float value) { uiWrote(parameter, value); };
+    callbacks.resize = [this](PluginEditor::Size size) { fitPanel(size); };
     std::string error;
     ui_ = VTLV2PluginUI::open(*plugin_, static_cast<std::uintptr_t>(panel_->winId()),
                               std::move(callbacks), error);
@@ -102,15 +102,15 @@ bool TLV2ContraptionForm::ShowPluginEditor() {
         showGeneric(QString::fromStdString(error) + " Its controls are shown.");
         return false;
     }
-    const QSize size = ui_->size();
-    if (!size.isEmpty()) fitPanel(size);
+    const PluginEditor::Size size = ui_->size();
+    if (!size.empty()) fitPanel(size);
     switch_->setDown(true);
     return true;
 }
 
-void TLV2ContraptionForm::fitPanel(QSize size) {
-    panel_->resize(size);
-    setClientSize(size.width(), size.height());
+void TLV2ContraptionForm::fitPanel(PluginEditor::Size size) {
+    panel_->resize(size.width, size.height);
+    setClientSize(size.width, size.height);
 }
 
 void TLV2ContraptionForm::closeUI() { ui_.reset(); }
@@ -151,9 +151,7 @@ void TLV2ContraptionForm::IdleTick() {
                     "). Its controls are shown.");
 }
 
-void TLV2ContraptionForm::uiWrote(std::uint32_t port, float value) {
-    const int k = plugin_->parameterOfPort(port);
-    if (k < 0) return;
+void TLV2ContraptionForm::uiWrote(int k, float value) {
     SGDoubleProperty& property = plugin_->parameter(k);
     if (VTPropertyValue::get(property) == static_cast<double>(value)) return;
     VTPropertyValue::set(property, value);
