@@ -190,6 +190,7 @@ void TLV2ContraptionForm::addInputRow(int k) {
     const LV2PortInfo& port = plugin_->parameterPort(k);
     const std::string& property = plugin_->propertyTable().info(k).name;
     switch (port.display) {
+        case LV2PortInfo::Display::Normalised:
         case LV2PortInfo::Display::Continuous:
             addSlider(property.c_str(), property);
             break;

@@ -15,20 +15,6 @@ void showFailure(const std::string& text) {
                        VTMessageIcon::Warning);
 }
 
-PluginParameter::Display displayOf(LV2PortInfo::Display display) {
-    switch (display) {
-        case LV2PortInfo::Display::Integer:
-            return PluginParameter::Display::Integer;
-        case LV2PortInfo::Display::Toggle:
-            return PluginParameter::Display::Toggle;
-        case LV2PortInfo::Display::Enumeration:
-            return PluginParameter::Display::Enumeration;
-        case LV2PortInfo::Display::Continuous:
-            break;
-    }
-    return PluginParameter::Display::Continuous;
-}
-
 }  // namespace
 
 PluginParameter LV2PluginType::parameterOf(const LV2PortInfo& port) {
@@ -38,7 +24,7 @@ PluginParameter LV2PluginType::parameterOf(const LV2PortInfo& port) {
     p.maximum = port.maximum;
     p.defaultValue = port.defaultValue;
     p.unitSymbol = port.unitSymbol;
-    p.display = displayOf(port.display);
+    p.display = port.display;
     p.scalePoints = port.scalePoints;
     return p;
 }
