@@ -40,27 +40,18 @@ bool VSTSignalProcessor::givesNotes(VSTABI::Effect& effect) {
 
 VSTSignalProcessor::VSTSignalProcessor(VSTABI::Effect& effect,
                                        const SGDynamicPropertyTable::ClassInfo& info)
-    : SGSignalProcessor(clampedCount(effect.numInputs), clampedCount(effect.numOutputs),
-                        takesNotes(effect) ? 1 : 0, givesNotes(effect) ? 1 : 0),
+    : PluginSignalProcessor(clampedCount(effect.numInputs), clampedCount(effect.numOutputs),
+                            takesNotes(effect) ? 1 : 0, givesNotes(effect) ? 1 : 0, info),
       effect_(&effect),
-      table_(&info),
-      inputCopies_(static_cast<std::size_t>(inletCount())),
       inputs_(static_cast<std::size_t>(std::max(kPointerSlots, inletCount())), nullptr),
       outputs_(static_cast<std::size_t>(std::max(kPointerSlots, outletCount())), nullptr) {
     // A later instance that declares more parameters than the first one described keeps only
     // the described ones: the table can tell nothing about the rest.
     int count = std::min(clampedCount(effect.numParams), static_cast<int>(info.infos.size()));
-    parameters_.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        double initial = effect.getParameter ? effect.getParameter(&effect, i) : 0.0;
-        auto property = std::make_unique<SGDoubleProperty>(initial);
-        property->clearChanged();
-        parameters_.push_back(property.get());
-        table_.addProperty(std::move(property));
-    }
+    for (int i = 0; i < count; ++i)
+        addParameter(effect.getParameter ? effect.getParameter(&effect, i) : 0.0).clearChanged();
     automated_ = std::make_unique<VTStaleControls>(count);
-    for (int i = 0; i < inletCount(); ++i)
-        inputs_[static_cast<std::size_t>(i)] = inputCopies_[static_cast<std::size_t>(i)].samples();
+    for (int i = 0; i < inletCount(); ++i) inputs_[static_cast<std::size_t>(i)] = inputCopy(i);
     for (int j = 0; j < outletCount(); ++j)
         outputs_[static_cast<std::size_t>(j)] = outletSignal(j).samples();
     if (noteInletCount() > 0) {
@@ -120,8 +111,7 @@ void VSTSignalProcessor::pushChangedParameters() {
 void VSTSignalProcessor::process() {
     pushChangedParameters();
     if (noteInletCount() > 0) passNotes();
-    for (int i = 0; i < inletCount(); ++i)
-        inputCopies_[static_cast<std::size_t>(i)].assign(inletSignal(i));
+    copyInlets();
     sentCount_ = 0;
     running_.store(true, std::memory_order_relaxed);
     runPlugin();

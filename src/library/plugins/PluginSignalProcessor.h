@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "library/plugins/VTPluginNotes.h"
+#include "params/SGDoubleProperty.h"
+#include "params/SGDynamicPropertyTable.h"
+#include "params/SGSignalProcessor.h"
+#include "signal/SGNotesOffRequest.h"
+#include "signal/SGSignal.h"
+
+// What the processor of a hosted plug-in has whatever its format: a property per parameter,
+// described by the maker's PluginProperties; copies of the inlet blocks for the plug-in to
+// read, since a plug-in that works in place writes into its inputs, which are other
+// processors' outlets or the one shared zero block; and the record of the notes handed on
+// (VTPluginNotes), so that an instrument's notes end when what plays it goes (it is an
+// SGNotesOffRequest). VSTSignalProcessor and LV2SignalProcessor build on it.
+class PluginSignalProcessor : public SGSignalProcessor, public SGNotesOffRequest {
+public:
+    SGPropertyTable& propertyTable() override { return table_; }
+    int parameterCount() const { return static_cast<int>(parameters_.size()); }
+    SGDoubleProperty& parameter(int k) { return *parameters_[static_cast<std::size_t>(k)]; }
+
+protected:
+    // `info` belongs to the maker and outlives the processor.
+    PluginSignalProcessor(int inlets, int outlets, int noteInlets, int noteOutlets,
+                          const SGDynamicPropertyTable::ClassInfo& info);
+
+    // The next parameter's property, starting at `initial`. User-interface thread, while the
+    // processor is made.
+    SGDoubleProperty& addParameter(double initial);
+    // Audio thread: the inlets' blocks into the copies the plug-in reads.
+    void copyInlets();
+    float* inputCopy(int i) { return inputCopies_[static_cast<std::size_t>(i)].samples(); }
+
+    VTPluginNotes notes_;
+
+private:
+    SGDynamicPropertyTable table_;
+    std::vector<SGDoubleProperty*> parameters_;
+    std::vector<SGSignal> inputCopies_;
+};
