@@ -15,6 +15,12 @@ LV2PluginRegistry& LV2PluginRegistry::instance() {
     return registry;
 }
 
+const char* LV2PluginRegistry::category() const { return LV2ContraptionMaker::kCategory; }
+
+std::vector<std::string> LV2PluginRegistry::defaultFolders() const {
+    return LV2World::defaultFolders();
+}
+
 std::string LV2PluginRegistry::captionFor(const LV2PluginInfo& info) {
     if (info.available()) return info.name;
     return info.name + " (unavailable: " + info.unavailableReason + ")";
@@ -34,9 +40,9 @@ LV2ContraptionMaker* LV2PluginRegistry::add(LV2PluginInfo info) {
     }
     if (factory.findRegisteredMaker(info.uri) != nullptr) return nullptr;
     auto maker = std::make_unique<LV2ContraptionMaker>(std::move(info));
-    factory.registerMaker(*maker);
-    makers_.push_back(std::move(maker));
-    return makers_.back().get();
+    LV2ContraptionMaker* kept = maker.get();
+    adopt(std::move(maker));
+    return kept;
 }
 
 PluginFolder LV2PluginRegistry::registerScanned(std::vector<LV2PluginInfo> plugins,
@@ -75,7 +81,5 @@ LV2ContraptionMaker* LV2PluginRegistry::registerPlugin(const std::string& uri,
 }
 
 LV2ContraptionMaker* LV2PluginRegistry::findMaker(const std::string& uri) const {
-    for (const auto& m : makers_)
-        if (m->name() == uri) return m.get();
-    return nullptr;
+    return static_cast<LV2ContraptionMaker*>(PluginFormat::findMaker(uri));
 }
