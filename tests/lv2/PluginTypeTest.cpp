@@ -27,7 +27,7 @@ struct Format {
     const char* label;
     const char* installedFile;
     std::function<std::unique_ptr<PluginContraptionMaker>()> makeMaker;
-    // VST 2 tells its ports and parameters only once an instance runs.
+    // VST 2 tells its ports, parameters and vendor only once an instance runs.
     bool describedBeforeRunning;
     std::string id, name, vendor, className, instanceBase;
 };
@@ -36,7 +36,7 @@ std::vector<Format> formats() {
     return {
         {"VST 2", kNekobiVst,
          [] { return std::make_unique<VSTContraptionMaker>("Nekobi-vst", kNekobiVst); }, false,
-         "Nekobi-vst", "Nekobi-vst", "", "", "Nekobi-vst"},
+         "Nekobi-vst", "Nekobi-vst", "Sean Bolton, falkTX", "", "Nekobi-vst"},
         {"LV2", "/usr/lib/lv2/Nekobi.lv2/manifest.ttl",
          [] {
              // A maker of its own beside the registered one, as the registry makes it.
@@ -64,7 +64,6 @@ TEST(PluginType, DescribesAndInstantiatesTheSameSynthesiserInBothFormats) {
         EXPECT_EQ(m->name(), f.id);
         EXPECT_EQ(d.name, f.name);
         EXPECT_EQ(m->displayName(), f.name);
-        EXPECT_EQ(d.vendor, f.vendor);
         EXPECT_EQ(d.className, f.className);
         EXPECT_EQ(m->instanceBaseName(), f.instanceBase);
         EXPECT_EQ(m->helpContext(), PluginContraptionMaker::kHelpTopic);
@@ -77,6 +76,7 @@ TEST(PluginType, DescribesAndInstantiatesTheSameSynthesiserInBothFormats) {
         EXPECT_TRUE(box.messages.empty());
         // After one instance, both formats describe what the processor has.
         ASSERT_TRUE(d.complete);
+        EXPECT_EQ(d.vendor, f.vendor);
         SGSignalProcessor& p = c->processor();
         EXPECT_EQ(d.audioInputs.size(), 0u);
         EXPECT_EQ(d.audioOutputs.size(), 1u);
@@ -109,13 +109,11 @@ TEST(PluginType, APluginThatCannotBeMadeSaysWhyAndGivesNothing) {
     };
     const Case cases[] = {
         {"VST 2, no library",
-         [] {
-             return std::make_unique<VSTContraptionMaker>("Missing", "/nonexistent/Missing.so");
-         },
+         [] { return std::make_unique<VSTContraptionMaker>("Missing", "/nonexistent/Missing.so"); },
          true, "Unsupported VST Plugin"},
         {"LV2, a feature nobody offers",
-         [] { return std::make_unique<LV2ContraptionMaker>(maker(kNeedsFeature)->info()); },
-         false, "Unsupported LV2 Plugin"},
+         [] { return std::make_unique<LV2ContraptionMaker>(maker(kNeedsFeature)->info()); }, false,
+         "Unsupported LV2 Plugin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -151,9 +151,9 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
     // does not wait for it.
     const PluginFolder* scanned = options.plugins ? nullptr : readyLV2Plugins();
     if (!options.plugins && !scanned) startLV2PluginScan();
-    const PluginFolder& lv2Plugins =
-        options.plugins ? (options.lv2Plugins ? *options.lv2Plugins : noPlugins)
-                        : (scanned ? *scanned : noPlugins);
+    const PluginFolder& lv2Plugins = options.plugins
+                                         ? (options.lv2Plugins ? *options.lv2Plugins : noPlugins)
+                                         : (scanned ? *scanned : noPlugins);
 
     BuildPanes();
     BuildKeyboardPanel();
@@ -581,8 +581,7 @@ void TMainForm::AddPluginItems(QMenu& menu, const PluginFolder& folder) {
             AddMakerItem(menu, plugin.makerIndex, QString::fromStdString(plugin.name));
 }
 
-void TMainForm::BuildPatcherPopup(const PluginFolder& plugins,
-                                  const PluginFolder& lv2Plugins) {
+void TMainForm::BuildPatcherPopup(const PluginFolder& plugins, const PluginFolder& lv2Plugins) {
     Actions& a = *act_;
     patcherPopup_ = new QMenu(this);
     // What acts on the node under the press first, then what opens it, then what adds to the

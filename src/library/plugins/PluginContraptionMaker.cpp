@@ -18,8 +18,8 @@ VTPortNames::Rule portNames(const PluginDescription& plugin, std::vector<std::st
 PluginContraptionMaker::PluginContraptionMaker(std::unique_ptr<PluginType> type,
                                                std::string category, std::string hint,
                                                std::string instanceBase)
-    : VTContraptionMaker(type->description().id, std::move(category), kHelpTopic,
-                         Naming::Numbered, Editor::Present),
+    : VTContraptionMaker(type->description().id, std::move(category), kHelpTopic, Naming::Numbered,
+                         Editor::Present),
       type_(std::move(type)),
       instanceBase_(std::move(instanceBase)) {
     const PluginDescription& p = plugin();

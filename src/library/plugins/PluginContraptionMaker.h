@@ -20,8 +20,8 @@ public:
     static constexpr std::int32_t kHelpTopic = 1025;
 
     // `hint` is the patcher's line on the kind; `instanceBase` names the contraptions.
-    PluginContraptionMaker(std::unique_ptr<PluginType> type, std::string category,
-                           std::string hint, std::string instanceBase);
+    PluginContraptionMaker(std::unique_ptr<PluginType> type, std::string category, std::string hint,
+                           std::string instanceBase);
 
     const PluginDescription& plugin() const { return type_->description(); }
     const SGDynamicPropertyTable::ClassInfo& classInfo() const { return properties_.classInfo(); }

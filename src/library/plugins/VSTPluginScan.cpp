@@ -107,7 +107,7 @@ std::vector<std::string> defaultFolders() {
 }
 
 PluginFolder scan(const std::vector<std::string>& roots,
-                     const std::function<bool(const std::string&)>& isNameTaken) {
+                  const std::function<bool(const std::string&)>& isNameTaken) {
     PluginFolder top;
     ScanState state{{}, {}, {}, &isNameTaken};
     for (const std::string& root : roots) scanFolder(root, top, state);

@@ -25,6 +25,6 @@ std::vector<std::string> foldersFrom(const std::string& programDirectory, const 
 // same maker name, and of a library whose name `isNameTaken` says is in use, only the first
 // (none) is listed. Missing and unreadable folders are skipped.
 PluginFolder scan(const std::vector<std::string>& roots,
-                     const std::function<bool(const std::string&)>& isNameTaken = {});
+                  const std::function<bool(const std::string&)>& isNameTaken = {});
 
 }  // namespace VSTPluginScan

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr std::size_t kNameLimit = 8;
+// The interface gives a vendor's name 64 bytes with its end.
+constexpr std::size_t kVendorLimit = 63;
 
 void showStep(const std::string& text, const std::string& caption = {}) {
     VTMessageBox::show(text, caption, VTMessageButtons::Ok, VTMessageIcon::None);
@@ -44,7 +46,7 @@ std::unique_ptr<SGSignalProcessor> VSTPluginType::instantiate(PluginProperties& 
         return nullptr;
     }
     open(*effect);
-    if (!description_.complete) describeParameters(*effect);
+    if (!description_.complete) describe(*effect);
     auto processor = std::make_unique<VSTSignalProcessor>(*effect, properties.of(description_));
     if (!description_.complete) {
         // The processor has asked the plug-in for its note ports; asking again would only
@@ -120,7 +122,8 @@ void VSTPluginType::open(VSTABI::Effect& effect) {
     effect.dispatcher(&effect, VSTABI::effMainsChanged, 0, 1, nullptr, 0.0f);
 }
 
-void VSTPluginType::describeParameters(VSTABI::Effect& effect) {
+void VSTPluginType::describe(VSTABI::Effect& effect) {
+    description_.vendor = VSTPluginText::read(effect, VSTABI::effGetVendorString, 0, kVendorLimit);
     for (std::int32_t i = 0; i < effect.numParams; ++i) {
         PluginParameter parameter;
         parameter.name = VSTPluginText::read(effect, VSTABI::effGetParamName, i, kNameLimit);

@@ -11,7 +11,7 @@
 // the type goes), calls its entry point, checks the descriptor, opens and resumes the plug-in
 // and wraps it in a VSTSignalProcessor. Every failed check shows its message, then the common
 // one, and gives nothing. VST 2 tells nothing of a plug-in without running it: the first
-// instance completes the description (its parameters' names, ports and note ports).
+// instance completes the description (its vendor, parameters' names, ports and note ports).
 class VSTPluginType : public PluginType {
 public:
     // The exported entry points tried, in this order.
@@ -33,7 +33,8 @@ private:
     VSTABI::Effect* makeEffect();
     static bool passesChecks(VSTABI::Effect& effect);
     static void open(VSTABI::Effect& effect);
-    void describeParameters(VSTABI::Effect& effect);
+    // The vendor and the parameters' names, from the first instance.
+    void describe(VSTABI::Effect& effect);
     static void showFailure();
 
     PluginDescription description_;

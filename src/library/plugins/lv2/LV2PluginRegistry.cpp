@@ -46,7 +46,7 @@ LV2ContraptionMaker* LV2PluginRegistry::add(LV2PluginInfo info) {
 }
 
 PluginFolder LV2PluginRegistry::registerScanned(std::vector<LV2PluginInfo> plugins,
-                                                   const std::vector<std::string>& folders) {
+                                                const std::vector<std::string>& folders) {
     LV2World::instance().useFolders(folders);
     std::map<std::string, PluginFolder> classes;
     for (LV2PluginInfo& info : plugins) {

@@ -25,7 +25,7 @@ public:
     // other maker's name, and gives the menu's tree of every plug-in with a maker, those
     // registered before included. `folders` are those the descriptions came from.
     PluginFolder registerScanned(std::vector<LV2PluginInfo> plugins,
-                                    const std::vector<std::string>& folders);
+                                 const std::vector<std::string>& folders);
     // Both of the above.
     PluginFolder scanAndRegister(const std::vector<std::string>& folders) override;
 

@@ -71,8 +71,8 @@ std::unique_ptr<SGSignalProcessor> LV2PluginType::instantiate(PluginProperties& 
                     "\" cannot be used: " + info_.unavailableReason + ".");
         return nullptr;
     }
-    auto processor = std::make_unique<LV2SignalProcessor>(
-        LV2World::instance().pluginOf(info_), info_, properties.of(description_));
+    auto processor = std::make_unique<LV2SignalProcessor>(LV2World::instance().pluginOf(info_),
+                                                          info_, properties.of(description_));
     if (!processor->instantiate()) {
         showFailure("The LV2 plug-in \"" + info_.name + "\" could not be started.");
         return nullptr;
