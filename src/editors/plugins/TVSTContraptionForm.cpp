@@ -162,10 +162,7 @@ void TVSTContraptionForm::SliderChanged(double v) {
 
 void TVSTContraptionForm::pushParameter(int i) {
     VTSignalLock lock(plugin_->context());
-    SGDoubleProperty& p = plugin_->parameter(i);
-    VSTABI::Effect& effect = plugin_->effect();
-    if (p.testAndClearChanged() && effect.setParameter)
-        effect.setParameter(&effect, i, float(p.value()));
+    plugin_->pushParameter(i);
 }
 
 void TVSTContraptionForm::refreshParameter(int i) {

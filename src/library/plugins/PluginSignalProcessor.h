@@ -22,6 +22,9 @@ public:
     SGPropertyTable& propertyTable() override { return table_; }
     int parameterCount() const { return static_cast<int>(parameters_.size()); }
     SGDoubleProperty& parameter(int k) { return *parameters_[static_cast<std::size_t>(k)]; }
+    // Parameter k's property, when it changed, goes to the plug-in (and is no longer changed).
+    // The audio thread, or another under the signal lock.
+    void pushParameter(int k);
 
 protected:
     // `info` belongs to the maker and outlives the processor.
@@ -31,6 +34,12 @@ protected:
     // The next parameter's property, starting at `initial`. User-interface thread, while the
     // processor is made.
     SGDoubleProperty& addParameter(double initial);
+    // Every changed property to the plug-in; nothing (the properties stay changed) when it
+    // takes no parameters. Where pushParameter is called.
+    void pushChangedParameters();
+    // The plug-in's way of taking a parameter's value; where pushParameter is called.
+    virtual bool takesParameters() const { return true; }
+    virtual void setPluginParameter(int k, double value) = 0;
     // Audio thread: the inlets' blocks into the copies the plug-in reads.
     void copyInlets();
     float* inputCopy(int i) { return inputCopies_[static_cast<std::size_t>(i)].samples(); }

@@ -99,15 +99,6 @@ void VSTSignalProcessor::automate(std::int32_t index, float value) {
     if (changed) automated_->mark(index);
 }
 
-void VSTSignalProcessor::pushChangedParameters() {
-    if (effect_->setParameter == nullptr) return;
-    for (int i = 0; i < parameterCount(); ++i) {
-        SGDoubleProperty& p = parameter(i);
-        if (p.testAndClearChanged())
-            effect_->setParameter(effect_, i, static_cast<float>(p.value()));
-    }
-}
-
 void VSTSignalProcessor::process() {
     pushChangedParameters();
     if (noteInletCount() > 0) passNotes();

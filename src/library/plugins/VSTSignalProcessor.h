@@ -71,9 +71,14 @@ public:
     // User-interface thread only.
     static bool isWrapped(const VSTABI::Effect* effect);
 
+protected:
+    bool takesParameters() const override { return effect_->setParameter != nullptr; }
+    void setPluginParameter(int k, double value) override {
+        effect_->setParameter(effect_, k, static_cast<float>(value));
+    }
+
 private:
     static int clampedCount(std::int32_t n) { return n > 0 ? n : 0; }
-    void pushChangedParameters();
     void passNotes();
     void addEvent(int frame, const std::uint8_t* bytes, int size);
     void runPlugin();

@@ -170,12 +170,9 @@ int LV2SignalProcessor::parameterOfPort(std::uint32_t port) const {
     return -1;
 }
 
-void LV2SignalProcessor::pushChangedParameters() {
-    for (int k = 0; k < parameterCount(); ++k) {
-        if (!parameter(k).testAndClearChanged()) continue;
-        const LV2PortInfo& port = parameterPort(k);
-        controls_[port.index] = clampToPort(parameter(k).value(), port);
-    }
+void LV2SignalProcessor::setPluginParameter(int k, double value) {
+    const LV2PortInfo& port = parameterPort(k);
+    controls_[port.index] = clampToPort(value, port);
 }
 
 void LV2SignalProcessor::writeTimePosition(LV2_Atom_Forge& forge) {

@@ -80,6 +80,9 @@ public:
     bool takesMidi() const { return !midiPorts_.empty(); }
     bool followsTempo() const { return !timePorts_.empty(); }
 
+protected:
+    void setPluginParameter(int k, double value) override;
+
 private:
     struct AtomPort {
         std::uint32_t index;
@@ -93,7 +96,6 @@ private:
 
     void connectPorts();
     void buildFeatures();
-    void pushChangedParameters();
     void writeAtomInputs();
     void writeTimePosition(LV2_Atom_Forge& forge);
     void writeMidi(const AtomPort& atom, std::uint64_t& hubPosition);
