@@ -18,6 +18,18 @@ SGDoubleProperty& PluginSignalProcessor::addParameter(double initial) {
     return added;
 }
 
+void PluginSignalProcessor::process() {
+    if (!instantiated()) {
+        for (int j = 0; j < outletCount(); ++j) outletSignal(j).fill(0.0f);
+        return;
+    }
+    pushChangedParameters();
+    copyInlets();
+    passNotes();
+    runPlugin();
+    takeNotes();
+}
+
 void PluginSignalProcessor::pushParameter(int k) {
     SGDoubleProperty& p = parameter(k);
     if (p.testAndClearChanged() && takesParameters()) setPluginParameter(k, p.value());

@@ -20,6 +20,10 @@
 class PluginSignalProcessor : public SGSignalProcessor, public SGNotesOffRequest {
 public:
     SGPropertyTable& propertyTable() override { return table_; }
+    // One block, the same for every format: changed properties to the plug-in, the inlets
+    // copied, the block's notes handed in, the plug-in run, its notes handed on. A plug-in
+    // that failed to start plays silence. Audio thread.
+    void process() final;
     int parameterCount() const { return static_cast<int>(parameters_.size()); }
     SGDoubleProperty& parameter(int k) { return *parameters_[static_cast<std::size_t>(k)]; }
     // Parameter k's property, when it changed, goes to the plug-in (and is no longer changed).
@@ -37,6 +41,11 @@ protected:
     // Every changed property to the plug-in; nothing (the properties stay changed) when it
     // takes no parameters. Where pushParameter is called.
     void pushChangedParameters();
+    // The format's parts of a block, in process()'s order. Audio thread.
+    virtual bool instantiated() const { return true; }
+    virtual void passNotes() = 0;
+    virtual void runPlugin() = 0;
+    virtual void takeNotes() = 0;
     // The plug-in's way of taking a parameter's value; where pushParameter is called.
     virtual bool takesParameters() const { return true; }
     virtual void setPluginParameter(int k, double value) = 0;

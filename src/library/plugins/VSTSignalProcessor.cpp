@@ -99,18 +99,14 @@ void VSTSignalProcessor::automate(std::int32_t index, float value) {
     if (changed) automated_->mark(index);
 }
 
-void VSTSignalProcessor::process() {
-    pushChangedParameters();
-    if (noteInletCount() > 0) passNotes();
-    copyInlets();
+void VSTSignalProcessor::runPlugin() {
     sentCount_ = 0;
     running_.store(true, std::memory_order_relaxed);
-    runPlugin();
+    runReplacingOrAccumulating();
     running_.store(false, std::memory_order_relaxed);
-    if (noteOutletCount() > 0) handOnPluginEvents();
 }
 
-void VSTSignalProcessor::runPlugin() {
+void VSTSignalProcessor::runReplacingOrAccumulating() {
     const std::int32_t frames = static_cast<std::int32_t>(SGBlockSize);
     bool replacing = (effect_->flags & VSTABI::kFlagCanReplacing) != 0 && effect_->processReplacing;
     if (replacing) {
@@ -135,6 +131,7 @@ void VSTSignalProcessor::addEvent(int frame, const std::uint8_t* bytes, int size
 }
 
 void VSTSignalProcessor::passNotes() {
+    if (noteInletCount() == 0) return;
     eventList_->numEvents = 0;
     // The notes end before anything of this block: a note of this block plays on.
     if (notes_.mustEndNotes(*this, context()))
@@ -167,7 +164,8 @@ void VSTSignalProcessor::takePluginEvents(const VSTABI::Events* events) {
     }
 }
 
-void VSTSignalProcessor::handOnPluginEvents() {
+void VSTSignalProcessor::takeNotes() {
+    if (noteOutletCount() == 0) return;
     // Plug-ins send in frame order as a rule; one that does not is sorted here, events of one
     // frame keeping the order they were sent in (an insertion sort: few events, no allocation).
     auto first = sent_.begin(), last = sent_.begin() + sentCount_;

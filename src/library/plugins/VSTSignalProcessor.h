@@ -37,7 +37,6 @@ public:
     // Suspends and closes the plug-in instance.
     ~VSTSignalProcessor() override;
 
-    void process() override;
     // Suspends and resumes the plug-in, then pushes every changed property.
     void reset() override;
 
@@ -72,6 +71,11 @@ public:
     static bool isWrapped(const VSTABI::Effect* effect);
 
 protected:
+    // The events of the block are handed over before the plug-in's processing; what it sends
+    // while it processes goes to the note outlet, in frame order.
+    void passNotes() override;
+    void runPlugin() override;
+    void takeNotes() override;
     bool takesParameters() const override { return effect_->setParameter != nullptr; }
     void setPluginParameter(int k, double value) override {
         effect_->setParameter(effect_, k, static_cast<float>(value));
@@ -79,10 +83,8 @@ protected:
 
 private:
     static int clampedCount(std::int32_t n) { return n > 0 ? n : 0; }
-    void passNotes();
     void addEvent(int frame, const std::uint8_t* bytes, int size);
-    void runPlugin();
-    void handOnPluginEvents();
+    void runReplacingOrAccumulating();
 
     VSTABI::Effect* effect_;
     std::vector<float*> inputs_;

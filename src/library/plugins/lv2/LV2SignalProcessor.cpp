@@ -299,18 +299,15 @@ void LV2SignalProcessor::readMidiOutputs() {
     }
 }
 
-void LV2SignalProcessor::process() {
-    if (instance_ == nullptr) {
-        for (int j = 0; j < outletCount(); ++j) outletSignal(j).fill(0.0f);
-        return;
-    }
-    pushChangedParameters();
-    copyInlets();
-    writeAtomInputs();
+void LV2SignalProcessor::runPlugin() {
     worker_.beginRun();
     lilv_instance_run(instance_, static_cast<std::uint32_t>(SGBlockSize));
     worker_.endRun();
+}
+
+void LV2SignalProcessor::takeNotes() {
     readMidiOutputs();
+    // The control outputs go with the notes: both are what the plug-in said in the block.
     for (std::size_t k = 0; k < controlOutputPorts_.size(); ++k)
         shownOutputs_[k].store(controls_[controlOutputPorts_[k]], std::memory_order_relaxed);
 }

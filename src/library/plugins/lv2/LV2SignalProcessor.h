@@ -48,8 +48,6 @@ public:
     // lock); false when the plug-in refuses.
     bool instantiate();
 
-    // Audio thread, under the context lock.
-    void process() override;
     // Under the context lock: every property is pushed again and MIDI received before now is
     // dropped. The instance is not restarted (that would take it out of the lock's reach).
     void reset() override;
@@ -81,6 +79,12 @@ public:
     bool followsTempo() const { return !timePorts_.empty(); }
 
 protected:
+    // Audio thread, under the context lock: the atom inputs written (notes, the transport's
+    // position), the plug-in run with its worker, the MIDI outputs and control outputs read.
+    bool instantiated() const override { return instance_ != nullptr; }
+    void passNotes() override { writeAtomInputs(); }
+    void runPlugin() override;
+    void takeNotes() override;
     void setPluginParameter(int k, double value) override;
 
 private:
