@@ -30,16 +30,6 @@ void PluginSignalProcessor::process() {
     takeNotes();
 }
 
-void PluginSignalProcessor::pushParameter(int k) {
-    SGDoubleProperty& p = parameter(k);
-    if (p.testAndClearChanged() && takesParameters()) setPluginParameter(k, p.value());
-}
-
-void PluginSignalProcessor::pushChangedParameters() {
-    if (!takesParameters()) return;
-    for (int k = 0; k < parameterCount(); ++k) pushParameter(k);
-}
-
 void PluginSignalProcessor::copyInlets() {
     for (int i = 0; i < inletCount(); ++i)
         inputCopies_[static_cast<std::size_t>(i)].assign(inletSignal(i));

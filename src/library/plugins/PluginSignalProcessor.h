@@ -28,7 +28,10 @@ public:
     SGDoubleProperty& parameter(int k) { return *parameters_[static_cast<std::size_t>(k)]; }
     // Parameter k's property, when it changed, goes to the plug-in (and is no longer changed).
     // The audio thread, or another under the signal lock.
-    void pushParameter(int k);
+    void pushParameter(int k) {
+        SGDoubleProperty& p = parameter(k);
+        if (p.testAndClearChanged() && takesParameters()) setPluginParameter(k, p.value());
+    }
 
 protected:
     // `info` belongs to the maker and outlives the processor.
@@ -40,7 +43,10 @@ protected:
     SGDoubleProperty& addParameter(double initial);
     // Every changed property to the plug-in; nothing (the properties stay changed) when it
     // takes no parameters. Where pushParameter is called.
-    void pushChangedParameters();
+    void pushChangedParameters() {
+        if (!takesParameters()) return;
+        for (int k = 0; k < parameterCount(); ++k) pushParameter(k);
+    }
     // The format's parts of a block, in process()'s order. Audio thread.
     virtual bool instantiated() const { return true; }
     virtual void passNotes() = 0;
