@@ -5,16 +5,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "LV2TestPlugins.h"
 #include "library/plugins/PluginContraptionMaker.h"
 #include "library/plugins/VSTContraptionMaker.h"
 #include "params/SGSignalProcessor.h"
+#include "support/InstrumentRig.h"
 #include "support/RecordingMessageBox.h"
 
 // The same checks through the format-independent interface (PluginContraptionMaker over a
-// PluginType) for both formats, on the one plug-in Debian ships in both: Nekobi, a monophonic
-// synthesiser (dpf-plugins-vst, dpf-plugins-lv2).
+// PluginType, the block of PluginSignalProcessor) for both formats, on the one plug-in Debian
+// ships in both: Nekobi, a monophonic synthesiser (dpf-plugins-vst, dpf-plugins-lv2).
 
 using namespace vantrel::test;
 using namespace vantrel::test::lv2;
@@ -49,6 +51,7 @@ std::vector<Format> formats() {
 }  // namespace
 
 TEST(PluginType, DescribesAndInstantiatesTheSameSynthesiserInBothFormats) {
+    std::vector<std::size_t> onsets;
     for (const Format& f : formats()) {
         SCOPED_TRACE(f.label);
         if (!std::filesystem::exists(f.installedFile)) {
@@ -97,6 +100,22 @@ TEST(PluginType, DescribesAndInstantiatesTheSameSynthesiserInBothFormats) {
             EXPECT_LT(parameter.minimum, parameter.maximum) << i;
         }
         EXPECT_EQ(d.parameters[0].name, "Waveform");
+
+        // The block both formats share: a note at frame 100 of block 2 sounds from there on
+        // (after the synthesiser's own few silent samples, the same in both formats), and
+        // nothing sounds before it.
+        InstrumentRig rig(c->processor());
+        rig.score.add(2, 100, 0x90, 57, 100);
+        rig.run(20);
+        const std::size_t start = 2 * SGBlockSize + 100;
+        const std::size_t onset = firstSound(rig.out(), 0);
+        EXPECT_GE(onset, start);
+        EXPECT_LT(onset, start + 16);
+        EXPECT_GT(rmsOf(rig.out(), start, rig.out().size()), 0.01);
+        onsets.push_back(onset);
+    }
+    if (onsets.size() == 2) {
+        EXPECT_EQ(onsets[0], onsets[1]);
     }
 }
 
