@@ -11,10 +11,8 @@
 #include "contraptions/VTNameToken.h"
 #include "control/VTMidiControlServer.h"
 #include "library/plugins/VSTPluginRegistry.h"
-#include "library/plugins/VSTPluginScan.h"
 #include "library/plugins/lv2/LV2MidiHub.h"
 #include "library/plugins/lv2/LV2PluginRegistry.h"
-#include "library/plugins/lv2/LV2World.h"
 #include "makers/VTMakerTable.h"
 
 namespace {
@@ -37,16 +35,16 @@ void tapMidiForLV2() {
 void registerLV2Plugin(std::string_view name) {
     if (name.find(':') == std::string_view::npos || !VTNameToken::isUsable(name))
         return;
-    if (LV2PluginRegistry::instance().registerPlugin(std::string(name), LV2World::defaultFolders()))
-        tapMidiForLV2();
+    LV2PluginRegistry& lv2 = LV2PluginRegistry::instance();
+    if (lv2.registerPlugin(std::string(name), lv2.defaultFolders())) tapMidiForLV2();
 }
 
 // The table's kinds and the VST plug-ins, registered once; the LV2 plug-ins as they are named.
-const VSTPluginFolder& tableAndVST() {
-    static const VSTPluginFolder vst = [] {
+const PluginFolder& tableAndVST() {
+    static const PluginFolder vst = [] {
         registerAllMakers();
-        VSTPluginFolder tree =
-            VSTPluginRegistry::instance().scanAndRegister(VSTPluginScan::defaultFolders());
+        PluginFormat& vst = VSTPluginRegistry::instance();
+        PluginFolder tree = vst.scanAndRegister(vst.defaultFolders());
         VTContraptionFactory::instance().setLateMakerSource(registerLV2Plugin);
         return tree;
     }();
@@ -56,7 +54,7 @@ const VSTPluginFolder& tableAndVST() {
 struct LV2Scan {
     std::vector<std::string> folders;
     std::future<std::vector<LV2PluginInfo>> described;
-    std::optional<VSTPluginFolder> tree;
+    std::optional<PluginFolder> tree;
 };
 
 LV2Scan& lv2Scan() {
@@ -64,7 +62,7 @@ LV2Scan& lv2Scan() {
     return scan;
 }
 
-const VSTPluginFolder& registerDescribed() {
+const PluginFolder& registerDescribed() {
     LV2Scan& scan = lv2Scan();
     tableAndVST();
     scan.tree = LV2PluginRegistry::instance().registerScanned(scan.described.get(), scan.folders);
@@ -74,19 +72,19 @@ const VSTPluginFolder& registerDescribed() {
 
 }  // namespace
 
-const VSTPluginFolder& registerPluginMakers() { return tableAndVST(); }
+const PluginFolder& registerPluginMakers() { return tableAndVST(); }
 
 void registerMakersScanningLV2OnDemand() { tableAndVST(); }
 
 void startLV2PluginScan() {
     LV2Scan& scan = lv2Scan();
     if (scan.tree || scan.described.valid()) return;
-    scan.folders = LV2World::defaultFolders();
+    scan.folders = LV2PluginRegistry::instance().defaultFolders();
     // A world of its own: the program's stays with the user-interface thread.
     scan.described = std::async(std::launch::async, &LV2PluginRegistry::scan, scan.folders);
 }
 
-const VSTPluginFolder* readyLV2Plugins() {
+const PluginFolder* readyLV2Plugins() {
     LV2Scan& scan = lv2Scan();
     if (scan.tree) return &*scan.tree;
     if (!scan.described.valid() ||
@@ -100,7 +98,7 @@ void finishLV2PluginScan() {
     if (scan.described.valid()) scan.described.wait();
 }
 
-const VSTPluginFolder& registeredLV2Plugins() {
+const PluginFolder& registeredLV2Plugins() {
     LV2Scan& scan = lv2Scan();
     if (scan.tree) return *scan.tree;
     startLV2PluginScan();

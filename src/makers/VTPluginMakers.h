@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "library/plugins/VSTPluginFolder.h"
+#include "library/plugins/PluginFolder.h"
 
 // Start-up's second step after registerAllMakers(): scans the VST plug-in folders once and
 // registers one maker per plug-in found, after every maker of the table (it calls
@@ -12,20 +12,20 @@
 // calls give the same tree and register nothing. Everything that reads documents (the main
 // window, the command-line render and player) calls this before reading, so that plug-in
 // contraptions in a document find their makers. UI thread.
-const VSTPluginFolder& registerPluginMakers();
+const PluginFolder& registerPluginMakers();
 
 // The "LV2 Plugins" submenu's tree (a folder per plug-in class), every LV2 plug-in registered
 // first when that has not happened yet (waiting for startLV2PluginScan's scan when one runs).
 // The LV2 plug-ins that take MIDI are fed from the program's MIDI controllers input from the
 // first LV2 maker on. UI thread.
-const VSTPluginFolder& registeredLV2Plugins();
+const PluginFolder& registeredLV2Plugins();
 
 // Starts describing every LV2 plug-in on a thread of its own, once per run (later calls do
 // nothing), so that the window can offer them without waiting. UI thread.
 void startLV2PluginScan();
 // The tree of registeredLV2Plugins() when it is there without waiting: built already, or the
 // scan started is done (its makers are registered now). Null otherwise. UI thread.
-const VSTPluginFolder* readyLV2Plugins();
+const PluginFolder* readyLV2Plugins();
 // Waits for a scan startLV2PluginScan started, if one runs. The scan reads tables the program
 // frees as it exits: whoever starts one waits here before the program can exit. UI thread.
 void finishLV2PluginScan();

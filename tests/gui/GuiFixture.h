@@ -27,7 +27,7 @@
 #include "contraptions/VTContraptionMaker.h"
 #include "document/KDDocumentDialogs.h"
 #include "document/VTDocument.h"
-#include "library/plugins/VSTPluginFolder.h"
+#include "library/plugins/PluginFolder.h"
 #include "makers/VTMakerTable.h"
 #include "platform/KDTextClipboard.h"
 #include "platform/VTMemorySettingsStore.h"
@@ -205,8 +205,8 @@ protected:
     VTMemorySettingsStore settings;
     RecordingMessageBox box;
     // The plug-in trees the window is given; with scanPlugins it finds the installed ones.
-    VSTPluginFolder plugins;
-    VSTPluginFolder lv2Plugins;
+    PluginFolder plugins;
+    PluginFolder lv2Plugins;
     bool scanPlugins = false;
     std::optional<std::vector<std::string>> volumeCommand = std::vector<std::string>{};
     FakeDialogs* dialogs = nullptr;

@@ -14,15 +14,15 @@ using namespace vantrel::test::lv2;
 
 namespace {
 
-const VSTPluginFolder* classFolder(const std::string& name) {
-    for (const VSTPluginFolder& f : scan().tree->folders)
+const PluginFolder* classFolder(const std::string& name) {
+    for (const PluginFolder& f : scan().tree->folders)
         if (f.name == name) return &f;
     return nullptr;
 }
 
-const VSTPluginEntry* entryOf(const std::string& uri) {
-    for (const VSTPluginFolder& f : scan().tree->folders)
-        for (const VSTPluginEntry& e : f.plugins)
+const PluginEntry* entryOf(const std::string& uri) {
+    for (const PluginFolder& f : scan().tree->folders)
+        for (const PluginEntry& e : f.plugins)
             if (e.path == uri) return &e;
     return nullptr;
 }
@@ -42,13 +42,13 @@ TEST(LV2Scan, FoldersComeFromLv2PathOrTheUsualPlaces) {
 }
 
 TEST(LV2Scan, DebianPluginsBecomeKindsGroupedByClass) {
-    const VSTPluginFolder* delays = classFolder("Delay");
+    const PluginFolder* delays = classFolder("Delay");
     ASSERT_NE(delays, nullptr);
-    const VSTPluginEntry* delay = entryOf(kDelay);
+    const PluginEntry* delay = entryOf(kDelay);
     ASSERT_NE(delay, nullptr);
     EXPECT_EQ(delay->name, "MDA Delay");
     EXPECT_NE(std::find_if(delays->plugins.begin(), delays->plugins.end(),
-                           [](const VSTPluginEntry& e) { return e.path == kDelay; }),
+                           [](const PluginEntry& e) { return e.path == kDelay; }),
               delays->plugins.end());
     ASSERT_NE(classFolder("Instrument"), nullptr);
     EXPECT_NE(entryOf(kSynth), nullptr);
@@ -56,7 +56,7 @@ TEST(LV2Scan, DebianPluginsBecomeKindsGroupedByClass) {
     // Folders and the plug-ins in each are in caption order.
     const auto& folders = scan().tree->folders;
     for (std::size_t i = 1; i < folders.size(); ++i)
-        EXPECT_TRUE(VSTPluginScan::captionLess(folders[i - 1].name, folders[i].name));
+        EXPECT_TRUE(PluginFolder::captionLess(folders[i - 1].name, folders[i].name));
 
     VTContraptionMaker* m = VTContraptionFactory::instance().findMaker(kDelay);
     ASSERT_NE(m, nullptr);
@@ -77,7 +77,7 @@ TEST(LV2Scan, PluginNeedingAnUnofferedFeatureIsListedUnavailableAndNeverCreated)
     LV2ContraptionMaker* m = maker(kNeedsFeature);
     ASSERT_NE(m, nullptr);
     EXPECT_FALSE(m->isAvailable());
-    const VSTPluginEntry* entry = entryOf(kNeedsFeature);
+    const PluginEntry* entry = entryOf(kNeedsFeature);
     ASSERT_NE(entry, nullptr);
     EXPECT_NE(entry->name.find("unavailable"), std::string::npos);
     EXPECT_NE(entry->name.find("urn:vantrel:test:unknown-feature"), std::string::npos);

@@ -35,7 +35,7 @@ inline const char* kMidiEcho = "urn:vantrel:test:midi-echo";
 inline const char* kNekobi = "http://distrho.sf.net/plugins/Nekobi";
 
 struct Scan {
-    const VSTPluginFolder* tree = nullptr;
+    const PluginFolder* tree = nullptr;
     std::string standardError;  // what the scan wrote on standard error
 };
 

@@ -17,13 +17,13 @@ using vantrel::test::TemporaryFolder;
 
 namespace {
 
-std::vector<std::string> folderNames(const VSTPluginFolder& f) {
+std::vector<std::string> folderNames(const PluginFolder& f) {
     std::vector<std::string> names;
     for (const auto& sub : f.folders) names.push_back(sub.name);
     return names;
 }
 
-std::vector<std::string> pluginNames(const VSTPluginFolder& f) {
+std::vector<std::string> pluginNames(const PluginFolder& f) {
     std::vector<std::string> names;
     for (const auto& p : f.plugins) names.push_back(p.name);
     return names;
@@ -58,7 +58,7 @@ TEST(VSTPluginScan, FoldersComeFirstAndEachGroupSortsWithoutRegardToCase) {
     root.touch("notes.txt");
     root.touch("libfoo.so.1");  // a versioned library, not a plug-in
 
-    VSTPluginFolder top = VSTPluginScan::scan({root.string()});
+    PluginFolder top = VSTPluginScan::scan({root.string()});
     EXPECT_EQ(folderNames(top), (Names{"A", "b"}));
     EXPECT_EQ(pluginNames(top), (Names{"alpha", "My_Synth", "Zeta"}));
     // A folder counts when a plug-in lies anywhere below it.
@@ -88,9 +88,9 @@ TEST(VSTPluginScan, APluginReachedTwiceIsListedOnce) {
     fs::create_symlink(root.path() / "nowhere.so", root.path() / "Dangling.so");
 
     // The root listed twice too, as VST_PATH may list it.
-    VSTPluginFolder top = VSTPluginScan::scan({root.string(), root.string()});
+    PluginFolder top = VSTPluginScan::scan({root.string(), root.string()});
     int found = 0;
-    std::function<void(const VSTPluginFolder&)> count = [&](const VSTPluginFolder& f) {
+    std::function<void(const PluginFolder&)> count = [&](const PluginFolder& f) {
         found += static_cast<int>(f.plugins.size());
         for (const auto& sub : f.folders) count(sub);
     };
@@ -105,7 +105,7 @@ TEST(VSTPluginScan, OfTwoPluginsWithOneNameTheFirstFoundIsKept) {
     second.touch("Same.so");
     second.touch("Other.so");
     second.touch("TestGen.so");
-    VSTPluginFolder top =
+    PluginFolder top =
         VSTPluginScan::scan({first.string(), second.string()},
                             [](const std::string& name) { return name == "TestGen"; });
     EXPECT_EQ(pluginNames(top), (Names{"Other", "Same"}));
@@ -118,18 +118,18 @@ TEST(VSTPluginScan, RootsMergeIntoOneSortedTop) {
     first.touch("Folder2/x.so");
     second.touch("Beta.so");
     second.touch("folder1/y.so");
-    VSTPluginFolder top = VSTPluginScan::scan({first.string(), second.string()});
+    PluginFolder top = VSTPluginScan::scan({first.string(), second.string()});
     EXPECT_EQ(folderNames(top), (Names{"folder1", "Folder2"}));
     EXPECT_EQ(pluginNames(top), (Names{"Beta", "zed"}));
 }
 
 TEST(VSTPluginScan, CaptionsCompareWithoutCaseAndExactTextBreaksTies) {
-    EXPECT_TRUE(VSTPluginScan::captionLess("alpha", "Zeta"));
-    EXPECT_FALSE(VSTPluginScan::captionLess("Zeta", "alpha"));
-    EXPECT_TRUE(VSTPluginScan::captionLess("A", "b"));
-    EXPECT_TRUE(VSTPluginScan::captionLess("Abc", "abc"));
-    EXPECT_FALSE(VSTPluginScan::captionLess("abc", "Abc"));
-    EXPECT_FALSE(VSTPluginScan::captionLess("same", "same"));
+    EXPECT_TRUE(PluginFolder::captionLess("alpha", "Zeta"));
+    EXPECT_FALSE(PluginFolder::captionLess("Zeta", "alpha"));
+    EXPECT_TRUE(PluginFolder::captionLess("A", "b"));
+    EXPECT_TRUE(PluginFolder::captionLess("Abc", "abc"));
+    EXPECT_FALSE(PluginFolder::captionLess("abc", "Abc"));
+    EXPECT_FALSE(PluginFolder::captionLess("same", "same"));
 }
 
 TEST(VSTPluginScan, FoldersBesideTheProgramThenVstPathOrTheUsualFolders) {
@@ -152,11 +152,11 @@ TEST(VSTPluginRegistry, RegistersPluginMakersAfterEveryOtherMakerInScanOrder) {
     root.touch("RegOuter.so");
     root.touch("TestGen.so");  // the name of a built-in maker: left out
 
-    VSTPluginFolder top = VSTPluginRegistry::instance().scanAndRegister({root.string()});
+    PluginFolder top = VSTPluginRegistry::instance().scanAndRegister({root.string()});
     ASSERT_EQ(factory.makerCount(), before + 2);
     EXPECT_EQ(pluginNames(top), (Names{"RegOuter"}));
-    const VSTPluginEntry& inner = top.folders.at(0).plugins.at(0);
-    const VSTPluginEntry& outer = top.plugins.at(0);
+    const PluginEntry& inner = top.folders.at(0).plugins.at(0);
+    const PluginEntry& outer = top.plugins.at(0);
     EXPECT_EQ(inner.makerIndex, before);
     EXPECT_EQ(outer.makerIndex, before + 1);
     VTContraptionMaker& maker = factory.maker(outer.makerIndex);

@@ -19,7 +19,7 @@ TEST(VTPluginMakers, StartUpRegistersThePluginsOfVstPathAfterTheTableSoDocuments
     std::filesystem::copy_file(fixturePath("Stereo"), folder.folder("Effects") / "Swap.so");
     ASSERT_EQ(setenv("VST_PATH", folder.string().c_str(), 1), 0);
 
-    const VSTPluginFolder& tree = registerPluginMakers();
+    const PluginFolder& tree = registerPluginMakers();
     unsetenv("VST_PATH");
     EXPECT_EQ(&registerPluginMakers(), &tree) << "a second call scans nothing";
     ASSERT_EQ(tree.plugins.size(), 1u);

@@ -43,7 +43,7 @@
 #include "editors/VTSoundFileChooser.h"
 #include "editors/io/VTDeviceUse.h"
 #include "library/plugins/VSTContraptionMaker.h"
-#include "library/plugins/VSTPluginFolder.h"
+#include "library/plugins/PluginFolder.h"
 #include "library/plugins/lv2/LV2ContraptionMaker.h"
 #include "library/sequencers/VTLoopPlayer.h"
 #include "makers/VTPluginMakers.h"
@@ -145,15 +145,15 @@ TMainForm::TMainForm(VTMainEngine& engine, VTSettingsStore& settings, Options op
     KDTextClipboard::install(&qtClipboard_);
     // The sound input's editor switching between its device and a file.
     VTDeviceUse::setListener([this] { UpdateDeviceUse(); });
-    const VSTPluginFolder& plugins = options.plugins ? *options.plugins : registerPluginMakers();
-    static const VSTPluginFolder noPlugins;
+    const PluginFolder& plugins = options.plugins ? *options.plugins : registerPluginMakers();
+    static const PluginFolder noPlugins;
     // Reading every LV2 plug-in's description takes a noticeable part of a second: the window
     // does not wait for it.
-    const VSTPluginFolder* scanned = options.plugins ? nullptr : readyLV2Plugins();
+    const PluginFolder* scanned = options.plugins ? nullptr : readyLV2Plugins();
     if (!options.plugins && !scanned) startLV2PluginScan();
-    const VSTPluginFolder& lv2Plugins =
-        options.plugins ? (options.lv2Plugins ? *options.lv2Plugins : noPlugins)
-                        : (scanned ? *scanned : noPlugins);
+    const PluginFolder& lv2Plugins = options.plugins
+                                         ? (options.lv2Plugins ? *options.lv2Plugins : noPlugins)
+                                         : (scanned ? *scanned : noPlugins);
 
     BuildPanes();
     BuildKeyboardPanel();
@@ -573,16 +573,15 @@ QAction* TMainForm::AddMakerItem(QMenu& menu, int makerIndex, const QString& cap
     return item;
 }
 
-void TMainForm::AddPluginItems(QMenu& menu, const VSTPluginFolder& folder) {
-    for (const VSTPluginFolder& sub : folder.folders)
+void TMainForm::AddPluginItems(QMenu& menu, const PluginFolder& folder) {
+    for (const PluginFolder& sub : folder.folders)
         AddPluginItems(*menu.addMenu(QString::fromStdString(sub.name)), sub);
-    for (const VSTPluginEntry& plugin : folder.plugins)
+    for (const PluginEntry& plugin : folder.plugins)
         if (plugin.makerIndex >= 0)
             AddMakerItem(menu, plugin.makerIndex, QString::fromStdString(plugin.name));
 }
 
-void TMainForm::BuildPatcherPopup(const VSTPluginFolder& plugins,
-                                  const VSTPluginFolder& lv2Plugins) {
+void TMainForm::BuildPatcherPopup(const PluginFolder& plugins, const PluginFolder& lv2Plugins) {
     Actions& a = *act_;
     patcherPopup_ = new QMenu(this);
     // What acts on the node under the press first, then what opens it, then what adds to the
@@ -626,7 +625,7 @@ void TMainForm::BuildPatcherPopup(const VSTPluginFolder& plugins,
 void TMainForm::AddLV2PluginsWhenScanned() {
     lv2ScanTimer_.setInterval(100);
     connect(&lv2ScanTimer_, &QTimer::timeout, this, [this] {
-        const VSTPluginFolder* lv2Plugins = readyLV2Plugins();
+        const PluginFolder* lv2Plugins = readyLV2Plugins();
         if (!lv2Plugins) return;
         lv2ScanTimer_.stop();
         // The last item, as when the list was there at the start.

@@ -36,7 +36,7 @@ class TDocumentReadProgress;
 class TKeyboardPanel;
 class TMeterToolBar;
 class TStatusLoadPanel;
-struct VSTPluginFolder;
+struct PluginFolder;
 class VTDocument;
 class VTMessageBox;
 class VTPropertiesPane;
@@ -71,11 +71,11 @@ public:
         // The document's questions; none gives the window's message boxes and file dialogs.
         std::unique_ptr<KDDocumentDialogs> dialogs;
         // The "VST Plugins" submenu's tree; none scans the plug-in folders.
-        const VSTPluginFolder* plugins = nullptr;
+        const PluginFolder* plugins = nullptr;
         // The "LV2 Plugins" submenu's tree; with `plugins` given, none leaves the submenu out,
         // and without it the LV2 plug-ins are scanned too, on a thread of their own: the
         // submenu is added when their list is ready (at once when it was made before).
-        const VSTPluginFolder* lv2Plugins = nullptr;
+        const PluginFolder* lv2Plugins = nullptr;
         // The mixer command; none looks for one (VTVolumeControl::command()).
         std::optional<std::vector<std::string>> volumeCommand;
     };
@@ -255,7 +255,7 @@ private:
     void BuildMenus();
     void BuildToolbars();
     void BuildStatusBar();
-    void BuildPatcherPopup(const VSTPluginFolder& plugins, const VSTPluginFolder& lv2Plugins);
+    void BuildPatcherPopup(const PluginFolder& plugins, const PluginFolder& lv2Plugins);
     // Adds the "LV2 Plugins" submenu when the scan started at construction is done.
     void AddLV2PluginsWhenScanned();
     // A document read has begun its steps: the patcher and the window's ticks let go of the
@@ -263,7 +263,7 @@ private:
     void LetGoBeforeRead();
     // After a read: the ticks run again, and a read the user stopped shows the patch put back.
     void FinishRead();
-    void AddPluginItems(QMenu& menu, const VSTPluginFolder& folder);
+    void AddPluginItems(QMenu& menu, const PluginFolder& folder);
     QAction* AddMakerItem(QMenu& menu, int makerIndex, const QString& caption);
     void ConnectPatcher();
     void ConnectToolbar(QToolBar* toolbar);

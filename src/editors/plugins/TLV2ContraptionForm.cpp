@@ -15,7 +15,8 @@
 #include "editors/plugins/VTLV2PluginUI.h"
 #include "editors/plugins/VTPluginEditorIdle.h"
 #include "editors/plugins/VTX11Display.h"
-#include "library/plugins/lv2/LV2PortUnits.h"
+#include "library/plugins/PluginParameterUnits.h"
+#include "library/plugins/lv2/LV2PluginType.h"
 #include "library/plugins/lv2/LV2SignalProcessor.h"
 
 namespace {
@@ -91,9 +92,9 @@ bool TLV2ContraptionForm::ShowPluginEditor() {
     panel_->setGeometry(QRect(QPoint(0, 0), genericSize_));
     panel_->show();
     VTX11Display::sync();
-    VTLV2PluginUI::Callbacks callbacks;
-    callbacks.write = [this](std::uint32_t port, float value) { uiWrote(port, value); };
-    callbacks.resize = [this](QSize size) { fitPanel(size); };
+    PluginEditor::Callbacks callbacks;
+    callbacks.write = [this](int parameter, float value) { uiWrote(parameter, value); };
+    callbacks.resize = [this](PluginEditor::Size size) { fitPanel(size); };
     std::string error;
     ui_ = VTLV2PluginUI::open(*plugin_, static_cast<std::uintptr_t>(panel_->winId()),
                               std::move(callbacks), error);
@@ -101,15 +102,15 @@ bool TLV2ContraptionForm::ShowPluginEditor() {
         showGeneric(QString::fromStdString(error) + " Its controls are shown.");
         return false;
     }
-    const QSize size = ui_->size();
-    if (!size.isEmpty()) fitPanel(size);
+    const PluginEditor::Size size = ui_->size();
+    if (!size.empty()) fitPanel(size);
     switch_->setDown(true);
     return true;
 }
 
-void TLV2ContraptionForm::fitPanel(QSize size) {
-    panel_->resize(size);
-    setClientSize(size.width(), size.height());
+void TLV2ContraptionForm::fitPanel(PluginEditor::Size size) {
+    panel_->resize(size.width, size.height);
+    setClientSize(size.width, size.height);
 }
 
 void TLV2ContraptionForm::closeUI() { ui_.reset(); }
@@ -150,9 +151,7 @@ void TLV2ContraptionForm::IdleTick() {
                     "). Its controls are shown.");
 }
 
-void TLV2ContraptionForm::uiWrote(std::uint32_t port, float value) {
-    const int k = plugin_->parameterOfPort(port);
-    if (k < 0) return;
+void TLV2ContraptionForm::uiWrote(int k, float value) {
     SGDoubleProperty& property = plugin_->parameter(k);
     if (VTPropertyValue::get(property) == static_cast<double>(value)) return;
     VTPropertyValue::set(property, value);
@@ -191,6 +190,7 @@ void TLV2ContraptionForm::addInputRow(int k) {
     const LV2PortInfo& port = plugin_->parameterPort(k);
     const std::string& property = plugin_->propertyTable().info(k).name;
     switch (port.display) {
+        case LV2PortInfo::Display::Normalised:
         case LV2PortInfo::Display::Continuous:
             addSlider(property.c_str(), property);
             break;
@@ -252,7 +252,8 @@ void TLV2ContraptionForm::addEnumeration(int k, const char* caption) {
 void TLV2ContraptionForm::ShowOutputs() {
     if (!plugin_) return;
     for (std::size_t k = 0; k < outputs_.size(); ++k) {
-        const LV2PortUnits units(plugin_->info().ports[plugin_->controlOutputs()[k]]);
+        const PluginParameterUnits units(
+            LV2PluginType::parameterOf(plugin_->info().ports[plugin_->controlOutputs()[k]]));
         const double v = plugin_->controlOutputValue(static_cast<int>(k));
         outputs_[k]->setText(QString::fromStdString(units.format(v)));
     }

@@ -8,6 +8,7 @@
 
 #include "editors/TSliderRowsForm.h"
 #include "editors/plugins/VTPluginEditorSwitch.h"
+#include "library/plugins/PluginEditor.h"
 
 class QLabel;
 class LV2SignalProcessor;
@@ -58,9 +59,9 @@ protected:
 private:
     void showGeneric(const QString& note);
     void closeUI();
-    void fitPanel(QSize size);
-    // The UI wrote a control input: the property takes it, as if the user moved its control.
-    void uiWrote(std::uint32_t port, float value);
+    void fitPanel(PluginEditor::Size size);
+    // The UI wrote parameter k: the property takes it, as if the user moved its control.
+    void uiWrote(int k, float value);
 
     void addInputRow(int k);
     void addToggle(int k, const char* caption);

@@ -14,6 +14,7 @@
 #include "editors/VTSignalLock.h"
 #include "editors/plugins/VTPluginEditorIdle.h"
 #include "editors/plugins/VTX11Display.h"
+#include "library/plugins/VSTPluginEditor.h"
 #include "library/plugins/VSTPluginText.h"
 #include "library/plugins/VSTSignalProcessor.h"
 
@@ -25,10 +26,6 @@ constexpr int kNoteHeight = 30;
 
 QString pluginText(VSTABI::Effect& effect, std::int32_t opcode, int index, std::size_t limit) {
     return QString::fromStdString(VSTPluginText::read(effect, opcode, index, limit));
-}
-
-std::intptr_t dispatch(VSTABI::Effect& effect, std::int32_t opcode, void* ptr = nullptr) {
-    return effect.dispatcher(&effect, opcode, 0, 0, ptr, 0.0f);
 }
 
 }  // namespace
@@ -165,10 +162,7 @@ void TVSTContraptionForm::SliderChanged(double v) {
 
 void TVSTContraptionForm::pushParameter(int i) {
     VTSignalLock lock(plugin_->context());
-    SGDoubleProperty& p = plugin_->parameter(i);
-    VSTABI::Effect& effect = plugin_->effect();
-    if (p.testAndClearChanged() && effect.setParameter)
-        effect.setParameter(&effect, i, float(p.value()));
+    plugin_->pushParameter(i);
 }
 
 void TVSTContraptionForm::refreshParameter(int i) {
@@ -181,7 +175,7 @@ void TVSTContraptionForm::refreshParameter(int i) {
 // ---- the plug-in's own editor ----------------------------------------------------------------
 
 bool TVSTContraptionForm::HasPluginEditor() const {
-    return plugin_ && (plugin_->effect().flags & VSTABI::kFlagHasEditor) != 0;
+    return plugin_ && VSTPluginEditor::declared(plugin_->effect());
 }
 
 QString TVSTContraptionForm::Note() const { return note_->isVisible() ? note_->text() : QString(); }
@@ -197,17 +191,15 @@ void TVSTContraptionForm::open(const std::string& caption, int editorLeft, int e
 }
 
 QSize TVSTContraptionForm::askEditorSize() {
-    VSTABI::EditorRect* rect = nullptr;
-    dispatch(plugin_->effect(), VSTABI::effEditGetRect, &rect);
-    if (rect == nullptr) return {};
-    return {rect->right - rect->left, rect->bottom - rect->top};
+    const PluginEditor::Size size = VSTPluginEditor::sizeOf(plugin_->effect());
+    return {size.width, size.height};
 }
 
 bool TVSTContraptionForm::ShowPluginEditor() {
     if (!HasPluginEditor()) return false;
-    if (!pluginEditorOpen_) openPluginEditor();
-    switch_->setDown(pluginEditorOpen_);
-    return pluginEditorOpen_;
+    if (!editor_) openPluginEditor();
+    switch_->setDown(ShowsPluginEditor());
+    return ShowsPluginEditor();
 }
 
 bool TVSTContraptionForm::openPluginEditor() {
@@ -230,13 +222,13 @@ bool TVSTContraptionForm::openPluginEditor() {
     panel_->show();
     const std::uint64_t errorsBefore = VTX11Display::errorCount();
     VTX11Display::sync();
-    VSTABI::Effect& effect = plugin_->effect();
-    const auto window = static_cast<std::uintptr_t>(panel_->winId());
-    if (dispatch(effect, VSTABI::effEditOpen, reinterpret_cast<void*>(window)) == 0) {
-        showGeneric("The plug-in's editor did not open; its parameters are shown.");
+    std::string error;
+    editor_ = VSTPluginEditor::open(plugin_->effect(), static_cast<std::uintptr_t>(panel_->winId()),
+                                    error);
+    if (!editor_) {
+        showGeneric(QString::fromStdString(error) + "; its parameters are shown.");
         return false;
     }
-    pluginEditorOpen_ = true;
     VTX11Display::sync();
     if (VTX11Display::errorCount() != errorsBefore) {
         closePluginEditor();
@@ -249,15 +241,14 @@ bool TVSTContraptionForm::openPluginEditor() {
 }
 
 void TVSTContraptionForm::closePluginEditor() {
-    if (!pluginEditorOpen_) return;
-    pluginEditorOpen_ = false;
-    dispatch(plugin_->effect(), VSTABI::effEditClose);
+    if (!editor_) return;
+    editor_.reset();
     VTX11Display::sync();
 }
 
 void TVSTContraptionForm::ShowGenericEditor() {
     showGeneric({});
-    switch_->setDown(pluginEditorOpen_);
+    switch_->setDown(ShowsPluginEditor());
 }
 
 void TVSTContraptionForm::showGeneric(const QString& note) {
@@ -267,20 +258,20 @@ void TVSTContraptionForm::showGeneric(const QString& note) {
     note_->setVisible(!note.isEmpty());
     generic_->show();
     setClientSize(genericWidth_, kGenericHeight + (note.isEmpty() ? 0 : kNoteHeight));
-    switch_->setDown(pluginEditorOpen_);
+    switch_->setDown(ShowsPluginEditor());
 }
 
 void TVSTContraptionForm::SwitchEditor() {
-    if (pluginEditorOpen_)
+    if (editor_)
         ShowGenericEditor();
     else
         ShowPluginEditor();
 }
 
 void TVSTContraptionForm::IdleTick() {
-    if (pluginEditorOpen_) {
+    if (editor_) {
         const std::uint64_t errorsBefore = VTX11Display::errorCount();
-        dispatch(plugin_->effect(), VSTABI::effEditIdle);
+        editor_->idle();
         if (VTX11Display::errorCount() != errorsBefore)
             showGeneric("The plug-in's editor failed with an X error (" +
                         QString::fromStdString(VTX11Display::lastError()) +

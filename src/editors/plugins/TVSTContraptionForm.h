@@ -6,8 +6,9 @@
 #include <memory>
 
 #include "editors/TContraptionForm.h"
-#include "ui/KDDWSlider.h"
 #include "editors/plugins/VTPluginEditorSwitch.h"
+#include "library/plugins/PluginEditor.h"
+#include "ui/KDDWSlider.h"
 #include "ui/qt/KDQtHosted.h"
 
 class QLabel;
@@ -51,7 +52,7 @@ public:
     // ---- the plug-in's own editor
     // Whether the plug-in declares an editor of its own, and whether it is showing.
     bool HasPluginEditor() const;
-    bool ShowsPluginEditor() const { return pluginEditorOpen_; }
+    bool ShowsPluginEditor() const { return editor_ != nullptr; }
     // Opens the plug-in's editor in the window; false when it failed (the generic editor stays,
     // and the note says why).
     bool ShowPluginEditor();
@@ -107,5 +108,5 @@ private:
     int genericWidth_ = kGenericWidth;
     int selected_ = -1;
     bool showing_ = false;
-    bool pluginEditorOpen_ = false;
+    std::unique_ptr<PluginEditor> editor_;
 };

@@ -136,7 +136,7 @@ VTLV2PluginUI::~VTLV2PluginUI() {
     VTX11Display::sync();
 }
 
-QSize VTLV2PluginUI::size() const {
+PluginEditor::Size VTLV2PluginUI::size() const {
     XWindowAttributes a{};
     Display* d = VTX11Display::display();
     if (!d || window_ == 0 || XGetWindowAttributes(d, window_, &a) == 0) return {};
@@ -172,7 +172,8 @@ void VTLV2PluginUI::writePort(void* controller, std::uint32_t port, std::uint32_
     const float value = *static_cast<const float*>(buffer);
     // The UI has the value already: it is not sent back.
     self->shown_[port] = value;
-    if (self->callbacks_.write) self->callbacks_.write(port, value);
+    const int parameter = self->plugin_.parameterOfPort(port);
+    if (parameter >= 0 && self->callbacks_.write) self->callbacks_.write(parameter, value);
 }
 
 std::uint32_t VTLV2PluginUI::portIndex(void* controller, const char* symbol) {
@@ -185,6 +186,6 @@ std::uint32_t VTLV2PluginUI::portIndex(void* controller, const char* symbol) {
 int VTLV2PluginUI::resizeRequest(void* handle, int width, int height) {
     auto* self = static_cast<VTLV2PluginUI*>(handle);
     if (width <= 0 || height <= 0) return 1;
-    if (self->callbacks_.resize) self->callbacks_.resize(QSize(width, height));
+    if (self->callbacks_.resize) self->callbacks_.resize({width, height});
     return 0;
 }

@@ -108,8 +108,9 @@ enum EffectOpcode : std::int32_t {
     effEditClose = 15,
     effEditIdle = 19,
     effIdentify = 22,
-    effProcessEvents = 25,  // ptr: the Events of the coming block
-    effCanDo = 51,          // ptr: a capability's name; answers 1 yes, -1 no, 0 don't know
+    effProcessEvents = 25,    // ptr: the Events of the coming block
+    effGetVendorString = 47,  // ptr: room for the vendor's name
+    effCanDo = 51,            // ptr: a capability's name; answers 1 yes, -1 no, 0 don't know
 };
 
 // The capabilities a plug-in names for effCanDo when it takes or gives MIDI. Plug-ins answer

@@ -2,6 +2,7 @@
 #include "library/plugins/VSTPluginRegistry.h"
 
 #include "contraptions/VTContraptionFactory.h"
+#include "library/plugins/VSTContraptionMaker.h"
 #include "library/plugins/VSTPluginScan.h"
 
 VSTPluginRegistry& VSTPluginRegistry::instance() {
@@ -10,19 +11,22 @@ VSTPluginRegistry& VSTPluginRegistry::instance() {
     return registry;
 }
 
-VSTPluginFolder VSTPluginRegistry::scanAndRegister(const std::vector<std::string>& roots) {
+const char* VSTPluginRegistry::category() const { return VSTContraptionMaker::kCategory; }
+
+std::vector<std::string> VSTPluginRegistry::defaultFolders() const {
+    return VSTPluginScan::defaultFolders();
+}
+
+PluginFolder VSTPluginRegistry::scanAndRegister(const std::vector<std::string>& roots) {
     VTContraptionFactory& factory = VTContraptionFactory::instance();
-    VSTPluginFolder top = VSTPluginScan::scan(
+    PluginFolder top = VSTPluginScan::scan(
         roots, [&factory](const std::string& name) { return factory.findMaker(name) != nullptr; });
     registerFolder(top);
     return top;
 }
 
-void VSTPluginRegistry::registerFolder(VSTPluginFolder& folder) {
-    for (VSTPluginFolder& sub : folder.folders) registerFolder(sub);
-    for (VSTPluginEntry& entry : folder.plugins) {
-        auto maker = std::make_unique<VSTContraptionMaker>(entry.name, entry.path);
-        entry.makerIndex = VTContraptionFactory::instance().registerMaker(*maker);
-        makers_.push_back(std::move(maker));
-    }
+void VSTPluginRegistry::registerFolder(PluginFolder& folder) {
+    for (PluginFolder& sub : folder.folders) registerFolder(sub);
+    for (PluginEntry& entry : folder.plugins)
+        entry.makerIndex = adopt(std::make_unique<VSTContraptionMaker>(entry.name, entry.path));
 }

@@ -24,8 +24,6 @@ struct ScanState {
     const std::function<bool(const std::string&)>* isNameTaken;
 };
 
-char lowered(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool isLibraryName(const std::string& fileName) {
     return fileName.size() > 3 && std::string_view(fileName).substr(fileName.size() - 3) == ".so";
 }
@@ -38,7 +36,7 @@ fs::path resolved(const fs::path& p) {
     return ec ? fs::path() : real;
 }
 
-void scanFolder(const fs::path& folder, VSTPluginFolder& into, ScanState& state) {
+void scanFolder(const fs::path& folder, PluginFolder& into, ScanState& state) {
     fs::path real = resolved(folder);
     // Seen before: a link back up the tree would otherwise be followed for ever.
     if (real.empty() || !state.seenFolders.insert(real).second) return;
@@ -58,12 +56,14 @@ void scanFolder(const fs::path& folder, VSTPluginFolder& into, ScanState& state)
         else if (fs::is_regular_file(status) && isLibraryName(fileName))
             libraries.emplace_back(VSTContraptionMaker::makerNameFor(fileName), p);
     }
-    auto byCaption = [](const auto& a, const auto& b) { return captionLess(a.first, b.first); };
+    auto byCaption = [](const auto& a, const auto& b) {
+        return PluginFolder::captionLess(a.first, b.first);
+    };
     std::sort(folders.begin(), folders.end(), byCaption);
     std::sort(libraries.begin(), libraries.end(), byCaption);
 
     for (auto& [name, p] : folders) {
-        VSTPluginFolder sub{name, {}, {}};
+        PluginFolder sub{name, {}, {}};
         scanFolder(p, sub, state);
         if (!sub.empty()) into.folders.push_back(std::move(sub));
     }
@@ -78,13 +78,6 @@ void scanFolder(const fs::path& folder, VSTPluginFolder& into, ScanState& state)
 }
 
 }  // namespace
-
-bool captionLess(const std::string& a, const std::string& b) {
-    std::string la = a, lb = b;
-    for (char& c : la) c = lowered(c);
-    for (char& c : lb) c = lowered(c);
-    return la != lb ? la < lb : a < b;
-}
 
 std::vector<std::string> foldersFrom(const std::string& programDirectory, const char* vstPath,
                                      const char* home) {
@@ -113,20 +106,13 @@ std::vector<std::string> defaultFolders() {
                        std::getenv("HOME"));
 }
 
-VSTPluginFolder scan(const std::vector<std::string>& roots,
-                     const std::function<bool(const std::string&)>& isNameTaken) {
-    VSTPluginFolder top;
+PluginFolder scan(const std::vector<std::string>& roots,
+                  const std::function<bool(const std::string&)>& isNameTaken) {
+    PluginFolder top;
     ScanState state{{}, {}, {}, &isNameTaken};
     for (const std::string& root : roots) scanFolder(root, top, state);
     // Each root's groups come sorted; the roots together are sorted once more.
-    auto folderLess = [](const VSTPluginFolder& a, const VSTPluginFolder& b) {
-        return captionLess(a.name, b.name);
-    };
-    auto pluginLess = [](const VSTPluginEntry& a, const VSTPluginEntry& b) {
-        return captionLess(a.name, b.name);
-    };
-    std::stable_sort(top.folders.begin(), top.folders.end(), folderLess);
-    std::stable_sort(top.plugins.begin(), top.plugins.end(), pluginLess);
+    top.sortByCaption();
     return top;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "library/plugins/VSTPluginFolder.h"
+#include "library/plugins/PluginFolder.h"
 
 // Finds plug-in libraries ("*.so") in the plug-in folders and their sub-folders. The result is
 // data only; the registry turns it into makers and the main window into menu items.
@@ -24,11 +24,7 @@ std::vector<std::string> foldersFrom(const std::string& programDirectory, const 
 // link, or a root listed twice) is taken once, where it is first met; of two libraries with the
 // same maker name, and of a library whose name `isNameTaken` says is in use, only the first
 // (none) is listed. Missing and unreadable folders are skipped.
-VSTPluginFolder scan(const std::vector<std::string>& roots,
-                     const std::function<bool(const std::string&)>& isNameTaken = {});
-
-// The menu order of two captions: case-insensitive, with the exact text breaking ties so that
-// the order never depends on how the file system lists a folder.
-bool captionLess(const std::string& a, const std::string& b);
+PluginFolder scan(const std::vector<std::string>& roots,
+                  const std::function<bool(const std::string&)>& isNameTaken = {});
 
 }  // namespace VSTPluginScan

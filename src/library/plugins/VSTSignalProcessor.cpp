@@ -40,27 +40,18 @@ bool VSTSignalProcessor::givesNotes(VSTABI::Effect& effect) {
 
 VSTSignalProcessor::VSTSignalProcessor(VSTABI::Effect& effect,
                                        const SGDynamicPropertyTable::ClassInfo& info)
-    : SGSignalProcessor(clampedCount(effect.numInputs), clampedCount(effect.numOutputs),
-                        takesNotes(effect) ? 1 : 0, givesNotes(effect) ? 1 : 0),
+    : PluginSignalProcessor(clampedCount(effect.numInputs), clampedCount(effect.numOutputs),
+                            takesNotes(effect) ? 1 : 0, givesNotes(effect) ? 1 : 0, info),
       effect_(&effect),
-      table_(&info),
-      inputCopies_(static_cast<std::size_t>(inletCount())),
       inputs_(static_cast<std::size_t>(std::max(kPointerSlots, inletCount())), nullptr),
       outputs_(static_cast<std::size_t>(std::max(kPointerSlots, outletCount())), nullptr) {
     // A later instance that declares more parameters than the first one described keeps only
     // the described ones: the table can tell nothing about the rest.
     int count = std::min(clampedCount(effect.numParams), static_cast<int>(info.infos.size()));
-    parameters_.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        double initial = effect.getParameter ? effect.getParameter(&effect, i) : 0.0;
-        auto property = std::make_unique<SGDoubleProperty>(initial);
-        property->clearChanged();
-        parameters_.push_back(property.get());
-        table_.addProperty(std::move(property));
-    }
+    for (int i = 0; i < count; ++i)
+        addParameter(effect.getParameter ? effect.getParameter(&effect, i) : 0.0).clearChanged();
     automated_ = std::make_unique<VTStaleControls>(count);
-    for (int i = 0; i < inletCount(); ++i)
-        inputs_[static_cast<std::size_t>(i)] = inputCopies_[static_cast<std::size_t>(i)].samples();
+    for (int i = 0; i < inletCount(); ++i) inputs_[static_cast<std::size_t>(i)] = inputCopy(i);
     for (int j = 0; j < outletCount(); ++j)
         outputs_[static_cast<std::size_t>(j)] = outletSignal(j).samples();
     if (noteInletCount() > 0) {
@@ -108,28 +99,14 @@ void VSTSignalProcessor::automate(std::int32_t index, float value) {
     if (changed) automated_->mark(index);
 }
 
-void VSTSignalProcessor::pushChangedParameters() {
-    if (effect_->setParameter == nullptr) return;
-    for (int i = 0; i < parameterCount(); ++i) {
-        SGDoubleProperty& p = parameter(i);
-        if (p.testAndClearChanged())
-            effect_->setParameter(effect_, i, static_cast<float>(p.value()));
-    }
-}
-
-void VSTSignalProcessor::process() {
-    pushChangedParameters();
-    if (noteInletCount() > 0) passNotes();
-    for (int i = 0; i < inletCount(); ++i)
-        inputCopies_[static_cast<std::size_t>(i)].assign(inletSignal(i));
+void VSTSignalProcessor::runPlugin() {
     sentCount_ = 0;
     running_.store(true, std::memory_order_relaxed);
-    runPlugin();
+    runReplacingOrAccumulating();
     running_.store(false, std::memory_order_relaxed);
-    if (noteOutletCount() > 0) handOnPluginEvents();
 }
 
-void VSTSignalProcessor::runPlugin() {
+void VSTSignalProcessor::runReplacingOrAccumulating() {
     const std::int32_t frames = static_cast<std::int32_t>(SGBlockSize);
     bool replacing = (effect_->flags & VSTABI::kFlagCanReplacing) != 0 && effect_->processReplacing;
     if (replacing) {
@@ -154,6 +131,7 @@ void VSTSignalProcessor::addEvent(int frame, const std::uint8_t* bytes, int size
 }
 
 void VSTSignalProcessor::passNotes() {
+    if (noteInletCount() == 0) return;
     eventList_->numEvents = 0;
     // The notes end before anything of this block: a note of this block plays on.
     if (notes_.mustEndNotes(*this, context()))
@@ -186,7 +164,8 @@ void VSTSignalProcessor::takePluginEvents(const VSTABI::Events* events) {
     }
 }
 
-void VSTSignalProcessor::handOnPluginEvents() {
+void VSTSignalProcessor::takeNotes() {
+    if (noteOutletCount() == 0) return;
     // Plug-ins send in frame order as a rule; one that does not is sorted here, events of one
     // frame keeping the order they were sent in (an insertion sort: few events, no allocation).
     auto first = sent_.begin(), last = sent_.begin() + sentCount_;

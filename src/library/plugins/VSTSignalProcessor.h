@@ -8,14 +8,9 @@
 #include <vector>
 
 #include "contraptions/VTStaleControls.h"
+#include "library/plugins/PluginSignalProcessor.h"
 #include "library/plugins/VSTPluginABI.h"
-#include "library/plugins/VTPluginNotes.h"
-#include "params/SGDoubleProperty.h"
-#include "params/SGDynamicPropertyTable.h"
-#include "params/SGSignalProcessor.h"
 #include "signal/SGNoteBlock.h"
-#include "signal/SGNotesOffRequest.h"
-#include "signal/SGSignal.h"
 
 // Wraps one opened plug-in instance: its inputs and outputs become the inlets and outlets, its
 // parameters the properties (index = parameter number, range 0 ... 1). Property changes reach
@@ -27,7 +22,7 @@
 // MIDI has one note outlet, which carries what it sends during its processing, in frame order.
 // An instrument's held notes end (VTPluginNotes) when the transport stops, when a connection to
 // its note inlet is deleted and when a preset is recalled.
-class VSTSignalProcessor : public SGSignalProcessor, public SGNotesOffRequest {
+class VSTSignalProcessor : public PluginSignalProcessor {
 public:
     // The interface gives the plug-in lists of this many sample pointers at least.
     static constexpr int kPointerSlots = 32;
@@ -42,8 +37,6 @@ public:
     // Suspends and closes the plug-in instance.
     ~VSTSignalProcessor() override;
 
-    SGPropertyTable& propertyTable() override { return table_; }
-    void process() override;
     // Suspends and resumes the plug-in, then pushes every changed property.
     void reset() override;
 
@@ -68,8 +61,6 @@ public:
     VTStaleControls& automatedParameters() { return *automated_; }
 
     VSTABI::Effect& effect() const { return *effect_; }
-    int parameterCount() const { return static_cast<int>(parameters_.size()); }
-    SGDoubleProperty& parameter(int index) { return *parameters_[static_cast<std::size_t>(index)]; }
 
     // The processor a descriptor belongs to, from the field the interface reserves for the
     // host; none for a descriptor not yet (or no longer) wrapped.
@@ -79,26 +70,28 @@ public:
     // User-interface thread only.
     static bool isWrapped(const VSTABI::Effect* effect);
 
+protected:
+    // The events of the block are handed over before the plug-in's processing; what it sends
+    // while it processes goes to the note outlet, in frame order.
+    void passNotes() override;
+    void runPlugin() override;
+    void takeNotes() override;
+    bool takesParameters() const override { return effect_->setParameter != nullptr; }
+    void setPluginParameter(int k, double value) override {
+        effect_->setParameter(effect_, k, static_cast<float>(value));
+    }
+
 private:
     static int clampedCount(std::int32_t n) { return n > 0 ? n : 0; }
-    void pushChangedParameters();
-    void passNotes();
     void addEvent(int frame, const std::uint8_t* bytes, int size);
-    void runPlugin();
-    void handOnPluginEvents();
+    void runReplacingOrAccumulating();
 
     VSTABI::Effect* effect_;
-    SGDynamicPropertyTable table_;
-    std::vector<SGDoubleProperty*> parameters_;
-    // The plug-in gets copies of its inlet blocks: a plug-in that works in place writes into
-    // its inputs, which are other processors' outlets or the one shared zero block.
-    std::vector<SGSignal> inputCopies_;
     std::vector<float*> inputs_;
     std::vector<float*> outputs_;
     std::unique_ptr<VTStaleControls> automated_;
 
     // The events handed to the plug-in: made with the processor when it takes notes.
-    VTPluginNotes notes_;
     std::vector<VSTABI::MidiEvent> midiEvents_;
     std::unique_ptr<VSTABI::EventList<kMaxEvents>> eventList_;
     // The plug-in's events of the block, gathered while it runs and handed on in frame order.

@@ -6,11 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "library/plugins/PluginParameter.h"
+
 // What the scan reads of one plug-in's metadata: enough to list it, describe its properties
 // and decide whether it can be hosted, without loading its library.
 struct LV2PortInfo {
     enum class Type { Audio, CV, Control, Atom, Other };
-    enum class Display { Continuous, Integer, Toggle, Enumeration };
+    // A control port shows as the parameter it becomes (never Normalised).
+    using Display = PluginParameter::Display;
 
     std::uint32_t index = 0;
     Type type = Type::Other;
@@ -32,6 +35,7 @@ struct LV2PortInfo {
 struct LV2PluginInfo {
     std::string uri;
     std::string name;
+    std::string vendor;     // the author's name; empty when the metadata gives none
     std::string className;  // "Reverb", "Instrument", ... ("Other" for none)
     std::string bundle;     // the folder of the bundle it was found in, ending in '/'
     std::vector<LV2PortInfo> ports;

@@ -1,20 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/plugins/lv2/LV2PluginRegistry.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
 
 #include "contraptions/VTContraptionFactory.h"
 #include "contraptions/VTNameToken.h"
-#include "library/plugins/VSTPluginScan.h"
 #include "library/plugins/lv2/LV2World.h"
 
 LV2PluginRegistry& LV2PluginRegistry::instance() {
     // Reached first after the factory, so it goes before the factory at the end of the run.
     static LV2PluginRegistry registry;
     return registry;
+}
+
+const char* LV2PluginRegistry::category() const { return LV2ContraptionMaker::kCategory; }
+
+std::vector<std::string> LV2PluginRegistry::defaultFolders() const {
+    return LV2World::defaultFolders();
 }
 
 std::string LV2PluginRegistry::captionFor(const LV2PluginInfo& info) {
@@ -36,15 +40,15 @@ LV2ContraptionMaker* LV2PluginRegistry::add(LV2PluginInfo info) {
     }
     if (factory.findRegisteredMaker(info.uri) != nullptr) return nullptr;
     auto maker = std::make_unique<LV2ContraptionMaker>(std::move(info));
-    factory.registerMaker(*maker);
-    makers_.push_back(std::move(maker));
-    return makers_.back().get();
+    LV2ContraptionMaker* kept = maker.get();
+    adopt(std::move(maker));
+    return kept;
 }
 
-VSTPluginFolder LV2PluginRegistry::registerScanned(std::vector<LV2PluginInfo> plugins,
-                                                   const std::vector<std::string>& folders) {
+PluginFolder LV2PluginRegistry::registerScanned(std::vector<LV2PluginInfo> plugins,
+                                                const std::vector<std::string>& folders) {
     LV2World::instance().useFolders(folders);
-    std::map<std::string, VSTPluginFolder> classes;
+    std::map<std::string, PluginFolder> classes;
     for (LV2PluginInfo& info : plugins) {
         // One registered before (a document named it) keeps its maker and joins the menu.
         LV2ContraptionMaker* maker = findMaker(info.uri);
@@ -52,26 +56,20 @@ VSTPluginFolder LV2PluginRegistry::registerScanned(std::vector<LV2PluginInfo> pl
         const std::string caption = captionFor(info);
         if (maker == nullptr) maker = add(std::move(info));
         if (maker == nullptr) continue;
-        VSTPluginFolder& folder = classes[className];
+        PluginFolder& folder = classes[className];
         folder.name = className;
         folder.plugins.push_back({caption, maker->name(), maker->index()});
     }
-    VSTPluginFolder top;
+    PluginFolder top;
     for (auto& [name, folder] : classes) {
-        std::sort(folder.plugins.begin(), folder.plugins.end(),
-                  [](const VSTPluginEntry& a, const VSTPluginEntry& b) {
-                      return VSTPluginScan::captionLess(a.name, b.name);
-                  });
+        folder.sortByCaption();
         top.folders.push_back(std::move(folder));
     }
-    std::sort(top.folders.begin(), top.folders.end(),
-              [](const VSTPluginFolder& a, const VSTPluginFolder& b) {
-                  return VSTPluginScan::captionLess(a.name, b.name);
-              });
+    top.sortByCaption();
     return top;
 }
 
-VSTPluginFolder LV2PluginRegistry::scanAndRegister(const std::vector<std::string>& folders) {
+PluginFolder LV2PluginRegistry::scanAndRegister(const std::vector<std::string>& folders) {
     return registerScanned(scan(folders), folders);
 }
 
@@ -83,7 +81,5 @@ LV2ContraptionMaker* LV2PluginRegistry::registerPlugin(const std::string& uri,
 }
 
 LV2ContraptionMaker* LV2PluginRegistry::findMaker(const std::string& uri) const {
-    for (const auto& m : makers_)
-        if (m->name() == uri) return m.get();
-    return nullptr;
+    return static_cast<LV2ContraptionMaker*>(PluginFormat::findMaker(uri));
 }

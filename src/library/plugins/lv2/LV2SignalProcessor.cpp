@@ -47,13 +47,11 @@ int LV2SignalProcessor::countMidiPorts(const LV2PluginInfo& info, bool input) {
 
 LV2SignalProcessor::LV2SignalProcessor(const LilvPlugin* plugin, const LV2PluginInfo& info,
                                        const SGDynamicPropertyTable::ClassInfo& classInfo)
-    : SGSignalProcessor(countPorts(info, true), countPorts(info, false), countMidiPorts(info, true),
-                        countMidiPorts(info, false)),
+    : PluginSignalProcessor(countPorts(info, true), countPorts(info, false),
+                            countMidiPorts(info, true), countMidiPorts(info, false), classInfo),
       plugin_(plugin),
       info_(info),
-      table_(&classInfo),
       controls_(info.ports.size(), 0.0f),
-      inputCopies_(static_cast<std::size_t>(inletCount())),
       blockLength_(static_cast<std::int32_t>(SGBlockSize)),
       sampleRate_(static_cast<float>(SGSampleRate)) {
     int noteInlets = 0, noteOutlets = 0;
@@ -61,10 +59,8 @@ LV2SignalProcessor::LV2SignalProcessor(const LilvPlugin* plugin, const LV2Plugin
         if (port.type == LV2PortInfo::Type::Control) {
             controls_[port.index] = port.defaultValue;
             if (port.input) {
-                auto property = std::make_unique<SGDoubleProperty>(port.defaultValue);
-                parameters_.push_back(property.get());
+                addParameter(port.defaultValue);
                 parameterPorts_.push_back(port.index);
-                table_.addProperty(std::move(property));
             } else {
                 controlOutputPorts_.push_back(port.index);
             }
@@ -154,8 +150,7 @@ void LV2SignalProcessor::connectPorts() {
         if (isSignalPort(port)) {
             // The plug-in gets copies of its inlet blocks: inlets may be other processors'
             // outlets or the shared zero block, which it must never write into.
-            buffer = port.input ? inputCopies_[static_cast<std::size_t>(inlet++)].samples()
-                                : outletSignal(outlet++).samples();
+            buffer = port.input ? inputCopy(inlet++) : outletSignal(outlet++).samples();
         } else if (port.type == LV2PortInfo::Type::Control) {
             buffer = &controls_[port.index];
         }
@@ -175,12 +170,9 @@ int LV2SignalProcessor::parameterOfPort(std::uint32_t port) const {
     return -1;
 }
 
-void LV2SignalProcessor::pushChangedParameters() {
-    for (std::size_t k = 0; k < parameters_.size(); ++k) {
-        if (!parameters_[k]->testAndClearChanged()) continue;
-        const LV2PortInfo& port = info_.ports[parameterPorts_[k]];
-        controls_[port.index] = clampToPort(parameters_[k]->value(), port);
-    }
+void LV2SignalProcessor::setPluginParameter(int k, double value) {
+    const LV2PortInfo& port = parameterPort(k);
+    controls_[port.index] = clampToPort(value, port);
 }
 
 void LV2SignalProcessor::writeTimePosition(LV2_Atom_Forge& forge) {
@@ -307,19 +299,15 @@ void LV2SignalProcessor::readMidiOutputs() {
     }
 }
 
-void LV2SignalProcessor::process() {
-    if (instance_ == nullptr) {
-        for (int j = 0; j < outletCount(); ++j) outletSignal(j).fill(0.0f);
-        return;
-    }
-    pushChangedParameters();
-    for (int i = 0; i < inletCount(); ++i)
-        inputCopies_[static_cast<std::size_t>(i)].assign(inletSignal(i));
-    writeAtomInputs();
+void LV2SignalProcessor::runPlugin() {
     worker_.beginRun();
     lilv_instance_run(instance_, static_cast<std::uint32_t>(SGBlockSize));
     worker_.endRun();
+}
+
+void LV2SignalProcessor::takeNotes() {
     readMidiOutputs();
+    // The control outputs go with the notes: both are what the plug-in said in the block.
     for (std::size_t k = 0; k < controlOutputPorts_.size(); ++k)
         shownOutputs_[k].store(controls_[controlOutputPorts_[k]], std::memory_order_relaxed);
 }
@@ -328,7 +316,7 @@ void LV2SignalProcessor::reset() {
     // LV2 has no reset but deactivating and activating again, which must not happen under the
     // context lock that reset runs in; the instance keeps its running state, and takes every
     // property again and only MIDI that arrives from now on.
-    for (SGDoubleProperty* p : parameters_) p->setChanged();
+    for (int k = 0; k < parameterCount(); ++k) parameter(k).setChanged();
     pushChangedParameters();
     midiPosition_ = LV2MidiHub::instance().position();
 }

@@ -13,15 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "library/plugins/VTPluginNotes.h"
+#include "library/plugins/PluginSignalProcessor.h"
 #include "library/plugins/lv2/LV2PluginInfo.h"
 #include "library/plugins/lv2/LV2Worker.h"
-#include "params/SGDoubleProperty.h"
-#include "params/SGDynamicPropertyTable.h"
-#include "params/SGSignalProcessor.h"
 #include "signal/SGNoteBlock.h"
-#include "signal/SGNotesOffRequest.h"
-#include "signal/SGSignal.h"
 
 // One instance of an LV2 plug-in: its audio and CV input ports become the inlets, its audio
 // and CV outputs the outlets (both in port order), and each control input port a property
@@ -33,7 +28,7 @@
 // held notes end (VTPluginNotes) when the transport stops, when a connection to a note inlet is
 // deleted and when a preset is recalled. The plug-in runs 256 frames per block; nothing on that
 // path allocates or locks.
-class LV2SignalProcessor : public SGSignalProcessor, public SGNotesOffRequest {
+class LV2SignalProcessor : public PluginSignalProcessor {
 public:
     // Bytes of each atom port's buffer, unless the plug-in asks for more.
     static constexpr std::uint32_t kAtomBufferBytes = 8192;
@@ -53,9 +48,6 @@ public:
     // lock); false when the plug-in refuses.
     bool instantiate();
 
-    SGPropertyTable& propertyTable() override { return table_; }
-    // Audio thread, under the context lock.
-    void process() override;
     // Under the context lock: every property is pushed again and MIDI received before now is
     // dropped. The instance is not restarted (that would take it out of the lock's reach).
     void reset() override;
@@ -67,8 +59,6 @@ public:
     void restoreStateText(const std::string& text) override;
 
     const LV2PluginInfo& info() const { return info_; }
-    int parameterCount() const { return static_cast<int>(parameters_.size()); }
-    SGDoubleProperty& parameter(int k) { return *parameters_[static_cast<std::size_t>(k)]; }
     // The port each property stands for.
     const LV2PortInfo& parameterPort(int k) const;
     // The control output ports, and their values as of the last block (any thread).
@@ -88,6 +78,15 @@ public:
     bool takesMidi() const { return !midiPorts_.empty(); }
     bool followsTempo() const { return !timePorts_.empty(); }
 
+protected:
+    // Audio thread, under the context lock: the atom inputs written (notes, the transport's
+    // position), the plug-in run with its worker, the MIDI outputs and control outputs read.
+    bool instantiated() const override { return instance_ != nullptr; }
+    void passNotes() override { writeAtomInputs(); }
+    void runPlugin() override;
+    void takeNotes() override;
+    void setPluginParameter(int k, double value) override;
+
 private:
     struct AtomPort {
         std::uint32_t index;
@@ -101,7 +100,6 @@ private:
 
     void connectPorts();
     void buildFeatures();
-    void pushChangedParameters();
     void writeAtomInputs();
     void writeTimePosition(LV2_Atom_Forge& forge);
     void writeMidi(const AtomPort& atom, std::uint64_t& hubPosition);
@@ -113,17 +111,13 @@ private:
 
     const LilvPlugin* plugin_;
     const LV2PluginInfo& info_;
-    SGDynamicPropertyTable table_;
-    std::vector<SGDoubleProperty*> parameters_;
     std::vector<std::uint32_t> parameterPorts_;
     std::vector<std::uint32_t> controlOutputPorts_;
     std::unique_ptr<std::atomic<float>[]> shownOutputs_;
     std::vector<float> controls_;  // one value per port; used by control ports only
-    std::vector<SGSignal> inputCopies_;
     std::vector<AtomPort> atoms_;
     std::vector<std::size_t> midiPorts_, timePorts_;
     std::uint64_t midiPosition_ = 0;
-    VTPluginNotes notes_;
     // The messages that end the notes in this block, handed to every MIDI port.
     std::array<SGNoteEvent, VTPluginNotes::kMaxEndMessages> endMessages_{};
     int endCount_ = 0;

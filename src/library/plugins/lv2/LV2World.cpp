@@ -304,6 +304,7 @@ LV2PluginInfo LV2World::describe(const LilvPlugin* plugin) {
     info.uri = nodeString(lilv_plugin_get_uri(plugin));
     info.name = takeString(lilv_plugin_get_name(plugin));
     if (info.name.empty()) info.name = info.uri;
+    info.vendor = takeString(lilv_plugin_get_author_name(plugin));
     info.className = classNameOf(plugin);
     info.bundle = bundleFolder(lilv_plugin_get_bundle_uri(plugin));
     LilvNodes* required = lilv_plugin_get_required_features(plugin);
