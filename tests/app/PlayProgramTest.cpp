@@ -396,7 +396,9 @@ std::string toneWithMidiIn(const Sandbox& box, const std::string& device) {
 }
 
 // --midi-in stands in for a "MIDI In" whose own device is not there, or that names none: the
-// source then feeds the controllers' port and the contraption's, and a missing device is said.
+// source then feeds the controllers' port and the contraption's two (its own client's, and the
+// one the audio client reads it through while the audio runs on JACK), and a missing device is
+// said.
 TEST_F(PlayOnJack, AMidiInWithoutItsDeviceReadsTheMidiInDevice) {
     start();
     JackMidiSource source;
@@ -405,12 +407,13 @@ TEST_F(PlayOnJack, AMidiInWithoutItsDeviceReadsTheMidiInDevice) {
         SCOPED_TRACE(device);
         const std::string patch = toneWithMidiIn(box, device);
         std::vector<std::string> connections;
-        // Ended by Ctrl+C once both ports are there, or after 10 s on a machine slow to start it.
+        // Ended by Ctrl+C once the three ports are there, or after 10 s on a machine slow to
+        // start it.
         const Outcome o = box.runWhile(
             {"--play", patch, "--seconds", "10", "--device", "JACK", "--midi-in", source.Listed()},
             [&](int pid) {
                 const auto until = Clock::now() + std::chrono::milliseconds(9000);
-                while (Clock::now() < until && connections.size() < 2) {
+                while (Clock::now() < until && connections.size() < 3) {
                     connections = source.Connections("vantrel-test-keys:out");
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
@@ -418,7 +421,9 @@ TEST_F(PlayOnJack, AMidiInWithoutItsDeviceReadsTheMidiInDevice) {
                 ::kill(pid, SIGINT);
             });
         ASSERT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(connections.size(), 2u) << testing::PrintToString(connections);
+        EXPECT_EQ(connections.size(), 3u) << testing::PrintToString(connections);
+        EXPECT_THAT(connections, testing::Contains("Vantrel:MIDI In 1"));
+        EXPECT_THAT(connections, testing::Contains("Vantrel MIDI:MIDI In"));
         const std::string said = "the MIDI device MidiIn_1 names (Gone) is not there; it plays "
                                  "what --midi-in names instead";
         EXPECT_EQ(o.err.find(said) != std::string::npos, device == "Gone") << o.err;
